@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/outcome.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+class EditorState;
+class MenuNode;
+class MenuTree;
+
+// The four tables, built one menu at a time; each ends with a separator that is cut off
+// when the file is written.
+struct AsmTables
+{
+    QString strMenueEntrys;
+    QString strMenueText;
+    QString strMenueCmd;
+    QString strMenueCmdPos;
+};
+
+// The next free menu number, and the submenu nodes in the order they were numbered, so
+// that menu i is found without searching the tree.
+struct MenuNumbering
+{
+    int intNextMenu = 1;
+    std::vector<MenuNode *> submenus;
+};
+
+// Appends the menu formed by first and its following siblings to the tables, numbering
+// its submenu nodes. Refused when its text length or entry count does not fit a byte, or
+// when the menu numbers run out.
+Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering);
+
+// The bytes of the assembler file for tree; sets the menu number of every node. Refused,
+// with bytes left alone, for an empty tree, a menu beyond the limits, or a character
+// without a Windows-1252 byte.
+Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes);
+
+// The menu file's path with the extension of its file name replaced by ".asm"; ".asm" is
+// appended to a file name without ".".
+QString asmFileName(const QString &menuFile);
+
+// "export": stores the field into its node when a node is selected, then writes the
+// assembler file beside the menu file atomically.
+Outcome ExportAsm(EditorState &state);

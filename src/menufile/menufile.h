@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/outcome.h"
+
+#include <QByteArray>
+#include <QString>
+
+class EditorState;
+class MenuTree;
+
+// The menu file: one line per node in pre-order, "outline number-node text|function text",
+// Windows-1252, CR LF after every line.
+
+// The bytes of the menu file for tree. Refused, with bytes left alone, when a node text or
+// function text cannot be stored: a line break, or a character without a Windows-1252 byte.
+Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes);
+
+// Reads the bytes of a menu file into scratch, which must be empty. The whole file is
+// checked first: a line without "-", a child line whose parent no earlier line created, or a
+// key that an earlier line holds already is refused with the line number, leaving scratch
+// empty. lastKey becomes the key of the last line, or empty for a file without lines.
+Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &lastKey);
+
+// "speichern": stores the field into its node when a node is selected, then writes the
+// whole tree to the menu file atomically.
+Outcome SaveMenuFile(EditorState &state);
+// "laden": replaces the tree by the menu file. A missing file gives an empty tree and an
+// empty field and keeps the last key; a refused file changes nothing.
+Outcome LoadMenuFile(EditorState &state);

@@ -1,0 +1,62 @@
+#include "editorstate.h"
+
+#include "nodetag.h"
+
+#include <QDir>
+
+EditorState::EditorState(QObject *parent) : QObject(parent), m_selection(&m_tree) {}
+
+void EditorState::startUp(const QString &programDirectory)
+{
+    strMenuFile = QDir::toNativeSeparators(programDirectory) + QDir::separator() + QStringLiteral("Menü.txt");
+    const MenuNode *start = m_tree.addTopLevel(QStringLiteral(".1"), QStringLiteral("Start"));
+    Q_ASSERT(start);
+    strLastKey = QStringLiteral(".1");
+    setFunctionText(QString());
+}
+
+void EditorState::selectNode(MenuNode *node)
+{
+    if (MenuNode *shown = currentNode())
+        SetFunction(m_tree, shown, strFunctionText);
+    setFunctionText(GetFunction(node));
+    nodCurrent = m_tree.indexOf(node);
+    m_currentSet = true;
+}
+
+void EditorState::storeFunctionText()
+{
+    if (MenuNode *selected = selectedNode())
+        selectNode(selected);
+}
+
+MenuNode *EditorState::selectedNode() const
+{
+    const QModelIndexList selected = m_selection.selectedIndexes();
+    return selected.isEmpty() ? nullptr : m_tree.nodeAt(selected.first());
+}
+
+void EditorState::setSelectedNode(MenuNode *node)
+{
+    const QModelIndex index = m_tree.indexOf(node);
+    m_selection.setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+MenuNode *EditorState::currentNode() const
+{
+    return m_tree.nodeAt(nodCurrent);
+}
+
+void EditorState::setFunctionText(const QString &text)
+{
+    if (strFunctionText == text)
+        return;
+    strFunctionText = text;
+    emit functionTextChanged(strFunctionText);
+}
+
+QString EditorState::issueKey()
+{
+    strLastKey = NextKey(strLastKey);
+    return strLastKey;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "menutree.h"
+
+#include <QItemSelectionModel>
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QString>
+
+// What the window's handlers share: the menu file path, the last key issued, the node
+// whose function text the "Funktion :" field shows, and the field's text itself, which
+// the window only mirrors. The selection lives in a selection model over the tree that
+// the window's tree view uses as its own, so everything here runs without a display.
+class EditorState : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit EditorState(QObject *parent = nullptr);
+
+    MenuTree &tree() { return m_tree; }
+    const MenuTree &tree() const { return m_tree; }
+    QItemSelectionModel *selectionModel() { return &m_selection; }
+
+    // The window's start-up: the menu file path, the tree with the single node "Start",
+    // the last key issued, an empty field. Nothing is loaded.
+    void startUp(const QString &programDirectory);
+
+    // The node-selection step: the field's text becomes the function text of the node
+    // shown so far (skipped when that node has left the tree), then the field shows
+    // node's function text and node becomes the current node.
+    void selectNode(MenuNode *node);
+    // Runs the node-selection step for the selected node, when there is one.
+    void storeFunctionText();
+
+    // The tree's selected node, or nullptr.
+    MenuNode *selectedNode() const;
+    void setSelectedNode(MenuNode *node);
+
+    // The node whose function text the field shows; nullptr before the first selection,
+    // and also once that node has left the tree.
+    MenuNode *currentNode() const;
+    bool hasCurrentNode() const { return m_currentSet; }
+
+    const QString &functionText() const { return strFunctionText; }
+    // What the user typed; changes no node until the next node-selection step.
+    void setFunctionText(const QString &text);
+
+    const QString &menuFile() const { return strMenuFile; }
+    const QString &lastKey() const { return strLastKey; }
+    void setLastKey(const QString &key) { strLastKey = key; }
+    // strLastKey becomes NextKey of itself; returns the new key.
+    QString issueKey();
+
+signals:
+    void functionTextChanged(const QString &text);
+
+private:
+    MenuTree m_tree;
+    QItemSelectionModel m_selection;
+    QString strMenuFile;
+    QString strLastKey;
+    QString strFunctionText;
+    QPersistentModelIndex nodCurrent;
+    bool m_currentSet = false;
+};

@@ -1,0 +1,52 @@
+#include "menunode.h"
+
+MenuNode::~MenuNode()
+{
+    // Dismantled level by level instead of recursively, so that a very deep menu cannot
+    // exhaust the stack.
+    std::vector<std::unique_ptr<MenuNode>> pending = std::move(m_children);
+    while (!pending.empty()) {
+        std::unique_ptr<MenuNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto &child : node->m_children)
+            pending.push_back(std::move(child));
+        node->m_children.clear();
+    }
+}
+
+MenuNode *MenuNode::next() const
+{
+    if (!m_parent || m_row + 1 >= m_parent->childCount())
+        return nullptr;
+    return m_parent->childAt(m_row + 1);
+}
+
+MenuNode *MenuNode::previous() const
+{
+    if (!m_parent || m_row == 0)
+        return nullptr;
+    return m_parent->childAt(m_row - 1);
+}
+
+int MenuNode::level() const
+{
+    int ancestors = 0;
+    for (const MenuNode *node = parent(); node; node = node->parent())
+        ++ancestors;
+    return ancestors;
+}
+
+bool MenuNode::isAncestorOf(const MenuNode *node) const
+{
+    for (const MenuNode *up = node ? node->m_parent : nullptr; up; up = up->m_parent) {
+        if (up == this)
+            return true;
+    }
+    return false;
+}
+
+void MenuNode::renumberChildrenFrom(int row)
+{
+    for (int i = row; i < childCount(); ++i)
+        m_children[size_t(i)]->m_row = i;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// One entry of the device's menu. The tree owns its nodes; a node owns its children
+// and knows its parent by a plain back pointer. Only MenuTree changes a node, so that
+// every change reaches the views as a model signal.
+class MenuNode
+{
+public:
+    MenuNode(QString key, QString text) : m_key(std::move(key)), m_text(std::move(text)) {}
+    ~MenuNode();
+    MenuNode(const MenuNode &) = delete;
+    MenuNode &operator=(const MenuNode &) = delete;
+
+    const QString &key() const { return m_key; }
+    const QString &text() const { return m_text; }
+    // The menu number, "|", then the function text; empty until first written.
+    const QString &tag() const { return m_tag; }
+    bool isExpanded() const { return m_expanded; }
+
+    // The parent node, or nullptr for a top-level node.
+    MenuNode *parent() const { return isTopLevel() ? nullptr : m_parent; }
+    MenuNode *child() const { return m_children.empty() ? nullptr : m_children.front().get(); }
+    MenuNode *next() const;
+    MenuNode *previous() const;
+
+    bool isTopLevel() const { return m_parent && !m_parent->m_parent; }
+    int childCount() const { return int(m_children.size()); }
+    MenuNode *childAt(int row) const { return m_children[size_t(row)].get(); }
+    // Position among the siblings, kept up to date by the tree so that walking a long
+    // level list stays linear.
+    int row() const { return m_row; }
+    // Number of ancestors: 0 for a top-level node.
+    int level() const;
+    bool isAncestorOf(const MenuNode *node) const;
+
+private:
+    friend class MenuTree;
+
+    void renumberChildrenFrom(int row);
+
+    QString m_key;
+    QString m_text;
+    QString m_tag;
+    bool m_expanded = false;
+    int m_row = 0;
+    // The tree's invisible root for a top-level node; only the root itself has none.
+    MenuNode *m_parent = nullptr;
+    std::vector<std::unique_ptr<MenuNode>> m_children;
+};

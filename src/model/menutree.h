@@ -1,0 +1,83 @@
+#pragma once
+
+#include "menunode.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+
+#include <functional>
+
+// The one store of the menu tree, shown by the window's tree view. Nodes are added,
+// moved and removed only here; each change is announced with the matching model signals.
+// A node pointer serves as the handle of a node for as long as it is in the tree.
+class MenuTree : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    // The node's tag, for views and tests; it is not shown.
+    static constexpr int TagRole = Qt::UserRole + 1;
+
+    explicit MenuTree(QObject *parent = nullptr);
+    ~MenuTree() override;
+
+    // Adds a node after the last top-level node. Returns nullptr, changing nothing, when
+    // the key is in use.
+    [[nodiscard]] MenuNode *addTopLevel(const QString &key, const QString &text);
+    // Adds a node as the last child of the node that holds relativeKey. Returns nullptr,
+    // changing nothing, when the key is in use or relativeKey names no node.
+    [[nodiscard]] MenuNode *addChild(const QString &relativeKey, const QString &key, const QString &text);
+    // Removes the node with its whole subtree.
+    void remove(MenuNode *node);
+    void clear();
+    // Replaces the whole tree by the nodes of another, which is left empty: one reset for
+    // any number of nodes.
+    void takeNodesFrom(MenuTree &other);
+
+    void setText(MenuNode *node, const QString &text);
+    void setTag(MenuNode *node, const QString &tag);
+    void setExpanded(MenuNode *node, bool expanded);
+    // Moves the node with its subtree, keys, texts and tags to the end of newParent's
+    // children. Returns false, changing nothing, when newParent is the node itself or
+    // lies in its subtree.
+    bool setParent(MenuNode *node, MenuNode *newParent);
+
+    // The first top-level node, or nullptr when the tree is empty.
+    MenuNode *first() const;
+    int topLevelCount() const { return m_root.childCount(); }
+    MenuNode *topLevelAt(int row) const { return m_root.childAt(row); }
+    MenuNode *find(const QString &key) const { return m_byKey.value(key); }
+    bool contains(const MenuNode *node) const;
+    qsizetype nodeCount() const { return m_byKey.size(); }
+    bool isEmpty() const { return m_root.childCount() == 0; }
+    // Visits every node once, in pre-order: a node, its subtree, then its next sibling.
+    void forEachNode(const std::function<void(MenuNode *)> &visit) const;
+
+    QModelIndex indexOf(const MenuNode *node) const;
+    MenuNode *nodeAt(const QModelIndex &index) const;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // In-place renaming. A text with "|" or a line break is refused: the menu file could
+    // not hold it.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    static bool isStorableText(const QString &text);
+
+signals:
+    // Views keep their own expanded state; this tells them what the commands set.
+    void expandedChanged(const QModelIndex &index, bool expanded);
+
+private:
+    MenuNode *addUnder(MenuNode *parent, const QString &key, const QString &text);
+    MenuNode *nodeOrRoot(const QModelIndex &index) const;
+    QModelIndex parentIndexOf(const MenuNode *node) const;
+    void forgetKeys(const MenuNode *node);
+
+    MenuNode m_root;
+    QHash<QString, MenuNode *> m_byKey;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+class MenuNode;
+class MenuTree;
+
+// Reads the leading decimal number of a text: blanks skipped, an optional sign, the
+// digits up to the first other character; 0 when the text does not start that way.
+// A value beyond the range of int is held at its nearest end.
+int readNumber(QStringView text);
+
+// The node tag is the menu number, the first "|", then the function text.
+QString GetFunction(const MenuNode *node);
+void SetFunction(MenuTree &tree, MenuNode *node, const QString &function);
+int GetMenuNumber(const MenuNode *node);
+void SetMenuNumber(MenuTree &tree, MenuNode *node, int menuNumber);
+
+// Raises the last "."-separated number of a text by one: ".1.9" gives ".1.10", "" gives
+// "1". Works on numbers of any length.
+QString NextKey(const QString &text);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// What an operation that the user's data can make fail gives back: success, or the
+// German message that names the entry or line at fault.
+class [[nodiscard]] Outcome
+{
+public:
+    static Outcome success() { return Outcome(QString()); }
+    static Outcome failure(QString message) { return Outcome(std::move(message)); }
+
+    bool ok() const { return m_message.isEmpty(); }
+    explicit operator bool() const { return ok(); }
+    const QString &message() const { return m_message; }
+
+private:
+    explicit Outcome(QString message) : m_message(std::move(message)) {}
+
+    QString m_message;
+};

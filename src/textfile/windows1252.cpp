@@ -1,0 +1,62 @@
+#include "windows1252.h"
+
+#include <array>
+
+namespace {
+
+// 0x80 to 0x9F; the five bytes that Windows-1252 leaves undefined map to the C1 control
+// of the same value, as Windows itself decodes them, so that every byte round-trips.
+constexpr std::array<char16_t, 32> highControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+int byteFor(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    for (size_t i = 0; i < highControls.size(); ++i) {
+        if (highControls[i] == c)
+            return int(0x80 + i);
+    }
+    return -1;
+}
+
+} // namespace
+
+namespace Windows1252 {
+
+qsizetype firstUnencodable(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (byteFor(text[i].unicode()) < 0)
+            return i;
+    }
+    return -1;
+}
+
+QByteArray encode(QStringView text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char *out = bytes.data();
+    for (const QChar c : text) {
+        const int byte = byteFor(c.unicode());
+        *out++ = char(byte < 0 ? '?' : byte);
+    }
+    return bytes;
+}
+
+QString decode(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char b : bytes) {
+        const auto byte = static_cast<unsigned char>(b);
+        *out++ = QChar(byte >= 0x80 && byte < 0xA0 ? highControls[byte - 0x80] : char16_t(byte));
+    }
+    return text;
+}
+
+} // namespace Windows1252

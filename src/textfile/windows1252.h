@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+// Both files are single-byte Windows-1252 text. The codec is our own so that the bytes
+// are the same on every platform, whatever the system code page or ICU offer.
+namespace Windows1252 {
+
+// Position of the first character that has no Windows-1252 byte, or -1.
+qsizetype firstUnencodable(QStringView text);
+// Callers check firstUnencodable first; an unencodable character becomes "?".
+QByteArray encode(QStringView text);
+QString decode(QByteArrayView bytes);
+
+} // namespace Windows1252
