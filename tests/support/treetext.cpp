@@ -15,10 +15,10 @@ QStringList flatten(const MenuTree &tree, Keys keys)
     tree.forEachNode([&](MenuNode *node) {
         QString line = QString(2 * node->level(), u' ');
         if (keys == Keys::Shown)
-            line += u'[' + node->key() + u"] ";
+            line += u'[' + node->key() + QStringLiteral("] ");
         line += node->text();
         if (!node->tag().isEmpty())
-            line += u" |" + GetFunction(node);
+            line += QStringLiteral(" |") + GetFunction(node);
         lines.append(line);
     });
     return lines;

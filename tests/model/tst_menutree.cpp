@@ -1,0 +1,264 @@
+#include "model/menutree.h"
+#include "model/nodetag.h"
+#include "treetext.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using TreeText::Keys;
+
+class TestMenuTree : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void addsInOrder();
+    void refusedAddChangesNothing_data();
+    void refusedAddChangesNothing();
+    void removeTakesTheSubtreeAndFreesItsKeys();
+    void reparentMovesTheWholeSubtree_data();
+    void reparentMovesTheWholeSubtree();
+    void reparentIntoOwnSubtreeIsRefused();
+    void navigation();
+    void renameRefusesWhatTheMenuFileCannotHold_data();
+    void renameRefusesWhatTheMenuFileCannotHold();
+    void takeNodesFromReplacesEverything();
+    void expandedIsAnnounced();
+    void veryDeepTreeIsWalkedAndDestroyed();
+
+private:
+    std::unique_ptr<MenuTree> tree;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+void TestMenuTree::init()
+{
+    tree = std::make_unique<MenuTree>();
+    tester = std::make_unique<QAbstractItemModelTester>(tree.get(),
+                                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+}
+
+void TestMenuTree::cleanup()
+{
+    tester.reset();
+    tree.reset();
+}
+
+void TestMenuTree::addsInOrder()
+{
+    QVERIFY(tree->isEmpty());
+    QCOMPARE(tree->first(), nullptr);
+    TreeText::build(*tree, {u"Start"_qs, u"  Info |ShowInfo"_qs, u"  Einstellungen"_qs, u"    Kontrast"_qs,
+                            u"Ende"_qs});
+    QCOMPARE(TreeText::flatten(*tree, Keys::Shown),
+             QStringList({u"[.1] Start"_qs, u"  [.2] Info |ShowInfo"_qs, u"  [.3] Einstellungen"_qs,
+                          u"    [.4] Kontrast"_qs, u"[.5] Ende"_qs}));
+    QCOMPARE(tree->first()->text(), u"Start"_qs);
+    QCOMPARE(tree->nodeCount(), 5);
+    QCOMPARE(tree->find(u".4"_qs)->parent(), tree->find(u".3"_qs));
+    QVERIFY(tree->find(u".2"_qs)->tag() == u"|ShowInfo"_qs);
+    QVERIFY(tree->find(u".5"_qs)->tag().isEmpty());
+}
+
+void TestMenuTree::refusedAddChangesNothing_data()
+{
+    QTest::addColumn<QString>("relativeKey");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("top-level key in use") << QString() << u".1"_qs;
+    QTest::newRow("child key in use") << u".1"_qs << u".2"_qs;
+    QTest::newRow("unknown relative") << u".9"_qs << u".3"_qs;
+}
+
+void TestMenuTree::refusedAddChangesNothing()
+{
+    QFETCH(QString, relativeKey);
+    QFETCH(QString, key);
+
+    TreeText::build(*tree, {u"Start"_qs, u"  Info"_qs});
+    const QStringList before = TreeText::flatten(*tree, Keys::Shown);
+    QSignalSpy inserted(tree.get(), &QAbstractItemModel::rowsInserted);
+
+    const MenuNode *added = relativeKey.isEmpty() ? tree->addTopLevel(key, u"neu"_qs)
+                                                  : tree->addChild(relativeKey, key, u"neu"_qs);
+    QCOMPARE(added, nullptr);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(TreeText::flatten(*tree, Keys::Shown), before);
+}
+
+void TestMenuTree::removeTakesTheSubtreeAndFreesItsKeys()
+{
+    TreeText::build(*tree, {u"Start"_qs, u"  Messen"_qs, u"    Spannung"_qs, u"  Info"_qs, u"Ende"_qs});
+    tree->remove(tree->find(u".2"_qs));
+    QCOMPARE(TreeText::flatten(*tree, Keys::Shown),
+             QStringList({u"[.1] Start"_qs, u"  [.4] Info"_qs, u"[.5] Ende"_qs}));
+    QCOMPARE(tree->find(u".3"_qs), nullptr);
+    QCOMPARE(tree->nodeCount(), 3);
+    QCOMPARE(tree->find(u".4"_qs)->row(), 0);
+    QVERIFY(tree->addChild(u".1"_qs, u".3"_qs, u"wieder"_qs));
+
+    tree->remove(tree->first());
+    QCOMPARE(TreeText::flatten(*tree, Keys::Shown), QStringList({u"[.5] Ende"_qs}));
+    QCOMPARE(tree->first()->key(), u".5"_qs);
+    tree->clear();
+    QVERIFY(tree->isEmpty());
+    QCOMPARE(tree->nodeCount(), 0);
+}
+
+void TestMenuTree::reparentMovesTheWholeSubtree_data()
+{
+    QTest::addColumn<QString>("nodeKey");
+    QTest::addColumn<QString>("newParentKey");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("to the previous sibling")
+        << u".5"_qs << u".1"_qs
+        << QStringList({u"[.1] A"_qs, u"  [.2] A1"_qs, u"    [.3] A11 |x"_qs, u"  [.4] A2"_qs, u"  [.5] B |b"_qs,
+                        u"    [.6] B1"_qs});
+    QTest::newRow("to the grandparent")
+        << u".3"_qs << u".1"_qs
+        << QStringList({u"[.1] A"_qs, u"  [.2] A1"_qs, u"  [.4] A2"_qs, u"  [.3] A11 |x"_qs, u"[.5] B |b"_qs,
+                        u"  [.6] B1"_qs});
+    QTest::newRow("first child to the end of its own parent")
+        << u".2"_qs << u".1"_qs
+        << QStringList({u"[.1] A"_qs, u"  [.4] A2"_qs, u"  [.2] A1"_qs, u"    [.3] A11 |x"_qs, u"[.5] B |b"_qs,
+                        u"  [.6] B1"_qs});
+    QTest::newRow("last child stays")
+        << u".4"_qs << u".1"_qs
+        << QStringList({u"[.1] A"_qs, u"  [.2] A1"_qs, u"    [.3] A11 |x"_qs, u"  [.4] A2"_qs, u"[.5] B |b"_qs,
+                        u"  [.6] B1"_qs});
+    QTest::newRow("across top-level nodes")
+        << u".1"_qs << u".6"_qs
+        << QStringList({u"[.5] B |b"_qs, u"  [.6] B1"_qs, u"    [.1] A"_qs, u"      [.2] A1"_qs,
+                        u"        [.3] A11 |x"_qs, u"      [.4] A2"_qs});
+}
+
+void TestMenuTree::reparentMovesTheWholeSubtree()
+{
+    QFETCH(QString, nodeKey);
+    QFETCH(QString, newParentKey);
+    QFETCH(QStringList, expected);
+
+    TreeText::build(*tree, {u"A"_qs, u"  A1"_qs, u"    A11 |x"_qs, u"  A2"_qs, u"B |b"_qs, u"  B1"_qs});
+    QVERIFY(tree->setParent(tree->find(nodeKey), tree->find(newParentKey)));
+    QCOMPARE(TreeText::flatten(*tree, Keys::Shown), expected);
+    for (const QString &line : expected) {
+        const QString key = line.trimmed().sliced(1).section(u']', 0, 0);
+        const MenuNode *node = tree->find(key);
+        QVERIFY2(node, qPrintable(key));
+        QCOMPARE(tree->indexOf(node).row(), node->row());
+        QCOMPARE(tree->nodeAt(tree->indexOf(node)), node);
+    }
+}
+
+void TestMenuTree::reparentIntoOwnSubtreeIsRefused()
+{
+    TreeText::build(*tree, {u"A"_qs, u"  A1"_qs, u"    A11"_qs});
+    const QStringList before = TreeText::flatten(*tree, Keys::Shown);
+    QVERIFY(!tree->setParent(tree->find(u".1"_qs), tree->find(u".3"_qs)));
+    QVERIFY(!tree->setParent(tree->find(u".2"_qs), tree->find(u".2"_qs)));
+    QCOMPARE(TreeText::flatten(*tree, Keys::Shown), before);
+}
+
+void TestMenuTree::navigation()
+{
+    TreeText::build(*tree, {u"A"_qs, u"  A1"_qs, u"  A2"_qs, u"  A3"_qs, u"B"_qs});
+    const MenuNode *a = tree->find(u".1"_qs);
+    const MenuNode *a2 = tree->find(u".3"_qs);
+    QCOMPARE(a->child()->key(), u".2"_qs);
+    QCOMPARE(a2->previous()->key(), u".2"_qs);
+    QCOMPARE(a2->next()->key(), u".4"_qs);
+    QCOMPARE(a2->next()->next(), nullptr);
+    QCOMPARE(a->child()->previous(), nullptr);
+    QCOMPARE(a->next()->key(), u".5"_qs);
+    QCOMPARE(a->next()->previous(), a);
+    QCOMPARE(a->parent(), nullptr);
+    QCOMPARE(a2->parent(), a);
+    QCOMPARE(a2->level(), 1);
+    QVERIFY(a->isAncestorOf(a2));
+    QVERIFY(!a2->isAncestorOf(a));
+}
+
+void TestMenuTree::renameRefusesWhatTheMenuFileCannotHold_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("plain") << u"Licht :.1.2"_qs << true;
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("bar") << u"a|b"_qs << false;
+    QTest::newRow("line feed") << u"a\nb"_qs << false;
+    QTest::newRow("carriage return") << u"a\rb"_qs << false;
+}
+
+void TestMenuTree::renameRefusesWhatTheMenuFileCannotHold()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+
+    MenuNode *node = tree->addTopLevel(u".1"_qs, u"Start"_qs);
+    QSignalSpy changed(tree.get(), &QAbstractItemModel::dataChanged);
+    QCOMPARE(tree->setData(tree->indexOf(node), text), accepted);
+    QCOMPARE(node->text(), accepted ? text : u"Start"_qs);
+    QCOMPARE(changed.count(), accepted ? 1 : 0);
+}
+
+void TestMenuTree::takeNodesFromReplacesEverything()
+{
+    TreeText::build(*tree, {u"Alt"_qs, u"  Kind"_qs});
+    MenuTree scratch;
+    TreeText::build(scratch, {u"Neu"_qs, u"  Eins |f"_qs, u"Zwei"_qs});
+    QPersistentModelIndex old = tree->indexOf(tree->find(u".2"_qs));
+    QSignalSpy reset(tree.get(), &QAbstractItemModel::modelReset);
+
+    tree->takeNodesFrom(scratch);
+    QCOMPARE(reset.count(), 1);
+    QVERIFY(!old.isValid());
+    QCOMPARE(TreeText::flatten(*tree, Keys::Shown),
+             QStringList({u"[.1] Neu"_qs, u"  [.2] Eins |f"_qs, u"[.3] Zwei"_qs}));
+    QVERIFY(scratch.isEmpty());
+    QCOMPARE(scratch.find(u".1"_qs), nullptr);
+    QCOMPARE(tree->find(u".3"_qs)->parent(), nullptr);
+    QCOMPARE(tree->find(u".3"_qs)->row(), 1);
+    QVERIFY(tree->addChild(u".3"_qs, u".4"_qs, u"leer"_qs));
+}
+
+void TestMenuTree::expandedIsAnnounced()
+{
+    MenuNode *node = tree->addTopLevel(u".1"_qs, u"Start"_qs);
+    QSignalSpy spy(tree.get(), &MenuTree::expandedChanged);
+    tree->setExpanded(node, true);
+    QVERIFY(node->isExpanded());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toModelIndex(), tree->indexOf(node));
+    QCOMPARE(spy.at(0).at(1).toBool(), true);
+}
+
+void TestMenuTree::veryDeepTreeIsWalkedAndDestroyed()
+{
+    tester.reset();
+    constexpr int depth = 200000;
+    QString parentKey = u".1"_qs;
+    QVERIFY(tree->addTopLevel(parentKey, u"0"_qs));
+    for (int i = 1; i < depth; ++i) {
+        const QString key = u'.' + QString::number(i + 1);
+        QVERIFY(tree->addChild(parentKey, key, QString::number(i)));
+        parentKey = key;
+    }
+    int visited = 0;
+    tree->forEachNode([&](MenuNode *) { ++visited; });
+    QCOMPARE(visited, depth);
+    tree->remove(tree->find(u".100001"_qs));
+    QCOMPARE(tree->nodeCount(), 100000);
+    QVERIFY(tree->addChild(u".1"_qs, u".100001"_qs, u"x"_qs));
+    tree.reset();
+}
+
+QTEST_GUILESS_MAIN(TestMenuTree)
+#include "tst_menutree.moc"
