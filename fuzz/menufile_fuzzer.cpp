@@ -1,0 +1,54 @@
+#include "export/asmexport.h"
+#include "menufile/menufile.h"
+#include "model/menutree.h"
+#include "model/nodetag.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+QStringList flattened(const MenuTree &tree)
+{
+    QStringList lines;
+    tree.forEachNode([&](MenuNode *node) {
+        lines.append(QString::number(node->level()) + u' ' + node->text() + u'|' + GetFunction(node));
+    });
+    return lines;
+}
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+// Any bytes: the reader either refuses them or gives a tree that the writer stores and the
+// reader reads back unchanged; the export never fails on a tree it can build.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    MenuTree tree;
+    QString lastKey;
+    if (!decodeMenuFile(input, tree, lastKey)) {
+        require(tree.isEmpty());
+        return 0;
+    }
+    QByteArray written;
+    if (encodeMenuFile(tree, written)) {
+        MenuTree reread;
+        QString rereadLastKey;
+        require(bool(decodeMenuFile(written, reread, rereadLastKey)));
+        require(flattened(reread) == flattened(tree));
+        QByteArray rewritten;
+        require(bool(encodeMenuFile(reread, rewritten)));
+        require(rewritten == written);
+    }
+    QByteArray assembler;
+    (void)encodeAsmFile(tree, assembler);
+    return 0;
+}
