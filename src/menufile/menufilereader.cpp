@@ -1,0 +1,158 @@
+#include "menufile.h"
+
+#include "model/editorstate.h"
+#include "model/menutree.h"
+#include "model/nodetag.h"
+#include "textfile/windows1252.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// One line of the menu file, split at its first "-" and the first "|" behind it.
+struct MenuLine
+{
+    QStringView outlineNumber;
+    QStringView nodeText;
+    QStringView functionText;
+};
+
+// Gives the lines of a decoded file one after the other. A line ends at LF, with a CR
+// before it dropped; the last line needs no line end, and a line end at the very end of
+// the file starts no further line.
+class LineReader
+{
+public:
+    explicit LineReader(QStringView text) : m_text(text) {}
+
+    bool atEnd() const { return m_position >= m_text.size(); }
+    qsizetype lineNumber() const { return m_lineNumber; }
+
+    QStringView nextLine()
+    {
+        const qsizetype lineFeed = m_text.indexOf(u'\n', m_position);
+        const qsizetype end = lineFeed < 0 ? m_text.size() : lineFeed;
+        qsizetype lineEnd = end;
+        if (lineFeed >= 0 && lineEnd > m_position && m_text[lineEnd - 1] == u'\r')
+            --lineEnd;
+        const QStringView line = m_text.sliced(m_position, lineEnd - m_position);
+        m_position = end + 1;
+        ++m_lineNumber;
+        return line;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_position = 0;
+    qsizetype m_lineNumber = 0;
+};
+
+Outcome refusedLine(qsizetype lineNumber, const QString &reason)
+{
+    return Outcome::failure(QStringLiteral("Zeile %1: %2").arg(lineNumber).arg(reason));
+}
+
+Outcome splitLine(QStringView line, qsizetype lineNumber, MenuLine &parts)
+{
+    if (line.isEmpty())
+        return refusedLine(lineNumber, QStringLiteral("Die Zeile ist leer."));
+    const qsizetype dash = line.indexOf(u'-');
+    if (dash < 0)
+        return refusedLine(lineNumber, QStringLiteral("Das „-“ hinter der Gliederungsnummer fehlt."));
+    parts.outlineNumber = line.first(dash);
+    const QStringView rest = line.sliced(dash + 1);
+    const qsizetype bar = rest.indexOf(u'|');
+    parts.nodeText = bar < 0 ? rest : rest.first(bar);
+    parts.functionText = bar < 0 ? QStringView() : rest.sliced(bar + 1);
+    return Outcome::success();
+}
+
+// A node key holds no other information than its outline number, so the reason a node
+// could not be added follows from the keys already in the tree.
+Outcome refusedNode(const MenuTree &tree, const QString &key, const QString &parentKey, qsizetype lineNumber)
+{
+    const QStringView outlineNumber = QStringView(key).sliced(1);
+    if (tree.find(key))
+        return refusedLine(lineNumber, QStringLiteral("Die Gliederungsnummer „%1“ steht schon in einer früheren Zeile.")
+                                           .arg(outlineNumber));
+    return refusedLine(lineNumber, QStringLiteral("Zu „%1“ steht der übergeordnete Eintrag „%2“ in keiner früheren Zeile.")
+                                       .arg(outlineNumber, QStringView(parentKey).sliced(1)));
+}
+
+Outcome addNode(MenuTree &tree, const MenuLine &line, qsizetype lineNumber, QString &key)
+{
+    key.clear();
+    key.reserve(line.outlineNumber.size() + 1);
+    key.append(u'.').append(line.outlineNumber);
+    const QString nodeText = line.nodeText.toString();
+    const qsizetype lastDot = line.outlineNumber.lastIndexOf(u'.');
+    const QString parentKey = lastDot < 0 ? QString() : key.first(lastDot + 1);
+    MenuNode *node = lastDot < 0 ? tree.addTopLevel(key, nodeText) : tree.addChild(parentKey, key, nodeText);
+    if (!node)
+        return refusedNode(tree, key, parentKey, lineNumber);
+    SetFunction(tree, node, line.functionText.toString());
+    return Outcome::success();
+}
+
+Outcome addNodes(const QString &text, MenuTree &tree, QString &lastKey)
+{
+    LineReader lines(text);
+    while (!lines.atEnd()) {
+        const QStringView line = lines.nextLine();
+        MenuLine parts;
+        if (Outcome split = splitLine(line, lines.lineNumber(), parts); !split)
+            return split;
+        if (Outcome added = addNode(tree, parts, lines.lineNumber(), lastKey); !added)
+            return added;
+    }
+    return Outcome::success();
+}
+
+Outcome readMenuFile(const QString &path, QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Outcome::failure(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
+                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Outcome::failure(QStringLiteral("Die Datei „%1“ konnte nicht vollständig gelesen werden: %2")
+                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return Outcome::success();
+}
+
+} // namespace
+
+Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &lastKey)
+{
+    Q_ASSERT(scratch.isEmpty());
+    QString key;
+    const Outcome outcome = addNodes(Windows1252::decode(bytes), scratch, key);
+    if (!outcome) {
+        scratch.clear();
+        return outcome;
+    }
+    lastKey = key;
+    return outcome;
+}
+
+Outcome LoadMenuFile(EditorState &state)
+{
+    if (!QFile::exists(state.menuFile())) {
+        state.setFunctionText(QString());
+        state.tree().clear();
+        return Outcome::success();
+    }
+    QByteArray bytes;
+    if (Outcome read = readMenuFile(state.menuFile(), bytes); !read)
+        return read;
+    MenuTree scratch;
+    QString lastKey;
+    if (Outcome decoded = decodeMenuFile(bytes, scratch, lastKey); !decoded)
+        return decoded;
+    state.setFunctionText(QString());
+    state.tree().takeNodesFrom(scratch);
+    state.setLastKey(lastKey);
+    return Outcome::success();
+}

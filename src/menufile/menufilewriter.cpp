@@ -1,0 +1,152 @@
+#include "menufile.h"
+
+#include "model/editorstate.h"
+#include "model/menutree.h"
+#include "model/nodetag.h"
+#include "textfile/textfilewriter.h"
+#include "textfile/windows1252.h"
+
+#include <vector>
+
+namespace {
+
+// The running outline number of the walk. One counter a level, and the text of the
+// number kept beside them, so that moving to the next node costs only its last number.
+class OutlineNumber
+{
+public:
+    // Moves to the next node of the walk, which stands at level: one deeper than the node
+    // before, on its level, or above it.
+    void moveTo(int level)
+    {
+        const auto depth = size_t(level);
+        if (depth == m_counters.size()) {
+            m_counters.push_back(0);
+            m_starts.push_back(m_text.size());
+        } else {
+            m_counters.resize(depth + 1);
+            m_starts.resize(depth + 1);
+        }
+        ++m_counters[depth];
+        m_text.truncate(m_starts[depth]);
+        if (depth > 0)
+            m_text.append(u'.');
+        m_text.append(QString::number(m_counters[depth]));
+    }
+
+    const QString &text() const { return m_text; }
+
+private:
+    std::vector<qint64> m_counters;
+    std::vector<qsizetype> m_starts;
+    QString m_text;
+};
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+qsizetype firstLineBreak(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isLineBreak(text[i]))
+            return i;
+    }
+    return -1;
+}
+
+// The node text as a message shows it, with its line breaks made visible.
+QString shownNodeText(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("↵"));
+    shown.replace(u'\r', u'↵');
+    shown.replace(u'\n', u'↵');
+    return shown;
+}
+
+QString describedCharacter(QStringView text, qsizetype position)
+{
+    char32_t codePoint = text[position].unicode();
+    qsizetype length = 1;
+    if (text[position].isHighSurrogate() && position + 1 < text.size() && text[position + 1].isLowSurrogate()) {
+        codePoint = QChar::surrogateToUcs4(text[position], text[position + 1]);
+        length = 2;
+    }
+    const QString hexDigits = QString::number(uint(codePoint), 16).toUpper().rightJustified(4, u'0');
+    return QStringLiteral("„%1“ (U+%2)").arg(text.sliced(position, length), hexDigits);
+}
+
+// Why a text of an entry cannot stand in the menu file, or an empty text when it can.
+QString unstorableReason(const QString &text, const QString &what)
+{
+    if (firstLineBreak(text) >= 0)
+        return QStringLiteral("%1 enthält einen Zeilenumbruch, den die Menüdatei nicht aufnehmen kann.").arg(what);
+    const qsizetype unencodable = Windows1252::firstUnencodable(text);
+    if (unencodable >= 0)
+        return QStringLiteral("%1 enthält das Zeichen %2, das es in Windows-1252 nicht gibt.")
+            .arg(what, describedCharacter(text, unencodable));
+    return QString();
+}
+
+Outcome refusedEntry(const MenuNode *node, const QString &outlineNumber, const QString &reason)
+{
+    return Outcome::failure(QStringLiteral("Eintrag %1 „%2“: %3")
+                                .arg(outlineNumber, shownNodeText(node->text()), reason));
+}
+
+Outcome appendLine(QString &lines, const MenuNode *node, const QString &outlineNumber)
+{
+    const QString functionText = GetFunction(node);
+    QString reason = unstorableReason(node->text(), QStringLiteral("Der Text"));
+    if (reason.isEmpty())
+        reason = unstorableReason(functionText, QStringLiteral("Die Funktion"));
+    if (!reason.isEmpty())
+        return refusedEntry(node, outlineNumber, reason);
+    lines.append(outlineNumber).append(u'-').append(node->text()).append(u'|').append(functionText);
+    lines.append(u"\r\n");
+    return Outcome::success();
+}
+
+// The next node in pre-order and its level, or nullptr after the last node. Tracking the
+// level here keeps the walk linear even for a deep menu.
+const MenuNode *nextInWalk(const MenuNode *node, int &level)
+{
+    if (const MenuNode *child = node->child()) {
+        ++level;
+        return child;
+    }
+    while (node && !node->next()) {
+        node = node->parent();
+        --level;
+    }
+    return node ? node->next() : nullptr;
+}
+
+} // namespace
+
+Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
+{
+    constexpr qsizetype expectedLineLength = 32;
+    QString lines;
+    lines.reserve(tree.nodeCount() * expectedLineLength);
+    OutlineNumber outlineNumber;
+    int level = 0;
+    for (const MenuNode *node = tree.first(); node; node = nextInWalk(node, level)) {
+        outlineNumber.moveTo(level);
+        if (Outcome appended = appendLine(lines, node, outlineNumber.text()); !appended)
+            return appended;
+    }
+    bytes = Windows1252::encode(lines);
+    return Outcome::success();
+}
+
+Outcome SaveMenuFile(EditorState &state)
+{
+    state.storeFunctionText();
+    QByteArray bytes;
+    if (Outcome encoded = encodeMenuFile(state.tree(), bytes); !encoded)
+        return encoded;
+    return writeFileAtomically(state.menuFile(), bytes);
+}
