@@ -1,0 +1,222 @@
+#include "asmexport.h"
+
+#include "hexformat.h"
+#include "model/editorstate.h"
+#include "model/menutree.h"
+#include "model/nodetag.h"
+#include "textfile/textfilewriter.h"
+#include "textfile/windows1252.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Text lengths and entry counts fill one byte of the device's tables.
+constexpr int maxByteValue = 255;
+// Menu numbers are 16-bit signed, and the next free number has to fit as well.
+constexpr int maxMenuNumber = 32766;
+
+const QString lineEnd = QStringLiteral("\r\n");
+
+QString continuationPrefix(const QString &directive)
+{
+    return QString(20, u' ') + directive + u' ';
+}
+
+// The label with its colon in a field of 20, so that every directive stands in column 21.
+QString labelPrefix(const QString &label, const QString &directive)
+{
+    return (label + u':').leftJustified(20) + directive + u' ';
+}
+
+// The part of a node text before its last " :" reaches the device; the rest annotates the
+// entry in the editor only.
+QStringView displayText(const QString &text)
+{
+    const qsizetype annotation = text.lastIndexOf(u" :");
+    return annotation < 0 ? QStringView(text) : QStringView(text).first(annotation);
+}
+
+QStringView withoutSurroundingSpaces(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+// A function text of spaces only is not empty: its command is the empty text.
+QString commandOf(const MenuNode *node)
+{
+    const QString function = GetFunction(node);
+    return function.isEmpty() ? QStringLiteral("xxxxh") : withoutSurroundingSpaces(function).toString();
+}
+
+// The bytes that a text line puts into memory: each ", 00h", ", 0Ah" and ", 0Dh" is one
+// byte, separators and quotes are none, and the closing CR LF does not count.
+int textLength(QString textLine)
+{
+    const QString byte = QStringLiteral(" ");
+    textLine.replace(QStringLiteral(", 00h"), byte, Qt::CaseInsensitive);
+    textLine.replace(QStringLiteral(", 0Ah"), byte, Qt::CaseInsensitive);
+    textLine.replace(QStringLiteral(", 0Dh"), byte, Qt::CaseInsensitive);
+    textLine.replace(QStringLiteral(" , "), byte, Qt::CaseInsensitive);
+    textLine.remove(u'\'');
+    return int(textLine.size() - lineEnd.size());
+}
+
+int entryCount(const MenuNode *first)
+{
+    int count = 0;
+    for (const MenuNode *node = first; node; node = node->next())
+        ++count;
+    return count;
+}
+
+// The character at position, both halves when it is a surrogate pair.
+QStringView characterAt(QStringView text, qsizetype position)
+{
+    const bool pair = text[position].isHighSurrogate() && position + 1 < text.size();
+    return text.sliced(position, pair ? 2 : 1);
+}
+
+Outcome checkEncodable(const MenuNode *node, QStringView written, const QString &what)
+{
+    const qsizetype position = Windows1252::firstUnencodable(written);
+    if (position < 0)
+        return Outcome::success();
+    return Outcome::failure(QStringLiteral("%1 des Eintrags „%2“ enthält das Zeichen „%3“, das es in "
+                                           "Windows-1252 nicht gibt.")
+                                .arg(what, node->text(), characterAt(written, position).toString()));
+}
+
+QString fileText(const AsmTables &tables)
+{
+    const QString db = QStringLiteral("DB");
+    const QString dw = QStringLiteral("DW");
+    const QStringView entrys = QStringView(tables.strMenueEntrys).chopped(2);
+    const QStringView texts = QStringView(tables.strMenueText).chopped(3);
+    const QStringView cmdPos = QStringView(tables.strMenueCmdPos).chopped(2);
+    const QStringView cmds = QStringView(tables.strMenueCmd).chopped(3);
+
+    QString text;
+    text.reserve(entrys.size() + texts.size() + cmdPos.size() + cmds.size() + 512);
+    const auto appendLine = [&text](QStringView first, QStringView second = {}) {
+        text += first;
+        text += second;
+        text += lineEnd;
+    };
+    appendLine(u"; Offset an dem der Text des Menüs beginnt (Textlänge des vorherigen Menüs)");
+    appendLine(labelPrefix(QStringLiteral("MenueEntrys"), db), entrys);
+    appendLine(u"; Menütexte");
+    appendLine(labelPrefix(QStringLiteral("MenueText"), db), texts);
+    appendLine(u"; Offset an dem die Liste der Kommandos in dem Menü beginnt (Anzahl der Menüpunkte des Menüs)");
+    appendLine(labelPrefix(QStringLiteral("MenueCmdPos"), db), cmdPos);
+    appendLine(u"; Kommandos: <= Menüanzahl => anzuzeigendes Menü; > Menüanzahl => Adresse einer Routine");
+    appendLine(labelPrefix(QStringLiteral("MenueCmd"), dw), cmds);
+    return text;
+}
+
+} // namespace
+
+Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering)
+{
+    const int entries = entryCount(first);
+    if (entries > maxByteValue)
+        return Outcome::failure(QStringLiteral("Das Menü „%1“ hat %2 Einträge; höchstens %3 sind möglich.")
+                                    .arg(first->text())
+                                    .arg(entries)
+                                    .arg(maxByteValue));
+
+    QString textLine;
+    QString commands;
+    for (MenuNode *node = first; node; node = node->next()) {
+        const QStringView display = displayText(node->text());
+        if (Outcome encodable = checkEncodable(node, display, QStringLiteral("Der Text")); !encodable)
+            return encodable;
+        textLine += u'\'';
+        textLine += display;
+        textLine += u"', 00h";
+        textLine += node->next() ? QStringView(u", ") : QStringView(lineEnd);
+
+        if (node->child()) {
+            if (numbering.intNextMenu > maxMenuNumber)
+                return Outcome::failure(QStringLiteral("Das Menü „%1“ bräuchte für den Eintrag „%2“ die Menünummer "
+                                                       "%3; mehr als %4 Untermenüs sind nicht möglich.")
+                                            .arg(first->text(), node->text())
+                                            .arg(numbering.intNextMenu)
+                                            .arg(maxMenuNumber));
+            commands += FormatHex(numbering.intNextMenu, QStringLiteral("W"));
+            commands += u'h';
+            SetMenuNumber(tree, node, numbering.intNextMenu);
+            numbering.submenus.push_back(node);
+            ++numbering.intNextMenu;
+        } else {
+            const QString command = commandOf(node);
+            if (Outcome encodable = checkEncodable(node, command, QStringLiteral("Die Funktion")); !encodable)
+                return encodable;
+            commands += command;
+        }
+        commands += u", ";
+    }
+
+    const int length = textLength(textLine);
+    if (length > maxByteValue)
+        return Outcome::failure(QStringLiteral("Das Menü „%1“ hat eine Textlänge von %2 Bytes; höchstens %3 sind "
+                                               "möglich.")
+                                    .arg(first->text())
+                                    .arg(length)
+                                    .arg(maxByteValue));
+
+    tables.strMenueText += textLine;
+    tables.strMenueText += continuationPrefix(QStringLiteral("DB"));
+    tables.strMenueEntrys += FormatHex(length, QStringLiteral("B"));
+    tables.strMenueEntrys += u"h, ";
+    tables.strMenueCmdPos += FormatHex(entries, QStringLiteral("B"));
+    tables.strMenueCmdPos += u"h, ";
+    tables.strMenueCmd += QStringView(commands).chopped(2);
+    tables.strMenueCmd += lineEnd;
+    tables.strMenueCmd += continuationPrefix(QStringLiteral("DW"));
+    return Outcome::success();
+}
+
+Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes)
+{
+    if (tree.isEmpty())
+        return Outcome::failure(QStringLiteral("Das Menü ist leer."));
+
+    tree.forEachNode([&tree](MenuNode *node) { SetMenuNumber(tree, node, 0); });
+    AsmTables tables;
+    MenuNumbering numbering;
+    if (Outcome emitted = EmitMenuLevel(tree, tree.first(), tables, numbering); !emitted)
+        return emitted;
+    // Menu i is formed by the children of the i-th submenu node numbered; emitting it may
+    // number further submenu nodes, so the list grows while it is walked.
+    for (size_t i = 0; i < numbering.submenus.size(); ++i) {
+        if (Outcome emitted = EmitMenuLevel(tree, numbering.submenus[i]->child(), tables, numbering); !emitted)
+            return emitted;
+    }
+    bytes = Windows1252::encode(fileText(tables));
+    return Outcome::success();
+}
+
+QString asmFileName(const QString &menuFile)
+{
+    const QString fileName = QFileInfo(menuFile).fileName();
+    const QStringView directory = QStringView(menuFile).chopped(fileName.size());
+    const qsizetype extension = fileName.lastIndexOf(u'.');
+    const QString baseName = extension < 0 ? fileName : fileName.first(extension);
+    return directory.toString() + baseName + QStringLiteral(".asm");
+}
+
+Outcome ExportAsm(EditorState &state)
+{
+    state.storeFunctionText();
+    QByteArray bytes;
+    if (Outcome encoded = encodeAsmFile(state.tree(), bytes); !encoded)
+        return encoded;
+    return writeFileAtomically(asmFileName(state.menuFile()), bytes);
+}

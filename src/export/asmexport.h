@@ -30,8 +30,9 @@ struct MenuNumbering
 };
 
 // Appends the menu formed by first and its following siblings to the tables, numbering
-// its submenu nodes. Refused when its text length or entry count does not fit a byte, or
-// when the menu numbers run out.
+// its submenu nodes. Refused, leaving the tables as they were, when its text length or
+// entry count does not fit a byte, when the menu numbers run out, or when a display text
+// or command holds a character without a Windows-1252 byte.
 Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering);
 
 // The bytes of the assembler file for tree; sets the menu number of every node. Refused,

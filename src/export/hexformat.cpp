@@ -1,0 +1,40 @@
+#include "hexformat.h"
+
+#include <algorithm>
+
+namespace {
+
+QString lastCharacters(const QString &padding, const QString &digits)
+{
+    return (padding + digits).right(padding.size());
+}
+
+} // namespace
+
+QString ToBase(qint32 value, qint16 base)
+{
+    QString digits;
+    // Another base has no digit characters, and base 1 or below would never end.
+    if (base < 2 || base > 16)
+        return digits;
+    while (value > 0) {
+        digits.append(QChar(u"0123456789ABCDEF"[value % base]));
+        value /= base;
+    }
+    std::reverse(digits.begin(), digits.end());
+    return digits;
+}
+
+QString FormatHex(qint32 value, const QString &widthCode)
+{
+    const QString digits = ToBase(value, 16);
+    if (widthCode == u"B" || widthCode == u"F")
+        return lastCharacters(QStringLiteral("00"), digits);
+    if (widthCode == u"W")
+        return lastCharacters(QStringLiteral("0000"), digits);
+    if (widthCode.isEmpty()) {
+        const QString even = digits.isEmpty() ? QStringLiteral("00") : digits;
+        return even.size() % 2 == 0 ? even : u'0' + even;
+    }
+    return digits;
+}
