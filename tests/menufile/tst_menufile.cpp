@@ -1,0 +1,234 @@
+#include "menufile/menufile.h"
+#include "menufiletesting.h"
+#include "model/editorstate.h"
+#include "model/menutree.h"
+#include "model/nodetag.h"
+#include "treetext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace MenuFileTesting;
+
+class TestMenuFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saveRefusesAnUnstorableEntry_data();
+    void saveRefusesAnUnstorableEntry();
+    void saveIntoAMissingDirectoryWritesNothing();
+    void saveIntoAReadOnlyDirectoryKeepsTheOldFile();
+    void saveStoresTheTypedFunctionText_data();
+    void saveStoresTheTypedFunctionText();
+    void loadWithoutAFileEmptiesTreeAndField();
+    void loadOfAnUnreadableFileChangesNothing();
+    void linesHaveNoLengthLimit();
+};
+
+void TestMenuFile::saveRefusesAnUnstorableEntry_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("nodeText");
+    QTest::addColumn<QString>("functionText");
+    QTest::addColumn<QString>("message");
+
+    const QStringList tree{u"Start |Init"_qs, u"  Info"_qs, u"Ende"_qs};
+    QTest::newRow("node text without Windows-1252 byte")
+        << tree << u".2"_qs << u"Info ☺"_qs << QString()
+        << u"Eintrag 1.1 „Info ☺“: Der Text enthält das Zeichen „☺“ (U+263A), das es in Windows-1252 nicht gibt."_qs;
+    QTest::newRow("function text with a character beyond the BMP")
+        << tree << u".3"_qs << QString() << u"Aus 😀"_qs
+        << u"Eintrag 2 „Ende“: Die Funktion enthält das Zeichen „😀“ (U+1F600), das es in Windows-1252 nicht gibt."_qs;
+    QTest::newRow("LF in node text")
+        << tree << u".2"_qs << u"In\nfo"_qs << QString()
+        << u"Eintrag 1.1 „In↵fo“: Der Text enthält einen Zeilenumbruch, den die Menüdatei nicht aufnehmen kann."_qs;
+    QTest::newRow("CR in node text")
+        << tree << u".1"_qs << u"Start\r"_qs << QString()
+        << u"Eintrag 1 „Start↵“: Der Text enthält einen Zeilenumbruch, den die Menüdatei nicht aufnehmen kann."_qs;
+    QTest::newRow("CR LF in function text")
+        << tree << u".3"_qs << QString() << u"Power\r\nOff"_qs
+        << u"Eintrag 2 „Ende“: Die Funktion enthält einen Zeilenumbruch, den die Menüdatei nicht aufnehmen kann."_qs;
+}
+
+void TestMenuFile::saveRefusesAnUnstorableEntry()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QString, key);
+    QFETCH(QString, nodeText);
+    QFETCH(QString, functionText);
+    QFETCH(QString, message);
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    EditorState state;
+    state.startUp(directory.path());
+    state.tree().clear();
+    TreeText::build(state.tree(), tree);
+    MenuNode *node = state.tree().find(key);
+    if (!nodeText.isNull())
+        state.tree().setText(node, nodeText);
+    if (!functionText.isNull())
+        SetFunction(state.tree(), node, functionText);
+    const QByteArray oldFile = "1-Alt|\r\n";
+    writeBytes(state.menuFile(), oldFile);
+    const Snapshot before = snapshotOf(state);
+
+    QCOMPARE(SaveMenuFile(state).message(), message);
+    QCOMPARE(readBytes(state.menuFile()), oldFile);
+    QCOMPARE(snapshotOf(state), before);
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files), QStringList(u"Menü.txt"_qs));
+
+    QByteArray bytes = "unverändert";
+    QVERIFY(!encodeMenuFile(state.tree(), bytes));
+    QCOMPARE(bytes, QByteArray("unverändert"));
+}
+
+void TestMenuFile::saveIntoAMissingDirectoryWritesNothing()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString missing = directory.filePath(u"fehlt"_qs);
+    EditorState state;
+    state.startUp(missing);
+    const Snapshot before = snapshotOf(state);
+
+    const Outcome outcome = SaveMenuFile(state);
+    QVERIFY(!outcome);
+    QVERIFY2(outcome.message().contains(u"„"_qs + state.menuFile() + u"“"_qs), qPrintable(outcome.message()));
+    QVERIFY(!QFileInfo::exists(missing));
+    QCOMPARE(snapshotOf(state), before);
+}
+
+void TestMenuFile::saveIntoAReadOnlyDirectoryKeepsTheOldFile()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    EditorState state;
+    state.startUp(directory.path());
+    const QByteArray oldFile = "1-Alt|Bleibt\r\n";
+    writeBytes(state.menuFile(), oldFile);
+    const QFile::Permissions writable = QFile::permissions(directory.path());
+    QVERIFY(QFile::setPermissions(directory.path(), QFile::ReadOwner | QFile::ExeOwner));
+    auto restore = qScopeGuard([&] { QFile::setPermissions(directory.path(), writable); });
+    QFile probe(directory.filePath(u"probe"_qs));
+    if (probe.open(QIODevice::WriteOnly))
+        QSKIP("this user may write into a read-only directory");
+
+    const Outcome outcome = SaveMenuFile(state);
+    QVERIFY(!outcome);
+    QVERIFY2(outcome.message().contains(state.menuFile()), qPrintable(outcome.message()));
+    QCOMPARE(readBytes(state.menuFile()), oldFile);
+}
+
+void TestMenuFile::saveStoresTheTypedFunctionText_data()
+{
+    QTest::addColumn<QString>("selectedKey");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("currentKey");
+
+    QTest::newRow("the shown node selected")
+        << u".1"_qs << QByteArray("1-A|getippt\r\n2-B|alt\r\n") << u"getippt"_qs << u".1"_qs;
+    QTest::newRow("another node selected")
+        << u".2"_qs << QByteArray("1-A|getippt\r\n2-B|alt\r\n") << u"alt"_qs << u".2"_qs;
+    QTest::newRow("no node selected")
+        << QString() << QByteArray("1-A|\r\n2-B|alt\r\n") << u"getippt"_qs << u".1"_qs;
+}
+
+void TestMenuFile::saveStoresTheTypedFunctionText()
+{
+    QFETCH(QString, selectedKey);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, field);
+    QFETCH(QString, currentKey);
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    EditorState state;
+    state.startUp(directory.path());
+    state.tree().clear();
+    TreeText::build(state.tree(), {u"A"_qs, u"B |alt"_qs});
+    state.selectNode(state.tree().find(u".1"_qs));
+    state.setFunctionText(u"getippt"_qs);
+    if (!selectedKey.isNull())
+        state.setSelectedNode(state.tree().find(selectedKey));
+
+    QVERIFY(SaveMenuFile(state));
+    QCOMPARE(readBytes(state.menuFile()), written);
+    QCOMPARE(state.functionText(), field);
+    QCOMPARE(state.currentNode(), state.tree().find(currentKey));
+}
+
+void TestMenuFile::loadWithoutAFileEmptiesTreeAndField()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    EditorState state;
+    state.startUp(directory.path());
+    state.selectNode(state.tree().first());
+    state.setFunctionText(u"getippt"_qs);
+    state.setLastKey(u".5"_qs);
+
+    QVERIFY(LoadMenuFile(state));
+    QVERIFY(state.tree().isEmpty());
+    QCOMPARE(state.functionText(), QString());
+    QCOMPARE(state.lastKey(), u".5"_qs);
+    QVERIFY(!QFileInfo::exists(state.menuFile()));
+}
+
+void TestMenuFile::loadOfAnUnreadableFileChangesNothing()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    EditorState state;
+    state.startUp(directory.path());
+    QVERIFY(QDir(directory.path()).mkdir(u"Menü.txt"_qs));
+    state.selectNode(state.tree().first());
+    state.setFunctionText(u"getippt"_qs);
+    const Snapshot before = snapshotOf(state);
+
+    const Outcome outcome = LoadMenuFile(state);
+    QVERIFY(!outcome);
+    QVERIFY2(outcome.message().contains(state.menuFile()), qPrintable(outcome.message()));
+    QCOMPARE(snapshotOf(state), before);
+}
+
+// Positions within a line are not held in 16 bits: the first "-" and the first "|" may
+// stand far beyond character 32,766.
+void TestMenuFile::linesHaveNoLengthLimit()
+{
+    const QString outlineNumber = QString(40000, u'0') + u'1';
+    const QString nodeText = QString(20000, u'ü') + u"-Ende"_qs;
+    const QString functionText = QString(40000, u'|') + u'-';
+    const QString childText = QString(70000, u'x');
+    const QString menu = outlineNumber + u'-' + nodeText + u'|' + functionText + u"\r\n"_qs + outlineNumber
+                         + u".2-"_qs + childText + u"|\r\n"_qs;
+    // Every character here has the same byte in Latin-1 and Windows-1252.
+    const QByteArray bytes = menu.toLatin1();
+
+    MenuTree tree;
+    QString lastKey;
+    QVERIFY(decodeMenuFile(bytes, tree, lastKey));
+    QCOMPARE(tree.topLevelCount(), 1);
+    const MenuNode *node = tree.first();
+    QCOMPARE(node->key(), u'.' + outlineNumber);
+    QCOMPARE(node->text(), nodeText);
+    QCOMPARE(GetFunction(node), functionText);
+    QCOMPARE(node->childCount(), 1);
+    QCOMPARE(node->child()->text(), childText);
+    QCOMPARE(lastKey, u'.' + outlineNumber + u".2"_qs);
+
+    QByteArray written;
+    QVERIFY(encodeMenuFile(tree, written));
+    const QString rewritten = u"1-"_qs + nodeText + u'|' + functionText + u"\r\n1.1-"_qs + childText + u"|\r\n"_qs;
+    QCOMPARE(written, rewritten.toLatin1());
+}
+
+QTEST_GUILESS_MAIN(TestMenuFile)
+#include "tst_menufile.moc"
