@@ -80,14 +80,21 @@ Outcome refusedNode(const MenuTree &tree, const QString &key, const QString &par
                                        .arg(outlineNumber, QStringView(parentKey).sliced(1)));
 }
 
+// The parent key is only looked up, so it can stay a view into the node key: a large menu
+// then costs no extra copy per line.
+QString borrowed(QStringView text)
+{
+    return QString::fromRawData(text.data(), text.size());
+}
+
 Outcome addNode(MenuTree &tree, const MenuLine &line, qsizetype lineNumber, QString &key)
 {
-    key.clear();
+    key = QString();
     key.reserve(line.outlineNumber.size() + 1);
     key.append(u'.').append(line.outlineNumber);
     const QString nodeText = line.nodeText.toString();
     const qsizetype lastDot = line.outlineNumber.lastIndexOf(u'.');
-    const QString parentKey = lastDot < 0 ? QString() : key.first(lastDot + 1);
+    const QString parentKey = lastDot < 0 ? QString() : borrowed(QStringView(key).first(lastDot + 1));
     MenuNode *node = lastDot < 0 ? tree.addTopLevel(key, nodeText) : tree.addChild(parentKey, key, nodeText);
     if (!node)
         return refusedNode(tree, key, parentKey, lineNumber);

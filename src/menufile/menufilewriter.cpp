@@ -2,7 +2,6 @@
 
 #include "model/editorstate.h"
 #include "model/menutree.h"
-#include "model/nodetag.h"
 #include "textfile/textfilewriter.h"
 #include "textfile/windows1252.h"
 
@@ -10,35 +9,46 @@
 
 namespace {
 
-// The running outline number of the walk. One counter a level, and the text of the
-// number kept beside them, so that moving to the next node costs only its last number.
+// The running outline number of the walk, kept as text together with where the number
+// of each level ends, so that moving to the next node touches only its last number.
 class OutlineNumber
 {
 public:
-    // Moves to the next node of the walk, which stands at level: one deeper than the node
+    // Moves to the next node of the walk, which stands one level deeper than the node
     // before, on its level, or above it.
     void moveTo(int level)
     {
         const auto depth = size_t(level);
-        if (depth == m_counters.size()) {
-            m_counters.push_back(0);
-            m_starts.push_back(m_text.size());
-        } else {
-            m_counters.resize(depth + 1);
-            m_starts.resize(depth + 1);
+        if (depth == m_ends.size()) {
+            if (depth > 0)
+                m_text.append(u'.');
+            m_text.append(u'1');
+            m_ends.push_back(m_text.size());
+            return;
         }
-        ++m_counters[depth];
-        m_text.truncate(m_starts[depth]);
-        if (depth > 0)
-            m_text.append(u'.');
-        m_text.append(QString::number(m_counters[depth]));
+        m_ends.resize(depth + 1);
+        m_text.truncate(m_ends[depth]);
+        raiseLastNumber(depth);
     }
 
     const QString &text() const { return m_text; }
 
 private:
-    std::vector<qint64> m_counters;
-    std::vector<qsizetype> m_starts;
+    void raiseLastNumber(size_t depth)
+    {
+        const qsizetype start = depth == 0 ? 0 : m_ends[depth - 1] + 1;
+        for (qsizetype i = m_text.size() - 1; i >= start; --i) {
+            if (m_text[i] != u'9') {
+                m_text[i] = QChar(m_text[i].unicode() + 1);
+                return;
+            }
+            m_text[i] = u'0';
+        }
+        m_text.insert(start, u'1');
+        ++m_ends[depth];
+    }
+
+    std::vector<qsizetype> m_ends;
     QString m_text;
 };
 
@@ -79,7 +89,7 @@ QString describedCharacter(QStringView text, qsizetype position)
 }
 
 // Why a text of an entry cannot stand in the menu file, or an empty text when it can.
-QString unstorableReason(const QString &text, const QString &what)
+QString unstorableReason(QStringView text, const QString &what)
 {
     if (firstLineBreak(text) >= 0)
         return QStringLiteral("%1 enthält einen Zeilenumbruch, den die Menüdatei nicht aufnehmen kann.").arg(what);
@@ -96,9 +106,17 @@ Outcome refusedEntry(const MenuNode *node, const QString &outlineNumber, const Q
                                 .arg(outlineNumber, shownNodeText(node->text()), reason));
 }
 
+// What GetFunction gives, as a view into the tag, so that saving copies no function text.
+QStringView functionTextOf(const MenuNode *node)
+{
+    const QStringView tag = node->tag();
+    const qsizetype bar = tag.indexOf(u'|');
+    return bar < 0 ? QStringView() : tag.sliced(bar + 1);
+}
+
 Outcome appendLine(QString &lines, const MenuNode *node, const QString &outlineNumber)
 {
-    const QString functionText = GetFunction(node);
+    const QStringView functionText = functionTextOf(node);
     QString reason = unstorableReason(node->text(), QStringLiteral("Der Text"));
     if (reason.isEmpty())
         reason = unstorableReason(functionText, QStringLiteral("Die Funktion"));
