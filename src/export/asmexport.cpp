@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // Text lengths and entry counts fill one byte of the device's tables.
@@ -33,8 +35,11 @@ QString labelPrefix(const QString &label, const QString &directive)
 // entry in the editor only.
 QStringView displayText(const QString &text)
 {
-    const qsizetype annotation = text.lastIndexOf(u" :");
-    return annotation < 0 ? QStringView(text) : QStringView(text).first(annotation);
+    for (qsizetype colon = text.lastIndexOf(u':'); colon > 0; colon = text.lastIndexOf(u':', colon - 1)) {
+        if (text[colon - 1] == u' ')
+            return QStringView(text).first(colon - 1);
+    }
+    return text;
 }
 
 QStringView withoutSurroundingSpaces(QStringView text)
@@ -49,31 +54,80 @@ QStringView withoutSurroundingSpaces(QStringView text)
 }
 
 // A function text of spaces only is not empty: its command is the empty text.
-QString commandOf(const MenuNode *node)
+QStringView commandOf(const QString &function)
 {
-    const QString function = GetFunction(node);
-    return function.isEmpty() ? QStringLiteral("xxxxh") : withoutSurroundingSpaces(function).toString();
+    return function.isEmpty() ? QStringView(u"xxxxh") : withoutSurroundingSpaces(function);
+}
+
+// Only ASCII letters fold to the letters of the byte values, so folding ASCII is enough.
+bool matchesIgnoringCase(QStringView text, QStringView lowerCasePattern)
+{
+    for (qsizetype i = 0; i < lowerCasePattern.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        if (c != lowerCasePattern[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+// Replaces each match by one space, from left to right and without overlap, in place.
+// Every pattern holds exactly one comma, so the search runs from comma to comma.
+void replaceBySpace(QString &text, QStringView lowerCasePattern)
+{
+    const qsizetype comma = lowerCasePattern.indexOf(u',');
+    const qsizetype width = lowerCasePattern.size();
+    const qsizetype size = text.size();
+    QChar *data = text.data();
+    // Only characters before the read position are overwritten, so the view stays valid
+    // for everything still to be searched.
+    const QStringView original(data, size);
+    qsizetype kept = 0;
+    qsizetype read = 0;
+    const auto keepUntil = [&](qsizetype end) {
+        if (kept < read)
+            std::copy(data + read, data + end, data + kept);
+        kept += end - read;
+        read = end;
+    };
+    for (qsizetype found = original.indexOf(u',', comma); found >= 0; found = original.indexOf(u',', found + 1)) {
+        const qsizetype start = found - comma;
+        if (start < read || start + width > size || !matchesIgnoringCase(original.sliced(start, width), lowerCasePattern))
+            continue;
+        keepUntil(start);
+        data[kept++] = u' ';
+        read = start + width;
+    }
+    keepUntil(size);
+    text.truncate(kept);
 }
 
 // The bytes that a text line puts into memory: each ", 00h", ", 0Ah" and ", 0Dh" is one
-// byte, separators and quotes are none, and the closing CR LF does not count.
-int textLength(QString textLine)
+// byte, separators and quotes are none, and the closing CR LF does not count. The
+// replacements run one after the other, as a later one may match what an earlier one left.
+int textLength(QStringView textLine)
 {
-    const QString byte = QStringLiteral(" ");
-    textLine.replace(QStringLiteral(", 00h"), byte, Qt::CaseInsensitive);
-    textLine.replace(QStringLiteral(", 0Ah"), byte, Qt::CaseInsensitive);
-    textLine.replace(QStringLiteral(", 0Dh"), byte, Qt::CaseInsensitive);
-    textLine.replace(QStringLiteral(" , "), byte, Qt::CaseInsensitive);
-    textLine.remove(u'\'');
-    return int(textLine.size() - lineEnd.size());
+    QString counted = textLine.toString();
+    replaceBySpace(counted, u", 00h");
+    replaceBySpace(counted, u", 0ah");
+    replaceBySpace(counted, u", 0dh");
+    replaceBySpace(counted, u" , ");
+    return int(counted.size() - counted.count(u'\'') - lineEnd.size());
 }
 
-int entryCount(const MenuNode *first)
+// first opens its level list, so the list is first with all later siblings.
+int entryCount(const MenuTree &tree, const MenuNode *first)
 {
-    int count = 0;
-    for (const MenuNode *node = first; node; node = node->next())
-        ++count;
-    return count;
+    const MenuNode *parent = first->parent();
+    return (parent ? parent->childCount() : tree.topLevelCount()) - first->row();
+}
+
+// A tag that carries 0 already is left alone, which spares a new tag per node on every export.
+void clearMenuNumber(MenuTree &tree, MenuNode *node)
+{
+    if (!node->tag().startsWith(u"0|"))
+        SetMenuNumber(tree, node, 0);
 }
 
 // The character at position, both halves when it is a surrogate pair.
@@ -93,7 +147,8 @@ Outcome checkEncodable(const MenuNode *node, QStringView written, const QString 
                                 .arg(what, node->text(), characterAt(written, position).toString()));
 }
 
-QString fileText(const AsmTables &tables)
+// Every character has been checked to have a Windows-1252 byte while the tables were built.
+QByteArray fileBytes(const AsmTables &tables)
 {
     const QString db = QStringLiteral("DB");
     const QString dw = QStringLiteral("DW");
@@ -102,12 +157,12 @@ QString fileText(const AsmTables &tables)
     const QStringView cmdPos = QStringView(tables.strMenueCmdPos).chopped(2);
     const QStringView cmds = QStringView(tables.strMenueCmd).chopped(3);
 
-    QString text;
-    text.reserve(entrys.size() + texts.size() + cmdPos.size() + cmds.size() + 512);
-    const auto appendLine = [&text](QStringView first, QStringView second = {}) {
-        text += first;
-        text += second;
-        text += lineEnd;
+    QByteArray bytes;
+    bytes.reserve(entrys.size() + texts.size() + cmdPos.size() + cmds.size() + 512);
+    const auto appendLine = [&bytes](QStringView first, QStringView second = {}) {
+        bytes += Windows1252::encode(first);
+        bytes += Windows1252::encode(second);
+        bytes += "\r\n";
     };
     appendLine(u"; Offset an dem der Text des Menüs beginnt (Textlänge des vorherigen Menüs)");
     appendLine(labelPrefix(QStringLiteral("MenueEntrys"), db), entrys);
@@ -117,30 +172,26 @@ QString fileText(const AsmTables &tables)
     appendLine(labelPrefix(QStringLiteral("MenueCmdPos"), db), cmdPos);
     appendLine(u"; Kommandos: <= Menüanzahl => anzuzeigendes Menü; > Menüanzahl => Adresse einer Routine");
     appendLine(labelPrefix(QStringLiteral("MenueCmd"), dw), cmds);
-    return text;
+    return bytes;
 }
 
-} // namespace
-
-Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering)
+// Appends the elements of the menu's entries to its text line and their commands to the
+// command line. Every node is an entry of exactly one menu, so this is where each node gets
+// its menu number, without a walk of its own: the next free one for a submenu node, 0 for a
+// command node.
+Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering)
 {
-    const int entries = entryCount(first);
-    if (entries > maxByteValue)
-        return Outcome::failure(QStringLiteral("Das Menü „%1“ hat %2 Einträge; höchstens %3 sind möglich.")
-                                    .arg(first->text())
-                                    .arg(entries)
-                                    .arg(maxByteValue));
-
-    QString textLine;
-    QString commands;
-    for (MenuNode *node = first; node; node = node->next()) {
+    QString &textLine = tables.strMenueText;
+    QString &commands = tables.strMenueCmd;
+    for (MenuNode *node = first; node;) {
+        MenuNode *const next = node->next();
         const QStringView display = displayText(node->text());
         if (Outcome encodable = checkEncodable(node, display, QStringLiteral("Der Text")); !encodable)
             return encodable;
         textLine += u'\'';
         textLine += display;
         textLine += u"', 00h";
-        textLine += node->next() ? QStringView(u", ") : QStringView(lineEnd);
+        textLine += next ? QStringView(u", ") : QStringView(lineEnd);
 
         if (node->child()) {
             if (numbering.intNextMenu > maxMenuNumber)
@@ -155,29 +206,57 @@ Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
             numbering.submenus.push_back(node);
             ++numbering.intNextMenu;
         } else {
-            const QString command = commandOf(node);
+            clearMenuNumber(tree, node);
+            const QString function = GetFunction(node);
+            const QStringView command = commandOf(function);
             if (Outcome encodable = checkEncodable(node, command, QStringLiteral("Die Funktion")); !encodable)
                 return encodable;
             commands += command;
         }
         commands += u", ";
+        node = next;
     }
+    return Outcome::success();
+}
 
-    const int length = textLength(textLine);
-    if (length > maxByteValue)
-        return Outcome::failure(QStringLiteral("Das Menü „%1“ hat eine Textlänge von %2 Bytes; höchstens %3 sind "
-                                               "möglich.")
+} // namespace
+
+Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering)
+{
+    const int entries = entryCount(tree, first);
+    if (entries > maxByteValue)
+        return Outcome::failure(QStringLiteral("Das Menü „%1“ hat %2 Einträge; höchstens %3 sind möglich.")
                                     .arg(first->text())
-                                    .arg(length)
+                                    .arg(entries)
                                     .arg(maxByteValue));
 
-    tables.strMenueText += textLine;
+    // The menu is appended straight to the tables, so that nothing is copied twice, and
+    // taken back when it is refused.
+    const qsizetype textLineStart = tables.strMenueText.size();
+    const qsizetype commandsStart = tables.strMenueCmd.size();
+    int length = 0;
+    Outcome outcome = appendEntries(tree, first, tables, numbering);
+    if (outcome) {
+        length = textLength(QStringView(tables.strMenueText).sliced(textLineStart));
+        if (length > maxByteValue)
+            outcome = Outcome::failure(QStringLiteral("Das Menü „%1“ hat eine Textlänge von %2 Bytes; höchstens %3 "
+                                                      "sind möglich.")
+                                           .arg(first->text())
+                                           .arg(length)
+                                           .arg(maxByteValue));
+    }
+    if (!outcome) {
+        tables.strMenueText.truncate(textLineStart);
+        tables.strMenueCmd.truncate(commandsStart);
+        return outcome;
+    }
+
     tables.strMenueText += continuationPrefix(QStringLiteral("DB"));
     tables.strMenueEntrys += FormatHex(length, QStringLiteral("B"));
     tables.strMenueEntrys += u"h, ";
     tables.strMenueCmdPos += FormatHex(entries, QStringLiteral("B"));
     tables.strMenueCmdPos += u"h, ";
-    tables.strMenueCmd += QStringView(commands).chopped(2);
+    tables.strMenueCmd.chop(2);
     tables.strMenueCmd += lineEnd;
     tables.strMenueCmd += continuationPrefix(QStringLiteral("DW"));
     return Outcome::success();
@@ -188,7 +267,6 @@ Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes)
     if (tree.isEmpty())
         return Outcome::failure(QStringLiteral("Das Menü ist leer."));
 
-    tree.forEachNode([&tree](MenuNode *node) { SetMenuNumber(tree, node, 0); });
     AsmTables tables;
     MenuNumbering numbering;
     if (Outcome emitted = EmitMenuLevel(tree, tree.first(), tables, numbering); !emitted)
@@ -199,7 +277,7 @@ Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes)
         if (Outcome emitted = EmitMenuLevel(tree, numbering.submenus[i]->child(), tables, numbering); !emitted)
             return emitted;
     }
-    bytes = Windows1252::encode(fileText(tables));
+    bytes = fileBytes(tables);
     return Outcome::success();
 }
 

@@ -30,7 +30,7 @@ struct MenuNumbering
 };
 
 // Appends the menu formed by first and its following siblings to the tables, numbering
-// its submenu nodes. Refused, leaving the tables as they were, when its text length or
+// its submenu nodes and setting the menu number of its command nodes to 0. Refused, leaving the tables as they were, when its text length or
 // entry count does not fit a byte, when the menu numbers run out, or when a display text
 // or command holds a character without a Windows-1252 byte.
 Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering);
