@@ -1,0 +1,136 @@
+#include "menucommands.h"
+
+#include "export/asmexport.h"
+#include "menufile/menufile.h"
+#include "model/editorstate.h"
+#include "model/nodetag.h"
+
+namespace {
+
+const QString emptyEntryText = QStringLiteral("leer");
+
+// Keys stay unique as long as no loaded file broke the order of its outline numbers;
+// one that did could hand out a key already in the tree, which the tree refuses, so
+// keys are issued until one is free.
+QString freshKey(EditorState &state)
+{
+    QString key = state.issueKey();
+    while (state.tree().find(key))
+        key = state.issueKey();
+    return key;
+}
+
+// A text that carries a key after its last ':' follows the node to its new key.
+QString textUnderNewKey(const QString &text, const QString &key)
+{
+    const qsizetype colon = text.lastIndexOf(u':');
+    return colon < 0 ? text : text.first(colon + 1) + key;
+}
+
+// Below a top-level node there is no level to climb to but the top level itself, where
+// the node gets a fresh key; its tag and its whole subtree come along.
+void recreateAtTopLevel(EditorState &state, MenuNode *node)
+{
+    MenuTree &tree = state.tree();
+    const QString key = freshKey(state);
+    MenuNode *recreated = tree.addTopLevel(key, textUnderNewKey(node->text(), key));
+    Q_ASSERT(recreated);
+    tree.setTag(recreated, node->tag());
+    while (MenuNode *child = node->child())
+        tree.setParent(child, recreated);
+    tree.remove(node);
+}
+
+// The node that follows node in pre-order, or nullptr after the last node of the tree.
+MenuNode *nextInPreOrder(MenuNode *node)
+{
+    if (MenuNode *child = node->child())
+        return child;
+    while (node && !node->next())
+        node = node->parent();
+    return node ? node->next() : nullptr;
+}
+
+} // namespace
+
+namespace MenuCommands {
+
+Outcome run(EditorState &state, int index)
+{
+    switch (index) {
+    case Insert:
+        insert(state);
+        break;
+    case Delete:
+        deleteSelected(state);
+        break;
+    case Indent:
+        indent(state);
+        break;
+    case Outdent:
+        outdent(state);
+        break;
+    case Load:
+        return LoadMenuFile(state);
+    case Save:
+        return SaveMenuFile(state);
+    case Export:
+        return ExportAsm(state);
+    case ExpandAll:
+        setExpandedFromSelected(state, true);
+        break;
+    case CollapseAll:
+        setExpandedFromSelected(state, false);
+        break;
+    default:
+        break;
+    }
+    return Outcome::success();
+}
+
+void insert(EditorState &state)
+{
+    MenuTree &tree = state.tree();
+    const QString key = freshKey(state);
+    const MenuNode *selected = state.selectedNode();
+    [[maybe_unused]] const MenuNode *added = selected ? tree.addChild(selected->key(), key, emptyEntryText)
+                                     : tree.addTopLevel(key, emptyEntryText);
+    Q_ASSERT(added);
+}
+
+void deleteSelected(EditorState &state)
+{
+    if (MenuNode *selected = state.selectedNode())
+        state.tree().remove(selected);
+}
+
+void indent(EditorState &state)
+{
+    MenuNode *selected = state.selectedNode();
+    if (!selected)
+        return;
+    if (MenuNode *previous = selected->previous())
+        state.tree().setParent(selected, previous);
+}
+
+void outdent(EditorState &state)
+{
+    MenuNode *selected = state.selectedNode();
+    if (!selected)
+        return;
+    MenuNode *parent = selected->parent();
+    if (!parent)
+        return;
+    if (MenuNode *grandparent = parent->parent())
+        state.tree().setParent(selected, grandparent);
+    else
+        recreateAtTopLevel(state, selected);
+}
+
+void setExpandedFromSelected(EditorState &state, bool expanded)
+{
+    for (MenuNode *node = state.selectedNode(); node; node = nextInPreOrder(node))
+        state.tree().setExpanded(node, expanded);
+}
+
+} // namespace MenuCommands

@@ -1,0 +1,248 @@
+#include "form1.h"
+
+#include "editor/menucommands.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTreeView>
+
+#include <functional>
+
+namespace {
+
+struct PopupItem
+{
+    int index;
+    const char16_t *caption; // nullptr for a separator line
+    bool shown = true;
+};
+
+constexpr PopupItem popupItems[] = {
+    {MenuCommands::Insert, u"einfügen"},
+    {MenuCommands::Append, u"anhängen", false},
+    {MenuCommands::Delete, u"löschen"},
+    {10, nullptr},
+    {MenuCommands::Indent, u"einrücken"},
+    {MenuCommands::Outdent, u"ausrücken"},
+    {20, nullptr},
+    {MenuCommands::Load, u"laden"},
+    {MenuCommands::Save, u"speichern"},
+    {MenuCommands::Export, u"export"},
+    {30, nullptr},
+    {MenuCommands::ExpandAll, u"alles öffnen"},
+    {MenuCommands::CollapseAll, u"alles schliessen"},
+};
+
+// Sees every key press meant for the window before the control with the focus does, and
+// lets it through. An ignored key travels on to the control's parents; only its first
+// stop, the control with the focus, counts, so each press is seen once.
+class KeyPreview : public QObject
+{
+public:
+    KeyPreview(QWidget *window, std::function<void(const QKeyEvent *)> onKeyPress)
+        : m_window(window), m_onKeyPress(std::move(onKeyPress))
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched == focusedControl())
+            m_onKeyPress(static_cast<const QKeyEvent *>(event));
+        return false;
+    }
+
+private:
+    QObject *focusedControl() const
+    {
+        QWidget *focused = m_window->focusWidget();
+        return focused ? focused : m_window;
+    }
+
+    QWidget *m_window;
+    std::function<void(const QKeyEvent *)> m_onKeyPress;
+};
+
+QString withoutLineBreaks(QString text)
+{
+    text.remove(u'\r');
+    text.remove(u'\n');
+    return text;
+}
+
+} // namespace
+
+Form1::Form1(const QString &programDirectory, QWidget *parent)
+    : QWidget(parent), m_geometry(FormLayout::storedGeometry())
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Menüeditor"));
+    createControls();
+    createPopupMenu();
+    connectState();
+    resize(FormLayout::toPixels(FormLayout::storedInnerSize(), logicalDpiX(), logicalDpiY()));
+    placeControls();
+
+    m_state.startUp(programDirectory);
+    txtLabel->setText(m_state.functionText());
+
+    m_keyPreview = std::make_unique<KeyPreview>(this, [this](const QKeyEvent *event) { previewKey(event); });
+    qApp->installEventFilter(m_keyPreview.get());
+}
+
+Form1::~Form1()
+{
+    qApp->removeEventFilter(m_keyPreview.get());
+    // The view goes before the tree and the selection it shows, which are members and
+    // would otherwise be destroyed first.
+    delete tvMenue;
+}
+
+void Form1::createControls()
+{
+    tvMenue = new QTreeView(this);
+    tvMenue->setObjectName(QStringLiteral("tvMenü"));
+    tvMenue->setModel(&m_state.tree());
+    tvMenue->setSelectionModel(m_state.selectionModel());
+    tvMenue->setHeaderHidden(true);
+    tvMenue->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Renaming starts only with F2, which the window handles itself.
+    tvMenue->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The right button opens the popup menu on press; no second menu on release.
+    tvMenue->setContextMenuPolicy(Qt::PreventContextMenu);
+    tvMenue->viewport()->installEventFilter(this);
+
+    txtLabel = new QLineEdit(this);
+    txtLabel->setObjectName(QStringLiteral("txtLabel"));
+
+    Label1 = new QLabel(QStringLiteral("Funktion :"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+
+    setTabOrder(tvMenue, txtLabel);
+    tvMenue->setFocus();
+}
+
+void Form1::createPopupMenu()
+{
+    pmnutvMenue = new QMenu(QStringLiteral("Menü"), this);
+    pmnutvMenue->setObjectName(QStringLiteral("pmnutvMenü"));
+    for (const PopupItem &item : popupItems) {
+        QAction *action = item.caption ? pmnutvMenue->addAction(QString::fromUtf16(item.caption))
+                                       : pmnutvMenue->addSeparator();
+        action->setObjectName(QStringLiteral("pmnuitvMenü(%1)").arg(item.index));
+        action->setData(item.index);
+        action->setVisible(item.shown);
+        pmnuitvMenue.append(action);
+    }
+    connect(pmnutvMenue, &QMenu::triggered, this, [this](QAction *action) { runCommand(action->data().toInt()); });
+}
+
+void Form1::connectState()
+{
+    connect(txtLabel, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QString stored = withoutLineBreaks(text);
+        if (stored != text)
+            txtLabel->setText(stored);
+        m_state.setFunctionText(stored);
+    });
+    connect(&m_state, &EditorState::functionTextChanged, this, [this](const QString &text) {
+        if (txtLabel->text() != text)
+            txtLabel->setText(text);
+    });
+
+    connect(tvMenue, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (m_lastReleasedButton == Qt::LeftButton)
+            m_state.selectNode(m_state.tree().nodeAt(index));
+    });
+
+    MenuTree &tree = m_state.tree();
+    connect(&tree, &MenuTree::expandedChanged, tvMenue, &QTreeView::setExpanded);
+    const auto keepFlag = [&tree](bool expanded) {
+        return [&tree, expanded](const QModelIndex &index) {
+            MenuNode *node = tree.nodeAt(index);
+            if (node && node->isExpanded() != expanded)
+                tree.setExpanded(node, expanded);
+        };
+    };
+    connect(tvMenue, &QTreeView::expanded, this, keepFlag(true));
+    connect(tvMenue, &QTreeView::collapsed, this, keepFlag(false));
+}
+
+QAction *Form1::popupItem(int index) const
+{
+    for (QAction *action : pmnuitvMenue) {
+        if (action->data().toInt() == index)
+            return action;
+    }
+    return nullptr;
+}
+
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QSizeF outerSize = FormLayout::toTwips(frameGeometry().size(), logicalDpiX(), logicalDpiY());
+    m_geometry = FormLayout::laidOut(m_geometry, outerSize, isMinimized());
+    placeControls();
+}
+
+void Form1::placeControls()
+{
+    const qreal dpiX = logicalDpiX();
+    const qreal dpiY = logicalDpiY();
+    tvMenue->setGeometry(FormLayout::toPixels(m_geometry.tree, dpiX, dpiY));
+    txtLabel->setGeometry(FormLayout::toPixels(m_geometry.field, dpiX, dpiY));
+    Label1->setGeometry(FormLayout::toPixels(m_geometry.label, dpiX, dpiY));
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != tvMenue->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *press = static_cast<const QMouseEvent *>(event);
+        if (press->button() != Qt::RightButton)
+            return false;
+        handleTreeButtonPress(press);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        m_lastReleasedButton = static_cast<const QMouseEvent *>(event)->button();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void Form1::handleTreeButtonPress(const QMouseEvent *event)
+{
+    const QModelIndex index = tvMenue->indexAt(event->position().toPoint());
+    if (MenuNode *node = m_state.tree().nodeAt(index))
+        m_state.setSelectedNode(node);
+    const QPoint globalPosition = event->globalPosition().toPoint();
+    emit popupAboutToShow(globalPosition);
+    pmnutvMenue->popup(globalPosition);
+}
+
+void Form1::previewKey(const QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_F2)
+        return;
+    if (MenuNode *selected = m_state.selectedNode())
+        tvMenue->edit(m_state.tree().indexOf(selected));
+}
+
+void Form1::runCommand(int index)
+{
+    if (const Outcome outcome = MenuCommands::run(m_state, index); !outcome)
+        showFailure(outcome.message());
+}
+
+void Form1::showFailure(const QString &message)
+{
+    QMessageBox::warning(this, QStringLiteral("Menüeditor"), message);
+}

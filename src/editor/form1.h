@@ -1,0 +1,74 @@
+#pragma once
+
+#include "editor/formlayout.h"
+#include "model/editorstate.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+QT_BEGIN_NAMESPACE
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMouseEvent;
+class QTreeView;
+QT_END_NAMESPACE
+
+// The editor's one window: the menu tree, the "Funktion :" field below it, and the tree's
+// popup menu, which holds every command. The controls carry the names tvMenü, txtLabel,
+// Label1, pmnutvMenü as their object names; the members spell them in ASCII.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Runs the start-up for the program in programDirectory, where the menu file and the
+    // assembler file are kept.
+    explicit Form1(const QString &programDirectory, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    EditorState &state() { return m_state; }
+    QTreeView *treeView() const { return tvMenue; }
+    QLineEdit *functionField() const { return txtLabel; }
+    QLabel *functionLabel() const { return Label1; }
+    QMenu *popupMenu() const { return pmnutvMenue; }
+    // The popup item with this index, separators included; nullptr for an index no item has.
+    QAction *popupItem(int index) const;
+    // The controls' places in twips, as the layout rule last set them.
+    const FormGeometry &formGeometry() const { return m_geometry; }
+
+signals:
+    // The popup menu is about to open at globalPosition.
+    void popupAboutToShow(const QPoint &globalPosition);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Tells the user why a command failed; the only message the program shows.
+    virtual void showFailure(const QString &message);
+
+private:
+    void createControls();
+    void createPopupMenu();
+    void connectState();
+    void placeControls();
+
+    void previewKey(const QKeyEvent *event);
+    void handleTreeButtonPress(const QMouseEvent *event);
+    void runCommand(int index);
+
+    EditorState m_state;
+    FormGeometry m_geometry;
+    std::unique_ptr<QObject> m_keyPreview;
+    Qt::MouseButton m_lastReleasedButton = Qt::NoButton;
+
+    QTreeView *tvMenue = nullptr;
+    QLineEdit *txtLabel = nullptr;
+    QLabel *Label1 = nullptr;
+    QMenu *pmnutvMenue = nullptr;
+    QList<QAction *> pmnuitvMenue;
+};
