@@ -1,0 +1,142 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(TOOL_TEST_CASES "/") + name;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QString standardOutput;
+    QString standardError;
+};
+
+Run runTool(const QStringList &arguments, const QString &workingDirectory)
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    process.start(QStringLiteral(MENU2ASM_PATH), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        qFatal("menu2asm did not finish normally");
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+} // namespace
+
+class TestMenu2Asm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void convertsOrRefuses_data();
+    void convertsOrRefuses();
+    void showsHelpAndVersion();
+};
+
+void TestMenu2Asm::convertsOrRefuses_data()
+{
+    QTest::addColumn<QString>("menuFixture");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("writtenFile");
+    QTest::addColumn<QString>("errorStart");
+
+    const QString menuFile = QStringLiteral("Menü.txt");
+    const QString menu = QStringLiteral("menu.txt");
+    const QString none;
+    const QString refused = QStringLiteral("menu2asm: ");
+
+    QTest::newRow("beside the menu file") << menu << QStringList{menuFile} << 0 << QStringLiteral("Menü.asm") << none;
+    QTest::newRow("beside an absolute menu file")
+        << menu << QStringList{QStringLiteral("%DIR%/Menü.txt")} << 0 << QStringLiteral("Menü.asm") << none;
+    QTest::newRow("-o") << menu << QStringList{menuFile, QStringLiteral("-o"), QStringLiteral("menu.inc")} << 0
+                        << QStringLiteral("menu.inc") << none;
+    QTest::newRow("--output first") << menu
+                                    << QStringList{QStringLiteral("--output"), QStringLiteral("menu.inc"), menuFile}
+                                    << 0 << QStringLiteral("menu.inc") << none;
+
+    QTest::newRow("malformed") << QStringLiteral("malformed.txt") << QStringList{menuFile} << 1 << none
+                               << QStringLiteral("menu2asm: Zeile 2: ");
+    QTest::newRow("empty") << QStringLiteral("empty.txt") << QStringList{menuFile} << 1 << none
+                           << QStringLiteral("menu2asm: Das Menü ist leer.");
+    QTest::newRow("missing") << none << QStringList{menuFile} << 1 << none
+                             << QStringLiteral("menu2asm: Die Datei „Menü.txt“ gibt es nicht.");
+    QTest::newRow("unwritable output") << menu
+                                       << QStringList{menuFile, QStringLiteral("-o"), QStringLiteral("fehlt/menu.inc")}
+                                       << 1 << none << QStringLiteral("menu2asm: Die Datei „");
+
+    QTest::newRow("no menu file") << menu << QStringList() << 2 << none << refused;
+    QTest::newRow("two menu files") << menu << QStringList{menuFile, menuFile} << 2 << none << refused;
+    QTest::newRow("unknown option") << menu << QStringList{QStringLiteral("-x"), menuFile} << 2 << none
+                                    << QStringLiteral("menu2asm: Unbekannte Option „-x“.");
+    QTest::newRow("-o without a file") << menu << QStringList{menuFile, QStringLiteral("-o")} << 2 << none << refused;
+    QTest::newRow("-o with an empty name") << menu << QStringList{menuFile, QStringLiteral("-o"), QString()} << 2
+                                           << none << refused;
+}
+
+void TestMenu2Asm::convertsOrRefuses()
+{
+    QFETCH(QString, menuFixture);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, writtenFile);
+    QFETCH(QString, errorStart);
+    QTemporaryDir directory;
+    QStringList filesBefore;
+    if (!menuFixture.isEmpty()) {
+        QVERIFY(QFile::copy(fixture(menuFixture), directory.filePath(QStringLiteral("Menü.txt"))));
+        filesBefore.append(QStringLiteral("Menü.txt"));
+    }
+    arguments.replaceInStrings(QStringLiteral("%DIR%"), directory.path());
+
+    const Run run = runTool(arguments, directory.path());
+
+    QCOMPARE(run.exitCode, exitCode);
+    if (errorStart.isEmpty()) {
+        QCOMPARE(run.standardError, QString());
+    } else {
+        QVERIFY2(run.standardError.startsWith(errorStart), qPrintable(run.standardError));
+        QCOMPARE(run.standardError.count(u'\n'), 1);
+        QVERIFY(run.standardError.endsWith(u'\n'));
+    }
+    QStringList filesAfter = filesBefore;
+    if (!writtenFile.isEmpty()) {
+        filesAfter.append(writtenFile);
+        QCOMPARE(readBytes(directory.filePath(writtenFile)), readBytes(fixture(QStringLiteral("expected.asm"))));
+    }
+    filesAfter.sort();
+    QCOMPARE(QDir(directory.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), filesAfter);
+}
+
+void TestMenu2Asm::showsHelpAndVersion()
+{
+    QTemporaryDir directory;
+
+    const Run help = runTool({QStringLiteral("--help")}, directory.path());
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY2(help.standardOutput.contains(QStringLiteral("MENUFILE")), qPrintable(help.standardOutput));
+    QVERIFY(help.standardOutput.contains(QStringLiteral("-o, --output <ASMFILE>")));
+
+    const Run version = runTool({QStringLiteral("--version")}, directory.path());
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.standardOutput, QStringLiteral("menu2asm " MENU2ASM_VERSION "\n"));
+}
+
+QTEST_GUILESS_MAIN(TestMenu2Asm)
+#include "tst_menu2asm.moc"
