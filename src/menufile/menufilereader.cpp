@@ -2,7 +2,6 @@
 
 #include "model/editorstate.h"
 #include "model/menutree.h"
-#include "model/nodetag.h"
 #include "textfile/windows1252.h"
 
 #include <QDir>
@@ -70,47 +69,68 @@ Outcome splitLine(QStringView line, qsizetype lineNumber, MenuLine &parts)
 
 // A node key holds no other information than its outline number, so the reason a node
 // could not be added follows from the keys already in the tree.
-Outcome refusedNode(const MenuTree &tree, const QString &key, const QString &parentKey, qsizetype lineNumber)
+Outcome refusedNode(const MenuTree &tree, const QString &key, QStringView parentKey, qsizetype lineNumber)
 {
     const QStringView outlineNumber = QStringView(key).sliced(1);
     if (tree.find(key))
         return refusedLine(lineNumber, QStringLiteral("Die Gliederungsnummer „%1“ steht schon in einer früheren Zeile.")
                                            .arg(outlineNumber));
     return refusedLine(lineNumber, QStringLiteral("Zu „%1“ steht der übergeordnete Eintrag „%2“ in keiner früheren Zeile.")
-                                       .arg(outlineNumber, QStringView(parentKey).sliced(1)));
+                                       .arg(outlineNumber, parentKey.sliced(1)));
 }
 
-// The parent key is only looked up, so it can stay a view into the node key: a large menu
-// then costs no extra copy per line.
-QString borrowed(QStringView text)
+// The tag of a node read from the file: an empty menu number, "|", the function text.
+QString tagWithFunction(QStringView functionText)
 {
-    return QString::fromRawData(text.data(), text.size());
+    QString tag;
+    tag.reserve(functionText.size() + 1);
+    tag.append(u'|').append(functionText);
+    return tag;
 }
 
-Outcome addNode(MenuTree &tree, const MenuLine &line, qsizetype lineNumber, QString &key)
+// The parent of a line is nearly always the node of the line before or one of its nearest
+// ancestors; looking there first spares almost every line a lookup in the key index.
+MenuNode *findParent(const MenuTree &tree, MenuNode *previous, QStringView parentKey)
+{
+    constexpr int nearbyLevels = 8;
+    MenuNode *candidate = previous;
+    for (int level = 0; candidate && level < nearbyLevels; ++level, candidate = candidate->parent()) {
+        if (candidate->key() == parentKey)
+            return candidate;
+    }
+    return tree.find(parentKey);
+}
+
+Outcome addNode(MenuTree &tree, const MenuLine &line, qsizetype lineNumber, QString &key, MenuNode *&previous)
 {
     key = QString();
     key.reserve(line.outlineNumber.size() + 1);
     key.append(u'.').append(line.outlineNumber);
     const QString nodeText = line.nodeText.toString();
     const qsizetype lastDot = line.outlineNumber.lastIndexOf(u'.');
-    const QString parentKey = lastDot < 0 ? QString() : borrowed(QStringView(key).first(lastDot + 1));
-    MenuNode *node = lastDot < 0 ? tree.addTopLevel(key, nodeText) : tree.addChild(parentKey, key, nodeText);
+    const QStringView parentKey = lastDot < 0 ? QStringView() : QStringView(key).first(lastDot + 1);
+    MenuNode *node = nullptr;
+    if (lastDot < 0)
+        node = tree.addTopLevel(key, nodeText);
+    else if (MenuNode *parent = findParent(tree, previous, parentKey))
+        node = tree.addChildTo(parent, key, nodeText);
     if (!node)
         return refusedNode(tree, key, parentKey, lineNumber);
-    SetFunction(tree, node, line.functionText.toString());
+    tree.setTag(node, tagWithFunction(line.functionText));
+    previous = node;
     return Outcome::success();
 }
 
 Outcome addNodes(const QString &text, MenuTree &tree, QString &lastKey)
 {
     LineReader lines(text);
+    MenuNode *previous = nullptr;
     while (!lines.atEnd()) {
         const QStringView line = lines.nextLine();
         MenuLine parts;
         if (Outcome split = splitLine(line, lines.lineNumber(), parts); !split)
             return split;
-        if (Outcome added = addNode(tree, parts, lines.lineNumber(), lastKey); !added)
+        if (Outcome added = addNode(tree, parts, lines.lineNumber(), lastKey, previous); !added)
             return added;
     }
     return Outcome::success();
@@ -135,7 +155,12 @@ Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &last
 {
     Q_ASSERT(scratch.isEmpty());
     QString key;
-    const Outcome outcome = addNodes(Windows1252::decode(bytes), scratch, key);
+    const QString text = Windows1252::decode(bytes);
+    const Outcome outcome = [&] {
+        scratch.reserve(text.count(u'\n') + 1);
+        const MenuTree::BulkInsertion insertion(scratch);
+        return addNodes(text, scratch, key);
+    }();
     if (!outcome) {
         scratch.clear();
         return outcome;

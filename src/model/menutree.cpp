@@ -9,30 +9,55 @@ MenuNode *MenuTree::addTopLevel(const QString &key, const QString &text)
     return addUnder(&m_root, key, text);
 }
 
-MenuNode *MenuTree::addChild(const QString &relativeKey, const QString &key, const QString &text)
+MenuNode *MenuTree::addChild(QStringView relativeKey, const QString &key, const QString &text)
 {
     MenuNode *relative = find(relativeKey);
     return relative ? addUnder(relative, key, text) : nullptr;
 }
 
+MenuNode *MenuTree::addChildTo(MenuNode *parent, const QString &key, const QString &text)
+{
+    Q_ASSERT(!parent || contains(parent));
+    return addUnder(parent ? parent : &m_root, key, text);
+}
+
 MenuNode *MenuTree::addUnder(MenuNode *parent, const QString &key, const QString &text)
 {
-    if (m_byKey.contains(key))
-        return nullptr;
-    const int row = parent->childCount();
-    beginInsertRows(indexOf(parent), row, row);
+    // One probe of the key index serves both the check and the insertion, which matters when
+    // a large file is read.
     auto node = std::make_unique<MenuNode>(key, text);
-    node->m_parent = parent;
-    node->m_row = row;
+    MenuNode *&slot = m_byKey[node->key()];
+    if (slot)
+        return nullptr;
     MenuNode *added = node.get();
+    slot = added;
+    const int row = parent->childCount();
+    if (!m_bulkInsertion)
+        beginInsertRows(indexOf(parent), row, row);
+    added->m_parent = parent;
+    added->m_row = row;
     parent->m_children.push_back(std::move(node));
-    m_byKey.insert(key, added);
-    endInsertRows();
+    if (!m_bulkInsertion)
+        endInsertRows();
     return added;
+}
+
+MenuTree::BulkInsertion::BulkInsertion(MenuTree &tree) : m_tree(tree)
+{
+    Q_ASSERT(!tree.m_bulkInsertion);
+    m_tree.beginResetModel();
+    m_tree.m_bulkInsertion = true;
+}
+
+MenuTree::BulkInsertion::~BulkInsertion()
+{
+    m_tree.m_bulkInsertion = false;
+    m_tree.endResetModel();
 }
 
 void MenuTree::remove(MenuNode *node)
 {
+    Q_ASSERT(!m_bulkInsertion);
     Q_ASSERT(contains(node));
     MenuNode *parent = node->m_parent;
     const int row = node->row();
@@ -84,8 +109,11 @@ void MenuTree::setText(MenuNode *node, const QString &text)
     if (node->m_text == text)
         return;
     node->m_text = text;
+    if (m_bulkInsertion)
+        return;
     const QModelIndex index = indexOf(node);
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    static const QList<int> textRoles{Qt::DisplayRole, Qt::EditRole};
+    emit dataChanged(index, index, textRoles);
 }
 
 void MenuTree::setTag(MenuNode *node, const QString &tag)
@@ -93,8 +121,11 @@ void MenuTree::setTag(MenuNode *node, const QString &tag)
     if (node->m_tag == tag)
         return;
     node->m_tag = tag;
+    if (m_bulkInsertion)
+        return;
     const QModelIndex index = indexOf(node);
-    emit dataChanged(index, index, {TagRole});
+    static const QList<int> tagRoles{TagRole};
+    emit dataChanged(index, index, tagRoles);
 }
 
 void MenuTree::setExpanded(MenuNode *node, bool expanded)
@@ -105,6 +136,7 @@ void MenuTree::setExpanded(MenuNode *node, bool expanded)
 
 bool MenuTree::setParent(MenuNode *node, MenuNode *newParent)
 {
+    Q_ASSERT(!m_bulkInsertion);
     MenuNode *target = newParent ? newParent : &m_root;
     if (target == node || node->isAncestorOf(target))
         return false;

@@ -26,13 +26,31 @@ public:
     [[nodiscard]] MenuNode *addTopLevel(const QString &key, const QString &text);
     // Adds a node as the last child of the node that holds relativeKey. Returns nullptr,
     // changing nothing, when the key is in use or relativeKey names no node.
-    [[nodiscard]] MenuNode *addChild(const QString &relativeKey, const QString &key, const QString &text);
+    [[nodiscard]] MenuNode *addChild(QStringView relativeKey, const QString &key, const QString &text);
+    // Adds a node as the last child of parent, or as the last top-level node when parent is
+    // nullptr; refused like the others.
+    [[nodiscard]] MenuNode *addChildTo(MenuNode *parent, const QString &key, const QString &text);
     // Removes the node with its whole subtree.
     void remove(MenuNode *node);
     void clear();
     // Replaces the whole tree by the nodes of another, which is left empty: one reset for
     // any number of nodes.
     void takeNodesFrom(MenuTree &other);
+
+    // While a bulk insertion lasts, nodes are only added, and views see the whole change as
+    // one reset instead of a signal pair per node.
+    class BulkInsertion
+    {
+    public:
+        explicit BulkInsertion(MenuTree &tree);
+        ~BulkInsertion();
+        BulkInsertion(const BulkInsertion &) = delete;
+        BulkInsertion &operator=(const BulkInsertion &) = delete;
+
+    private:
+        MenuTree &m_tree;
+    };
+    void reserve(qsizetype nodeCount) { m_byKey.reserve(nodeCount); }
 
     void setText(MenuNode *node, const QString &text);
     void setTag(MenuNode *node, const QString &tag);
@@ -46,7 +64,7 @@ public:
     MenuNode *first() const;
     int topLevelCount() const { return m_root.childCount(); }
     MenuNode *topLevelAt(int row) const { return m_root.childAt(row); }
-    MenuNode *find(const QString &key) const { return m_byKey.value(key); }
+    MenuNode *find(QStringView key) const { return m_byKey.value(key); }
     bool contains(const MenuNode *node) const;
     qsizetype nodeCount() const { return m_byKey.size(); }
     bool isEmpty() const { return m_root.childCount() == 0; }
@@ -79,5 +97,8 @@ private:
     void forgetKeys(const MenuNode *node);
 
     MenuNode m_root;
-    QHash<QString, MenuNode *> m_byKey;
+    // Keyed by views of the nodes' own keys, which never change while a node is in the
+    // tree; so a key can be looked up without building a string.
+    QHash<QStringView, MenuNode *> m_byKey;
+    bool m_bulkInsertion = false;
 };
