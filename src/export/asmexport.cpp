@@ -9,8 +9,6 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
-
 namespace {
 
 // Text lengths and entry counts fill one byte of the device's tables.
@@ -35,11 +33,8 @@ QString labelPrefix(const QString &label, const QString &directive)
 // entry in the editor only.
 QStringView displayText(const QString &text)
 {
-    for (qsizetype colon = text.lastIndexOf(u':'); colon > 0; colon = text.lastIndexOf(u':', colon - 1)) {
-        if (text[colon - 1] == u' ')
-            return QStringView(text).first(colon - 1);
-    }
-    return text;
+    const qsizetype annotation = text.lastIndexOf(u" :");
+    return annotation < 0 ? QStringView(text) : QStringView(text).first(annotation);
 }
 
 QStringView withoutSurroundingSpaces(QStringView text)
@@ -59,60 +54,14 @@ QStringView commandOf(const QString &function)
     return function.isEmpty() ? QStringView(u"xxxxh") : withoutSurroundingSpaces(function);
 }
 
-// Only ASCII letters fold to the letters of the byte values, so folding ASCII is enough.
-bool matchesIgnoringCase(QStringView text, QStringView lowerCasePattern)
-{
-    for (qsizetype i = 0; i < lowerCasePattern.size(); ++i) {
-        char16_t c = text[i].unicode();
-        if (c >= u'A' && c <= u'Z')
-            c += u'a' - u'A';
-        if (c != lowerCasePattern[i].unicode())
-            return false;
-    }
-    return true;
-}
-
-// Replaces each match by one space, from left to right and without overlap, in place.
-// Every pattern holds exactly one comma, so the search runs from comma to comma.
-void replaceBySpace(QString &text, QStringView lowerCasePattern)
-{
-    const qsizetype comma = lowerCasePattern.indexOf(u',');
-    const qsizetype width = lowerCasePattern.size();
-    const qsizetype size = text.size();
-    QChar *data = text.data();
-    // Only characters before the read position are overwritten, so the view stays valid
-    // for everything still to be searched.
-    const QStringView original(data, size);
-    qsizetype kept = 0;
-    qsizetype read = 0;
-    const auto keepUntil = [&](qsizetype end) {
-        if (kept < read)
-            std::copy(data + read, data + end, data + kept);
-        kept += end - read;
-        read = end;
-    };
-    for (qsizetype found = original.indexOf(u',', comma); found >= 0; found = original.indexOf(u',', found + 1)) {
-        const qsizetype start = found - comma;
-        if (start < read || start + width > size || !matchesIgnoringCase(original.sliced(start, width), lowerCasePattern))
-            continue;
-        keepUntil(start);
-        data[kept++] = u' ';
-        read = start + width;
-    }
-    keepUntil(size);
-    text.truncate(kept);
-}
-
 // The bytes that a text line puts into memory: each ", 00h", ", 0Ah" and ", 0Dh" is one
 // byte, separators and quotes are none, and the closing CR LF does not count. The
 // replacements run one after the other, as a later one may match what an earlier one left.
 int textLength(QStringView textLine)
 {
     QString counted = textLine.toString();
-    replaceBySpace(counted, u", 00h");
-    replaceBySpace(counted, u", 0ah");
-    replaceBySpace(counted, u", 0dh");
-    replaceBySpace(counted, u" , ");
+    for (const auto pattern : {u", 00h", u", 0Ah", u", 0Dh", u" , "})
+        counted.replace(QString::fromUtf16(pattern), QStringLiteral(" "), Qt::CaseInsensitive);
     return int(counted.size() - counted.count(u'\'') - lineEnd.size());
 }
 
