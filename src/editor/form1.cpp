@@ -97,6 +97,7 @@ Form1::Form1(const QString &programDirectory, QWidget *parent)
 Form1::~Form1()
 {
     qApp->removeEventFilter(m_keyPreview.get());
+    m_treeViewport->removeEventFilter(this);
     // The view goes before the tree and the selection it shows, which are members and
     // would otherwise be destroyed first.
     delete tvMenue;
@@ -114,7 +115,8 @@ void Form1::createControls()
     tvMenue->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The right button opens the popup menu on press; no second menu on release.
     tvMenue->setContextMenuPolicy(Qt::PreventContextMenu);
-    tvMenue->viewport()->installEventFilter(this);
+    m_treeViewport = tvMenue->viewport();
+    m_treeViewport->installEventFilter(this);
 
     txtLabel = new QLineEdit(this);
     txtLabel->setObjectName(QStringLiteral("txtLabel"));
@@ -145,8 +147,11 @@ void Form1::connectState()
 {
     connect(txtLabel, &QLineEdit::textEdited, this, [this](const QString &text) {
         const QString stored = withoutLineBreaks(text);
-        if (stored != text)
+        if (stored != text) {
+            const int cursor = int(withoutLineBreaks(text.first(txtLabel->cursorPosition())).size());
             txtLabel->setText(stored);
+            txtLabel->setCursorPosition(cursor);
+        }
         m_state.setFunctionText(stored);
     });
     connect(&m_state, &EditorState::functionTextChanged, this, [this](const QString &text) {
@@ -200,7 +205,7 @@ void Form1::placeControls()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != tvMenue->viewport())
+    if (watched != m_treeViewport)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

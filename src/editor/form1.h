@@ -67,6 +67,7 @@ private:
     Qt::MouseButton m_lastReleasedButton = Qt::NoButton;
 
     QTreeView *tvMenue = nullptr;
+    QWidget *m_treeViewport = nullptr;
     QLineEdit *txtLabel = nullptr;
     QLabel *Label1 = nullptr;
     QMenu *pmnutvMenue = nullptr;

@@ -1,0 +1,306 @@
+#include "editor/menucommands.h"
+#include "model/editorstate.h"
+#include "model/nodetag.h"
+#include "treetext.h"
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace MenuCommands;
+
+namespace {
+
+// Keeps the model's contract checked while commands change the tree.
+class CommandFixture
+{
+public:
+    explicit CommandFixture(const QStringList &lines = {})
+        : tester(&state.tree(), QAbstractItemModelTester::FailureReportingMode::QtTest)
+    {
+        TreeText::build(state.tree(), lines);
+    }
+
+    MenuNode *node(const QString &key) { return state.tree().find(key); }
+    QStringList tree() const { return TreeText::flatten(state.tree(), TreeText::Keys::Shown); }
+    void select(const QString &key)
+    {
+        if (!key.isEmpty())
+            state.setSelectedNode(node(key));
+    }
+
+    EditorState state;
+    QAbstractItemModelTester tester;
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestMenuCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void treeCommands_data();
+    void treeCommands();
+    void outdentToTopLevelLeavesTheOldNodeBehind();
+    void expandAndCollapseWalkToTheEnd_data();
+    void expandAndCollapseWalkToTheEnd();
+    void fileCommandsReadAndWriteBesideTheProgram();
+    void fileCommandFailuresComeBack_data();
+    void fileCommandFailuresComeBack();
+};
+
+void TestMenuCommands::treeCommands_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QString>("lastKey");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QList<int>>("commands");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("expectedLastKey");
+
+    QTest::newRow("einfügen into an empty tree")
+        << QStringList() << u".4"_qs << QString() << QList<int>{Insert}
+        << QStringList{u"[.5] leer"_qs} << u".5"_qs;
+    QTest::newRow("einfügen after an empty menu file was loaded")
+        << QStringList() << QString() << QString() << QList<int>{Insert}
+        << QStringList{u"[1] leer"_qs} << u"1"_qs;
+    QTest::newRow("einfügen with nothing selected adds a top-level node")
+        << QStringList{u"A"_qs, u"  A1"_qs} << u".2"_qs << QString() << QList<int>{Insert}
+        << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs, u"[.3] leer"_qs} << u".3"_qs;
+    QTest::newRow("einfügen twice on one node, in creation order")
+        << QStringList{u"A"_qs, u"  A1"_qs, u"B"_qs} << u".3"_qs << u".1"_qs << QList<int>{Insert, Insert}
+        << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs, u"  [.4] leer"_qs, u"  [.5] leer"_qs, u"[.3] B"_qs}
+        << u".5"_qs;
+    QTest::newRow("einfügen on a command node keeps its function text")
+        << QStringList{u"A |Init"_qs} << u".1"_qs << u".1"_qs << QList<int>{Insert}
+        << QStringList{u"[.1] A |Init"_qs, u"  [.2] leer"_qs} << u".2"_qs;
+    QTest::newRow("einfügen passes over keys in use")
+        << QStringList{u"A"_qs, u"B"_qs, u"C"_qs} << u".1"_qs << QString() << QList<int>{Insert}
+        << QStringList{u"[.1] A"_qs, u"[.2] B"_qs, u"[.3] C"_qs, u"[.4] leer"_qs} << u".4"_qs;
+
+    QTest::newRow("löschen takes the subtree along")
+        << QStringList{u"A"_qs, u"  A1"_qs, u"    A11"_qs, u"B"_qs} << u".4"_qs << u".2"_qs
+        << QList<int>{Delete} << QStringList{u"[.1] A"_qs, u"[.4] B"_qs} << u".4"_qs;
+    QTest::newRow("löschen with nothing selected")
+        << QStringList{u"A"_qs} << u".1"_qs << QString() << QList<int>{Delete}
+        << QStringList{u"[.1] A"_qs} << u".1"_qs;
+
+    QTest::newRow("einrücken on the first top-level node")
+        << QStringList{u"A"_qs, u"B"_qs} << u".2"_qs << u".1"_qs << QList<int>{Indent}
+        << QStringList{u"[.1] A"_qs, u"[.2] B"_qs} << u".2"_qs;
+    QTest::newRow("einrücken on a first child")
+        << QStringList{u"A"_qs, u"  A1"_qs, u"  A2"_qs} << u".3"_qs << u".2"_qs << QList<int>{Indent}
+        << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs, u"  [.3] A2"_qs} << u".3"_qs;
+    QTest::newRow("einrücken on the second of three top-level nodes")
+        << QStringList{u"A"_qs, u"  A1"_qs, u"B |fb"_qs, u"  B1"_qs, u"C"_qs} << u".5"_qs << u".3"_qs
+        << QList<int>{Indent}
+        << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs, u"  [.3] B |fb"_qs, u"    [.4] B1"_qs, u"[.5] C"_qs}
+        << u".5"_qs;
+    QTest::newRow("einrücken with nothing selected")
+        << QStringList{u"A"_qs, u"B"_qs} << u".2"_qs << QString() << QList<int>{Indent}
+        << QStringList{u"[.1] A"_qs, u"[.2] B"_qs} << u".2"_qs;
+
+    QTest::newRow("ausrücken on a top-level node")
+        << QStringList{u"A"_qs, u"B"_qs} << u".2"_qs << u".2"_qs << QList<int>{Outdent}
+        << QStringList{u"[.1] A"_qs, u"[.2] B"_qs} << u".2"_qs;
+    QTest::newRow("ausrücken three levels deep, to the end of the grandparent's children")
+        << QStringList{u"A"_qs, u"  B"_qs, u"    C |fc"_qs, u"      D"_qs, u"    E"_qs, u"  F"_qs}
+        << u".6"_qs << u".3"_qs << QList<int>{Outdent}
+        << QStringList{u"[.1] A"_qs, u"  [.2] B"_qs, u"    [.5] E"_qs, u"  [.6] F"_qs,
+                       u"  [.3] C |fc"_qs, u"    [.4] D"_qs}
+        << u".6"_qs;
+    QTest::newRow("ausrücken to the top level puts the new key after the ':'")
+        << QStringList{u"Haus"_qs, u"  Licht :.1.2"_qs, u"Garten"_qs} << u".6"_qs << u".2"_qs
+        << QList<int>{Outdent} << QStringList{u"[.1] Haus"_qs, u"[.3] Garten"_qs, u"[.7] Licht :.7"_qs}
+        << u".7"_qs;
+    QTest::newRow("ausrücken to the top level cuts after the last ':'")
+        << QStringList{u"Haus"_qs, u"  A :B :C"_qs} << u".2"_qs << u".2"_qs << QList<int>{Outdent}
+        << QStringList{u"[.1] Haus"_qs, u"[.3] A :B :.3"_qs} << u".3"_qs;
+    QTest::newRow("ausrücken to the top level keeps a text without ':'")
+        << QStringList{u"Haus"_qs, u"  Licht"_qs} << u".2"_qs << u".2"_qs << QList<int>{Outdent}
+        << QStringList{u"[.1] Haus"_qs, u"[.3] Licht"_qs} << u".3"_qs;
+    QTest::newRow("ausrücken to the top level carries tag and subtree")
+        << QStringList{u"A"_qs, u"  B |fb"_qs, u"    C |fc"_qs, u"    D"_qs, u"      E |fe"_qs, u"  F"_qs}
+        << u".6"_qs << u".2"_qs << QList<int>{Outdent}
+        << QStringList{u"[.1] A"_qs, u"  [.6] F"_qs, u"[.7] B |fb"_qs, u"  [.3] C |fc"_qs,
+                       u"  [.4] D"_qs, u"    [.5] E |fe"_qs}
+        << u".7"_qs;
+    QTest::newRow("ausrücken with nothing selected")
+        << QStringList{u"A"_qs, u"  A1"_qs} << u".2"_qs << QString() << QList<int>{Outdent}
+        << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs} << u".2"_qs;
+
+    QTest::newRow("hidden item, separators and unknown indices do nothing")
+        << QStringList{u"A"_qs, u"  A1"_qs} << u".2"_qs << u".2"_qs
+        << QList<int>{Append, 10, 20, 30, 0, -1, 4, 13, 24, 33, 99}
+        << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs} << u".2"_qs;
+}
+
+void TestMenuCommands::treeCommands()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QString, lastKey);
+    QFETCH(QString, selected);
+    QFETCH(QList<int>, commands);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, expectedLastKey);
+
+    CommandFixture fixture(tree);
+    EditorState &state = fixture.state;
+    state.setLastKey(lastKey);
+    MenuNode *shown = state.tree().first();
+    if (shown)
+        state.selectNode(shown);
+    state.setFunctionText(u"getippt"_qs);
+    fixture.select(selected);
+
+    for (int index : commands)
+        QVERIFY(run(state, index).ok());
+
+    QCOMPARE(fixture.tree(), expected);
+    QCOMPARE(state.lastKey(), expectedLastKey);
+    QCOMPARE(state.functionText(), u"getippt"_qs);
+    QCOMPARE(state.currentNode(), shown);
+}
+
+void TestMenuCommands::outdentToTopLevelLeavesTheOldNodeBehind()
+{
+    CommandFixture fixture({u"A"_qs, u"  B |fb"_qs, u"    C"_qs});
+    EditorState &state = fixture.state;
+    state.setLastKey(u".3"_qs);
+    MenuNode *b = fixture.node(u".2"_qs);
+    state.selectNode(b);
+    fixture.select(u".2"_qs);
+    state.setFunctionText(u"getippt"_qs);
+
+    QVERIFY(run(state, Outdent).ok());
+
+    MenuNode *recreated = fixture.node(u".4"_qs);
+    QVERIFY(recreated);
+    QCOMPARE(fixture.node(u".2"_qs), nullptr);
+    QCOMPARE(state.selectedNode(), nullptr);
+    QCOMPARE(state.currentNode(), nullptr);
+    QCOMPARE(fixture.node(u".3"_qs)->parent(), recreated);
+
+    const QStringList before = fixture.tree();
+    state.selectNode(recreated);
+    QCOMPARE(fixture.tree(), before);
+    QCOMPARE(state.functionText(), u"fb"_qs);
+}
+
+void TestMenuCommands::expandAndCollapseWalkToTheEnd_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QStringList>("walked");
+
+    QTest::newRow("alles öffnen from the first node covers the tree")
+        << int(ExpandAll) << u".1"_qs
+        << QStringList{u".1"_qs, u".2"_qs, u".3"_qs, u".4"_qs, u".5"_qs, u".6"_qs, u".7"_qs};
+    QTest::newRow("alles öffnen on the last node expands only it")
+        << int(ExpandAll) << u".7"_qs << QStringList{u".7"_qs};
+    QTest::newRow("alles öffnen from a leaf goes on past its parent's end")
+        << int(ExpandAll) << u".3"_qs << QStringList{u".3"_qs, u".4"_qs, u".5"_qs, u".6"_qs, u".7"_qs};
+    QTest::newRow("alles schliessen from a middle node spares its ancestors")
+        << int(CollapseAll) << u".2"_qs
+        << QStringList{u".2"_qs, u".3"_qs, u".4"_qs, u".5"_qs, u".6"_qs, u".7"_qs};
+    QTest::newRow("alles öffnen with nothing selected") << int(ExpandAll) << QString() << QStringList();
+    QTest::newRow("alles schliessen with nothing selected") << int(CollapseAll) << QString() << QStringList();
+}
+
+void TestMenuCommands::expandAndCollapseWalkToTheEnd()
+{
+    QFETCH(int, command);
+    QFETCH(QString, selected);
+    QFETCH(QStringList, walked);
+
+    CommandFixture fixture({u"A"_qs, u"  A1"_qs, u"    A11"_qs, u"  A2"_qs, u"B"_qs, u"  B1"_qs, u"C"_qs});
+    MenuTree &tree = fixture.state.tree();
+    const bool expanded = command == ExpandAll;
+    tree.forEachNode([&](MenuNode *node) { tree.setExpanded(node, !expanded); });
+    fixture.select(selected);
+    QSignalSpy changes(&tree, &MenuTree::expandedChanged);
+
+    QVERIFY(run(fixture.state, command).ok());
+
+    QStringList changedKeys;
+    for (const QList<QVariant> &change : changes) {
+        QCOMPARE(change.at(1).toBool(), expanded);
+        changedKeys.append(tree.nodeAt(change.at(0).toModelIndex())->key());
+    }
+    QCOMPARE(changedKeys, walked);
+    tree.forEachNode([&](MenuNode *node) {
+        QCOMPARE(node->isExpanded(), walked.contains(node->key()) ? expanded : !expanded);
+    });
+}
+
+void TestMenuCommands::fileCommandsReadAndWriteBesideTheProgram()
+{
+    QTemporaryDir programDirectory;
+    QVERIFY(programDirectory.isValid());
+    CommandFixture fixture;
+    EditorState &state = fixture.state;
+    state.startUp(programDirectory.path());
+    const QString data = QStringLiteral(EDITOR_TEST_DATA "/single-node/");
+
+    QVERIFY(run(state, Save).ok());
+    QCOMPARE(fileBytes(programDirectory.filePath(u"Menü.txt"_qs)), fileBytes(data + u"menu.txt"_qs));
+    QVERIFY(run(state, Export).ok());
+    QCOMPARE(fileBytes(programDirectory.filePath(u"Menü.asm"_qs)), fileBytes(data + u"menu.asm"_qs));
+
+    QVERIFY(run(state, Insert).ok());
+    QVERIFY(run(state, Load).ok());
+    QCOMPARE(fixture.tree(), QStringList{u"[.1] Start |"_qs});
+    QCOMPARE(state.lastKey(), u".1"_qs);
+}
+
+void TestMenuCommands::fileCommandFailuresComeBack_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QByteArray>("menuFile");
+    QTest::addColumn<bool>("emptyTree");
+
+    QTest::newRow("laden refuses a line without '-'") << int(Load) << QByteArray("1-Start|\r\nkaputt\r\n") << false;
+    QTest::newRow("export refuses an empty tree") << int(Export) << QByteArray() << true;
+}
+
+void TestMenuCommands::fileCommandFailuresComeBack()
+{
+    QFETCH(int, command);
+    QFETCH(QByteArray, menuFile);
+    QFETCH(bool, emptyTree);
+
+    QTemporaryDir programDirectory;
+    QVERIFY(programDirectory.isValid());
+    CommandFixture fixture;
+    EditorState &state = fixture.state;
+    state.startUp(programDirectory.path());
+    if (!menuFile.isEmpty()) {
+        QFile file(programDirectory.filePath(u"Menü.txt"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(menuFile);
+    }
+    if (emptyTree)
+        state.tree().clear();
+    const QStringList before = fixture.tree();
+
+    const Outcome outcome = run(state, command);
+    QVERIFY(!outcome.ok());
+    QVERIFY(!outcome.message().isEmpty());
+    QCOMPARE(fixture.tree(), before);
+    QCOMPARE(state.lastKey(), u".1"_qs);
+    QVERIFY(!QFile::exists(programDirectory.filePath(u"Menü.asm"_qs)));
+}
+
+QTEST_GUILESS_MAIN(TestMenuCommands)
+#include "tst_menucommands.moc"
