@@ -3,6 +3,7 @@
 #include "editor/menucommands.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +68,17 @@ private:
     std::function<void(const QKeyEvent *)> m_onKeyPress;
 };
 
+// The label stands left of the field in a narrow strip meant for a small system font;
+// a larger default font would run under the field.
+void shrinkFontToFit(QLabel *label, int width)
+{
+    QFont font = label->font();
+    constexpr qreal smallestPointSize = 6.0;
+    while (QFontMetrics(font).horizontalAdvance(label->text()) > width && font.pointSizeF() > smallestPointSize)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+}
+
 QString withoutLineBreaks(QString text)
 {
     text.remove(u'\r');
@@ -86,6 +98,7 @@ Form1::Form1(const QString &programDirectory, QWidget *parent)
     connectState();
     resize(FormLayout::toPixels(FormLayout::storedInnerSize(), logicalDpiX(), logicalDpiY()));
     placeControls();
+    shrinkFontToFit(Label1, txtLabel->x() - Label1->x());
 
     m_state.startUp(programDirectory);
     txtLabel->setText(m_state.functionText());

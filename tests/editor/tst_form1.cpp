@@ -281,6 +281,8 @@ void TestForm1::storedLayout()
     QCOMPARE(form.logicalDpiY(), 96);
     QCOMPARE(form.size(), QSize(309, 244));
     QCOMPARE(form.functionLabel()->geometry(), QRect(4, 218, 97, 17));
+    const QLabel *label = form.functionLabel();
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= window.field()->x() - label->x());
     STEP(window.show());
 
     // The offscreen platform's frame may be thin or absent; the rule reads it as given.

@@ -1,0 +1,99 @@
+# Runs the editor on a private Xvfb display and drives it with xdotool, for the smoke test
+# and the screenshot. Source it; every helper exits with a message when a step fails.
+
+# Where each popup item stands among the items the arrow keys reach.
+declare -A popup_position=(
+    [einfügen]=1 [löschen]=2 [einrücken]=3 [ausrücken]=4 [laden]=5
+    [speichern]=6 [export]=7 [alles öffnen]=8 [alles schliessen]=9
+)
+
+session_dir=""
+xvfb_pid=""
+editor_pid=""
+editor_window=""
+
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+
+skip_without_display_tools() {
+    local tool
+    for tool in Xvfb xdotool; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "skipped: $tool is not installed"
+            exit 77
+        fi
+    done
+}
+
+# Ends what the session started; a process that already ended is no failure here.
+end_session() {
+    set +e
+    for pid in "$editor_pid" "$xvfb_pid"; do
+        if [ -n "$pid" ]; then
+            kill "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+        fi
+    done
+    [ -n "$session_dir" ] && rm -rf "$session_dir"
+}
+
+# Polls a condition given as a command, for up to 30 seconds.
+wait_for() {
+    local tries=300
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# Starts Xvfb on the first free display; its number comes back through a pipe.
+start_display() {
+    session_dir=$(mktemp -d)
+    trap end_session EXIT
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$session_dir/display" 2>"$session_dir/xvfb.log" &
+    xvfb_pid=$!
+    wait_for test -s "$session_dir/display" || fail "Xvfb did not start: $(cat "$session_dir/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$session_dir/display")"
+}
+
+# Copies the editor into a program directory of its own, where it keeps Menü.txt and
+# Menü.asm, and starts it there.
+start_editor() {
+    local editor=$1
+    program_dir="$session_dir/program"
+    mkdir -p "$program_dir"
+    cp "$editor" "$program_dir/menueditor"
+    "$program_dir/menueditor" >"$session_dir/editor.log" 2>&1 &
+    editor_pid=$!
+    wait_for find_editor_window || fail "no window named Menüeditor: $(cat "$session_dir/editor.log")"
+}
+
+find_editor_window() {
+    editor_window=$(xdotool search --onlyvisible --name 'Menüeditor' 2>/dev/null | head -n1)
+    [ -n "$editor_window" ]
+}
+
+visible_windows() {
+    xdotool search --onlyvisible --pid "$editor_pid" 2>/dev/null | wc -l
+}
+
+# A real right click at x, y inside the window, then the item picked with the arrow keys.
+choose_at() {
+    local x=$1 y=$2 item=$3
+    local position=${popup_position[$item]}
+    [ -n "$position" ] || fail "no popup item $item"
+    local before
+    before=$(visible_windows)
+    # The pointer comes from elsewhere, as a hand's would: after an item was picked with
+    # the keys, Qt on X takes the next press only once the pointer has moved.
+    xdotool mousemove --window "$editor_window" $((x + 20)) $((y + 20)) \
+        mousemove --window "$editor_window" "$x" "$y" click 3
+    wait_for test "$(visible_windows)" -gt "$before" || fail "the popup menu did not open"
+    local keys=()
+    for ((i = 0; i < position; i++)); do keys+=(Down); done
+    xdotool key --delay 20 "${keys[@]}" Return
+    wait_for test "$(visible_windows)" -le "$before" || fail "the popup menu did not close"
+}
