@@ -49,10 +49,15 @@ struct Workspace
     EditorState state;
 };
 
+// A refused operation would measure nothing; it fails the whole run.
+bool anyRefused = false;
+
 void check(const Outcome &outcome, benchmark::State &run)
 {
-    if (!outcome)
+    if (!outcome) {
+        anyRefused = true;
         run.SkipWithError(outcome.message().toLocal8Bit().constData());
+    }
 }
 
 void BM_SaveMenuFile(benchmark::State &run)
@@ -101,5 +106,5 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return anyRefused ? 1 : 0;
 }

@@ -41,16 +41,6 @@ void recreateAtTopLevel(EditorState &state, MenuNode *node)
     tree.remove(node);
 }
 
-// The node that follows node in pre-order, or nullptr after the last node of the tree.
-MenuNode *nextInPreOrder(MenuNode *node)
-{
-    if (MenuNode *child = node->child())
-        return child;
-    while (node && !node->next())
-        node = node->parent();
-    return node ? node->next() : nullptr;
-}
-
 } // namespace
 
 namespace MenuCommands {
@@ -129,7 +119,7 @@ void outdent(EditorState &state)
 
 void setExpandedFromSelected(EditorState &state, bool expanded)
 {
-    for (MenuNode *node = state.selectedNode(); node; node = nextInPreOrder(node))
+    for (MenuNode *node = state.selectedNode(); node; node = node->nextInPreOrder())
         state.tree().setExpanded(node, expanded);
 }
 

@@ -28,6 +28,17 @@ MenuNode *MenuNode::previous() const
     return m_parent->childAt(m_row - 1);
 }
 
+MenuNode *MenuNode::nextInPreOrder() const
+{
+    if (MenuNode *first = child())
+        return first;
+    for (const MenuNode *node = this; node; node = node->parent()) {
+        if (MenuNode *sibling = node->next())
+            return sibling;
+    }
+    return nullptr;
+}
+
 int MenuNode::level() const
 {
     int ancestors = 0;

@@ -27,6 +27,9 @@ public:
     MenuNode *child() const { return m_children.empty() ? nullptr : m_children.front().get(); }
     MenuNode *next() const;
     MenuNode *previous() const;
+    // The node after this one in pre-order: its first child, else its next sibling, else
+    // the next sibling of the nearest ancestor that has one; nullptr after the last node.
+    MenuNode *nextInPreOrder() const;
 
     bool isTopLevel() const { return m_parent && !m_parent->m_parent; }
     int childCount() const { return int(m_children.size()); }

@@ -169,18 +169,8 @@ bool MenuTree::contains(const MenuNode *node) const
 
 void MenuTree::forEachNode(const std::function<void(MenuNode *)> &visit) const
 {
-    MenuNode *node = first();
-    while (node) {
+    for (MenuNode *node = first(); node; node = node->nextInPreOrder())
         visit(node);
-        if (MenuNode *child = node->child()) {
-            node = child;
-            continue;
-        }
-        while (node && !node->next())
-            node = node->parent();
-        if (node)
-            node = node->next();
-    }
 }
 
 QModelIndex MenuTree::indexOf(const MenuNode *node) const
