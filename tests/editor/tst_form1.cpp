@@ -1,6 +1,7 @@
 #include "editor/form1.h"
 #include "editor/menucommands.h"
 #include "model/nodetag.h"
+#include "testfiles.h"
 #include "treetext.h"
 
 #include <QAction>
@@ -27,6 +28,8 @@ using namespace MenuCommands;
         if (QTest::currentTestFailed())                                                            \
             return;                                                                                \
     } while (false)
+
+using TestFiles::readBytes;
 
 namespace {
 
@@ -70,12 +73,6 @@ void typeText(QWidget *control, const QString &text)
         else
             QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown, QString(c), {});
     }
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The window in a program directory of its own, shown and active, driven through its
@@ -676,7 +673,7 @@ void TestForm1::worksBuiltThroughTheWindow()
     QCOMPARE(TreeText::flatten(window.tree()).size(), menu.size());
 
     STEP(window.command(window.tree().first(), Save));
-    QCOMPARE(fileBytes(window.file(u"Menü.txt"_qs)), fileBytes(fixtures + u"menu.txt"_qs));
+    QCOMPARE(readBytes(window.file(u"Menü.txt"_qs)), readBytes(fixtures + u"menu.txt"_qs));
 
     STEP(window.command(window.tree().first(), Load));
     QStringList loaded;
@@ -686,7 +683,7 @@ void TestForm1::worksBuiltThroughTheWindow()
     QVERIFY(window.field()->text().isEmpty());
 
     STEP(window.command(window.tree().first(), Export));
-    QCOMPARE(fileBytes(window.file(u"Menü.asm"_qs)), fileBytes(fixtures + u"menu.asm"_qs));
+    QCOMPARE(readBytes(window.file(u"Menü.asm"_qs)), readBytes(fixtures + u"menu.asm"_qs));
     QVERIFY(window.form.failures.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "editor/menucommands.h"
 #include "model/editorstate.h"
 #include "model/nodetag.h"
+#include "testfiles.h"
 #include "treetext.h"
 
 #include <QAbstractItemModelTester>
@@ -12,6 +13,8 @@
 #include <memory>
 
 using namespace MenuCommands;
+
+using TestFiles::readBytes;
 
 namespace {
 
@@ -36,12 +39,6 @@ public:
     EditorState state;
     QAbstractItemModelTester tester;
 };
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -254,9 +251,9 @@ void TestMenuCommands::fileCommandsReadAndWriteBesideTheProgram()
     const QString data = QStringLiteral(EDITOR_TEST_DATA "/single-node/");
 
     QVERIFY(run(state, Save).ok());
-    QCOMPARE(fileBytes(programDirectory.filePath(u"Menü.txt"_qs)), fileBytes(data + u"menu.txt"_qs));
+    QCOMPARE(readBytes(programDirectory.filePath(u"Menü.txt"_qs)), readBytes(data + u"menu.txt"_qs));
     QVERIFY(run(state, Export).ok());
-    QCOMPARE(fileBytes(programDirectory.filePath(u"Menü.asm"_qs)), fileBytes(data + u"menu.asm"_qs));
+    QCOMPARE(readBytes(programDirectory.filePath(u"Menü.asm"_qs)), readBytes(data + u"menu.asm"_qs));
 
     QVERIFY(run(state, Insert).ok());
     QVERIFY(run(state, Load).ok());

@@ -2,6 +2,7 @@
 #include "model/editorstate.h"
 #include "model/menutree.h"
 #include "model/nodetag.h"
+#include "testfiles.h"
 #include "treetext.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 
 #include <functional>
 
+using namespace TestFiles;
+
 namespace {
 
 QString caseDirectory(const QString &name)
@@ -18,28 +21,9 @@ QString caseDirectory(const QString &name)
     return QStringLiteral(EXPORT_TEST_CASES "/") + name;
 }
 
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 QStringList treeLinesOf(const QString &caseName)
 {
-    QStringList lines = QString::fromUtf8(readBytes(caseDirectory(caseName) + QStringLiteral("/tree.txt")))
-                            .split(u'\n');
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return readLines(caseDirectory(caseName) + QStringLiteral("/tree.txt"));
 }
 
 // A complete binary tree of 2n + 1 nodes named by their breadth-first position: node c

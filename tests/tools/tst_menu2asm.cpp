@@ -4,19 +4,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "testfiles.h"
+
+using TestFiles::readBytes;
+
 namespace {
 
 QString fixture(const QString &name)
 {
     return QStringLiteral(TOOL_TEST_CASES "/") + name;
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
 }
 
 struct Run
