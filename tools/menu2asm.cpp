@@ -5,9 +5,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -31,32 +28,13 @@ int wrongUsage(const QString &reason)
     return exitWrongUsage;
 }
 
-Outcome readMenuFile(const QString &path, QByteArray &bytes)
-{
-    const QString shownPath = QDir::toNativeSeparators(path);
-    if (!QFileInfo::exists(path))
-        return Outcome::failure(QStringLiteral("Die Datei „%1“ gibt es nicht.").arg(shownPath));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Outcome::failure(
-            QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2").arg(shownPath, file.errorString()));
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Outcome::failure(QStringLiteral("Die Datei „%1“ konnte nicht vollständig gelesen werden: %2")
-                                    .arg(shownPath, file.errorString()));
-    return Outcome::success();
-}
-
 // The same bytes as the editor's "export" writes for the tree of the menu file.
 Outcome convert(const QString &menuFile, const QString &asmFile)
 {
-    QByteArray menuBytes;
-    if (Outcome read = readMenuFile(menuFile, menuBytes); !read)
-        return read;
     MenuTree tree;
     QString lastKey;
-    if (Outcome decoded = decodeMenuFile(menuBytes, tree, lastKey); !decoded)
-        return decoded;
+    if (Outcome read = readMenuFile(menuFile, tree, lastKey); !read)
+        return read;
     QByteArray asmBytes;
     if (Outcome encoded = encodeAsmFile(tree, asmBytes); !encoded)
         return encoded;

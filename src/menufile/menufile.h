@@ -21,6 +21,10 @@ Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes);
 // empty. lastKey becomes the key of the last line, or empty for a file without lines.
 Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &lastKey);
 
+// Reads the menu file at path into scratch, as decodeMenuFile does; a missing or unreadable
+// file is refused with its name.
+Outcome readMenuFile(const QString &path, MenuTree &scratch, QString &lastKey);
+
 // "speichern": stores the field into its node when a node is selected, then writes the
 // whole tree to the menu file atomically.
 Outcome SaveMenuFile(EditorState &state);

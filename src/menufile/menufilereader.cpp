@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -136,8 +137,10 @@ Outcome addNodes(const QString &text, MenuTree &tree, QString &lastKey)
     return Outcome::success();
 }
 
-Outcome readMenuFile(const QString &path, QByteArray &bytes)
+Outcome readFileBytes(const QString &path, QByteArray &bytes)
 {
+    if (!QFileInfo::exists(path))
+        return Outcome::failure(QStringLiteral("Die Datei „%1“ gibt es nicht.").arg(QDir::toNativeSeparators(path)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Outcome::failure(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
@@ -169,6 +172,14 @@ Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &last
     return outcome;
 }
 
+Outcome readMenuFile(const QString &path, MenuTree &scratch, QString &lastKey)
+{
+    QByteArray bytes;
+    if (Outcome read = readFileBytes(path, bytes); !read)
+        return read;
+    return decodeMenuFile(bytes, scratch, lastKey);
+}
+
 Outcome LoadMenuFile(EditorState &state)
 {
     if (!QFile::exists(state.menuFile())) {
@@ -176,13 +187,10 @@ Outcome LoadMenuFile(EditorState &state)
         state.tree().clear();
         return Outcome::success();
     }
-    QByteArray bytes;
-    if (Outcome read = readMenuFile(state.menuFile(), bytes); !read)
-        return read;
     MenuTree scratch;
     QString lastKey;
-    if (Outcome decoded = decodeMenuFile(bytes, scratch, lastKey); !decoded)
-        return decoded;
+    if (Outcome read = readMenuFile(state.menuFile(), scratch, lastKey); !read)
+        return read;
     state.setFunctionText(QString());
     state.tree().takeNodesFrom(scratch);
     state.setLastKey(lastKey);
