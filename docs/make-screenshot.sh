@@ -11,7 +11,8 @@ source "$root/tests/editor/xvfb-session.sh"
 command -v import >/dev/null || fail "ImageMagick's import is not installed"
 skip_without_display_tools
 start_display
-start_editor "$editor"
+copy_editor "$editor"
+start_editor
 cp "$root/tests/data/editor/six-node/menu.txt" "$program_dir/Menü.txt"
 # Xvfb has no window manager, so the window has no frame; at the outer size a common frame
 # gives it (8 x 27 pixels more than the inner size), the layout rule shows the window as it

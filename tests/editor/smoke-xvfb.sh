@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The installed program on a real X server: a right click on the tree and "export" write
 # the assembler file of the start-up menu into the program's directory.
-# Usage: smoke-xvfb.sh MENUEDITOR DATA_DIR
+# Usage: smoke-xvfb.sh BUILD_DIR DATA_DIR
 set -euo pipefail
 
-editor=$1
+build_dir=$1
 data=$2
 source "$(dirname "$0")/xvfb-session.sh"
 
 skip_without_display_tools
 start_display
-start_editor "$editor"
+install_editor "$build_dir"
+start_editor
 
 # The first row of the tree, the node "Start".
 choose_at 30 14 export

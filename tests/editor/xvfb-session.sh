@@ -59,13 +59,25 @@ start_display() {
     export DISPLAY=":$(head -n1 "$session_dir/display")"
 }
 
-# Copies the editor into a program directory of its own, where it keeps Menü.txt and
-# Menü.asm, and starts it there.
-start_editor() {
+# Installs the built editor into a prefix of the session's own; the installed program's
+# directory is where it keeps Menü.txt and Menü.asm.
+install_editor() {
+    local build_dir=$1
+    cmake --install "$build_dir" --prefix "$session_dir/installed" >"$session_dir/install.log" 2>&1 ||
+        fail "cmake --install failed: $(cat "$session_dir/install.log")"
+    program_dir="$session_dir/installed/bin"
+    [ -x "$program_dir/menueditor" ] || fail "cmake --install put no menueditor into $program_dir"
+}
+
+# Copies the editor into a program directory of its own.
+copy_editor() {
     local editor=$1
     program_dir="$session_dir/program"
     mkdir -p "$program_dir"
     cp "$editor" "$program_dir/menueditor"
+}
+
+start_editor() {
     "$program_dir/menueditor" >"$session_dir/editor.log" 2>&1 &
     editor_pid=$!
     wait_for find_editor_window || fail "no window named Menüeditor: $(cat "$session_dir/editor.log")"
