@@ -57,11 +57,17 @@ QStringView commandOf(const QString &function)
 // The bytes that a text line puts into memory: each ", 00h", ", 0Ah" and ", 0Dh" is one
 // byte, separators and quotes are none, and the closing CR LF does not count. The
 // replacements run one after the other, as a later one may match what an earlier one left.
+// The letters of the byte values are ASCII, and no other character folds to them, so
+// folding ASCII first lets plain searches ignore letter case.
 int textLength(QStringView textLine)
 {
     QString counted = textLine.toString();
-    for (const auto pattern : {u", 00h", u", 0Ah", u", 0Dh", u" , "})
-        counted.replace(QString::fromUtf16(pattern), QStringLiteral(" "), Qt::CaseInsensitive);
+    for (QChar &c : counted) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    for (const auto pattern : {u", 00h", u", 0ah", u", 0dh", u" , "})
+        counted.replace(QString::fromUtf16(pattern), QStringLiteral(" "));
     return int(counted.size() - counted.count(u'\'') - lineEnd.size());
 }
 
