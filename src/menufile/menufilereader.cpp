@@ -81,8 +81,11 @@ Outcome refusedNode(const MenuTree &tree, const QString &key, QStringView parent
 }
 
 // The tag of a node read from the file: an empty menu number, "|", the function text.
+// Submenu nodes mostly have no function text; they all share one tag text.
 QString tagWithFunction(QStringView functionText)
 {
+    if (functionText.isEmpty())
+        return QStringLiteral("|");
     QString tag;
     tag.reserve(functionText.size() + 1);
     tag.append(u'|').append(functionText);

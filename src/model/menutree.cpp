@@ -26,11 +26,9 @@ MenuNode *MenuTree::addUnder(MenuNode *parent, const QString &key, const QString
     // One probe of the key index serves both the check and the insertion, which matters when
     // a large file is read.
     auto node = std::make_unique<MenuNode>(key, text);
-    MenuNode *&slot = m_byKey[node->key()];
-    if (slot)
+    if (m_byKey.insert(node.get()))
         return nullptr;
     MenuNode *added = node.get();
-    slot = added;
     const int row = parent->childCount();
     if (!m_bulkInsertion)
         beginInsertRows(indexOf(parent), row, row);
@@ -74,7 +72,7 @@ void MenuTree::forgetKeys(const MenuNode *node)
     while (!pending.empty()) {
         const MenuNode *next = pending.back();
         pending.pop_back();
-        m_byKey.remove(next->key());
+        m_byKey.remove(next);
         for (const auto &child : next->m_children)
             pending.push_back(child.get());
     }
@@ -164,7 +162,7 @@ MenuNode *MenuTree::first() const
 
 bool MenuTree::contains(const MenuNode *node) const
 {
-    return node && node != &m_root && m_byKey.value(node->key()) == node;
+    return node && node != &m_root && m_byKey.find(node->key()) == node;
 }
 
 void MenuTree::forEachNode(const std::function<void(MenuNode *)> &visit) const

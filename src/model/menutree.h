@@ -1,9 +1,9 @@
 #pragma once
 
+#include "keyindex.h"
 #include "menunode.h"
 
 #include <QAbstractItemModel>
-#include <QHash>
 
 #include <functional>
 
@@ -64,7 +64,7 @@ public:
     MenuNode *first() const;
     int topLevelCount() const { return m_root.childCount(); }
     MenuNode *topLevelAt(int row) const { return m_root.childAt(row); }
-    MenuNode *find(QStringView key) const { return m_byKey.value(key); }
+    MenuNode *find(QStringView key) const { return m_byKey.find(key); }
     bool contains(const MenuNode *node) const;
     qsizetype nodeCount() const { return m_byKey.size(); }
     bool isEmpty() const { return m_root.childCount() == 0; }
@@ -97,8 +97,6 @@ private:
     void forgetKeys(const MenuNode *node);
 
     MenuNode m_root;
-    // Keyed by views of the nodes' own keys, which never change while a node is in the
-    // tree; so a key can be looked up without building a string.
-    QHash<QStringView, MenuNode *> m_byKey;
+    KeyIndex m_byKey;
     bool m_bulkInsertion = false;
 };

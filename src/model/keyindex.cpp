@@ -1,0 +1,106 @@
+#include "keyindex.h"
+
+#include "menunode.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+namespace {
+
+constexpr size_t minimumSlots = 16;
+
+// At most half of the slots are in use, so that probe runs stay short.
+size_t slotsFor(qsizetype count)
+{
+    return std::bit_ceil(std::max(minimumSlots, size_t(count) * 2));
+}
+
+} // namespace
+
+size_t KeyIndex::hashOf(QStringView key)
+{
+    return qHash(key, size_t(0));
+}
+
+MenuNode *KeyIndex::find(QStringView key) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const size_t hash = hashOf(key);
+    for (size_t i = hash & mask();; i = (i + 1) & mask()) {
+        const Slot &slot = m_slots[i];
+        if (!slot.node)
+            return nullptr;
+        if (slot.hash == hash && slot.node->key() == key)
+            return slot.node;
+    }
+}
+
+MenuNode *KeyIndex::insert(MenuNode *node)
+{
+    if (size_t(m_size + 1) * 2 > m_slots.size())
+        rehash(slotsFor(m_size + 1));
+    const size_t hash = hashOf(node->key());
+    for (size_t i = hash & mask();; i = (i + 1) & mask()) {
+        Slot &slot = m_slots[i];
+        if (!slot.node) {
+            slot = {hash, node};
+            ++m_size;
+            return nullptr;
+        }
+        if (slot.hash == hash && slot.node->key() == node->key())
+            return slot.node;
+    }
+}
+
+void KeyIndex::remove(const MenuNode *node)
+{
+    if (m_slots.empty())
+        return;
+    size_t hole = hashOf(node->key()) & mask();
+    while (m_slots[hole].node != node) {
+        if (!m_slots[hole].node)
+            return;
+        hole = (hole + 1) & mask();
+    }
+    // Moves later entries of the probe run back into the hole, so that no entry ever
+    // stands behind an empty slot on its way from its home slot.
+    for (size_t next = (hole + 1) & mask(); m_slots[next].node; next = (next + 1) & mask()) {
+        const size_t home = m_slots[next].hash & mask();
+        const bool homeBetweenHoleAndNext = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+        if (!homeBetweenHoleAndNext) {
+            m_slots[hole] = m_slots[next];
+            hole = next;
+        }
+    }
+    m_slots[hole] = Slot();
+    --m_size;
+}
+
+void KeyIndex::clear()
+{
+    m_slots.clear();
+    m_size = 0;
+}
+
+void KeyIndex::reserve(qsizetype count)
+{
+    if (slotsFor(count) > m_slots.size())
+        rehash(slotsFor(count));
+}
+
+void KeyIndex::rehash(size_t slotCount)
+{
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(slotCount));
+    for (const Slot &slot : old) {
+        if (!slot.node)
+            continue;
+        size_t i = slot.hash & mask();
+        while (m_slots[i].node)
+            i = (i + 1) & mask();
+        m_slots[i] = slot;
+    }
+}
