@@ -37,8 +37,6 @@ public:
     QMenu *popupMenu() const { return pmnutvMenue; }
     // The popup item with this index, separators included; nullptr for an index no item has.
     QAction *popupItem(int index) const;
-    // The controls' places in twips, as the layout rule last set them.
-    const FormGeometry &formGeometry() const { return m_geometry; }
 
 signals:
     // The popup menu is about to open at globalPosition.
