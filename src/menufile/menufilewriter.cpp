@@ -2,54 +2,39 @@
 
 #include "model/editorstate.h"
 #include "model/menutree.h"
+#include "model/nodetag.h"
 #include "textfile/textfilewriter.h"
 #include "textfile/windows1252.h"
 
-#include <vector>
-
 namespace {
 
-// The running outline number of the walk, kept as text together with where the number
-// of each level ends, so that moving to the next node touches only its last number.
+// The running outline number of the walk: it starts at "0"; a node one level deeper than
+// the one before appends ".1", a node on the same level raises the last number, and a node
+// further up first cuts the deeper numbers off.
 class OutlineNumber
 {
 public:
-    // Moves to the next node of the walk, which stands one level deeper than the node
-    // before, on its level, or above it.
     void moveTo(int level)
     {
-        const auto depth = size_t(level);
-        if (depth == m_ends.size()) {
-            if (depth > 0)
-                m_text.append(u'.');
-            m_text.append(u'1');
-            m_ends.push_back(m_text.size());
+        if (level > m_level) {
+            while (m_level < level) {
+                m_text.append(QStringLiteral(".1"));
+                ++m_level;
+            }
             return;
         }
-        m_ends.resize(depth + 1);
-        m_text.truncate(m_ends[depth]);
-        raiseLastNumber(depth);
+        while (m_level > level) {
+            m_text.truncate(m_text.lastIndexOf(u'.'));
+            --m_level;
+        }
+        raiseLastNumber(m_text);
     }
 
     const QString &text() const { return m_text; }
 
 private:
-    void raiseLastNumber(size_t depth)
-    {
-        const qsizetype start = depth == 0 ? 0 : m_ends[depth - 1] + 1;
-        for (qsizetype i = m_text.size() - 1; i >= start; --i) {
-            if (m_text[i] != u'9') {
-                m_text[i] = QChar(m_text[i].unicode() + 1);
-                return;
-            }
-            m_text[i] = u'0';
-        }
-        m_text.insert(start, u'1');
-        ++m_ends[depth];
-    }
-
-    std::vector<qsizetype> m_ends;
-    QString m_text;
+    QString m_text = QStringLiteral("0");
+    int m_level = 0;
 };
 
 bool isLineBreak(QChar c)

@@ -14,7 +14,7 @@ bool isBlank(QChar c)
 struct NumberText
 {
     bool negative = false;
-    QString digits; // without leading zeros; empty for zero
+    QStringView digits; // without leading zeros; empty for zero
 };
 
 NumberText parseNumber(QStringView text)
@@ -32,48 +32,63 @@ NumberText parseNumber(QStringView text)
     const qsizetype start = i;
     while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
         ++i;
-    number.digits = text.sliced(start, i - start).toString();
+    number.digits = text.sliced(start, i - start);
     if (number.digits.isEmpty())
         number.negative = false;
     return number;
 }
 
-// Adds one to the magnitude, digit by digit, however long it is.
-QString incremented(QString digits)
+// Raises the decimal digits from start to the end of text by one, however many they are.
+void incrementTail(QString &text, qsizetype start)
 {
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        if (digits[i] != u'9') {
-            digits[i] = QChar(digits[i].unicode() + 1);
-            return digits;
+    for (qsizetype i = text.size() - 1; i >= start; --i) {
+        if (text[i] != u'9') {
+            text[i] = QChar(text[i].unicode() + 1);
+            return;
         }
-        digits[i] = u'0';
+        text[i] = u'0';
     }
-    return u'1' + digits;
+    text.insert(start, u'1');
 }
 
-// Subtracts one from a non-zero magnitude.
-QString decremented(QString digits)
+void appendIncremented(QString &out, QStringView digits)
 {
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        if (digits[i] != u'0') {
-            digits[i] = QChar(digits[i].unicode() - 1);
+    const qsizetype start = out.size();
+    out.append(digits);
+    incrementTail(out, start);
+}
+
+// Appends a non-zero magnitude lowered by one, without leading zeros; nothing for zero.
+void appendDecremented(QString &out, QStringView digits)
+{
+    const qsizetype start = out.size();
+    out.append(digits);
+    for (qsizetype i = out.size() - 1; i >= start; --i) {
+        if (out[i] != u'0') {
+            out[i] = QChar(out[i].unicode() - 1);
             break;
         }
-        digits[i] = u'9';
+        out[i] = u'9';
     }
     qsizetype zeros = 0;
-    while (zeros < digits.size() - 1 && digits[zeros] == u'0')
+    while (start + zeros < out.size() && out[start + zeros] == u'0')
         ++zeros;
-    digits.remove(0, zeros);
-    return digits == u"0" ? QString() : digits;
+    out.remove(start, zeros);
 }
 
-QString writtenPlusOne(const NumberText &number)
+void appendPlusOne(QString &out, const NumberText &number)
 {
-    if (!number.negative)
-        return incremented(number.digits.isEmpty() ? QStringLiteral("0") : number.digits);
-    const QString magnitude = decremented(number.digits);
-    return magnitude.isEmpty() ? QStringLiteral("0") : u'-' + magnitude;
+    if (!number.negative) {
+        appendIncremented(out, number.digits);
+        return;
+    }
+    const qsizetype sign = out.size();
+    out.append(u'-');
+    appendDecremented(out, number.digits);
+    if (out.size() == sign + 1) {
+        out.truncate(sign);
+        out.append(u'0');
+    }
 }
 
 } // namespace
@@ -120,9 +135,25 @@ void SetMenuNumber(MenuTree &tree, MenuNode *node, int menuNumber)
     tree.setTag(node, bar < 0 ? number + u'|' : number + tag.sliced(bar));
 }
 
+void raiseLastNumber(QString &text)
+{
+    const qsizetype start = text.lastIndexOf(u'.') + 1;
+    const NumberText lastNumber = parseNumber(QStringView(text).sliced(start));
+    // Digits alone, as keys and outline numbers are written, are raised where they stand.
+    const bool plainDigits = !lastNumber.negative && lastNumber.digits.size() == text.size() - start;
+    if (plainDigits)
+        incrementTail(text, start);
+    else
+        text = NextKey(text);
+}
+
 QString NextKey(const QString &text)
 {
     const qsizetype dot = text.lastIndexOf(u'.');
-    const QStringView lastPart = QStringView(text).sliced(dot + 1);
-    return text.first(dot + 1) + writtenPlusOne(parseNumber(lastPart));
+    const NumberText lastNumber = parseNumber(QStringView(text).sliced(dot + 1));
+    QString next;
+    next.reserve(dot + lastNumber.digits.size() + 3);
+    next.append(QStringView(text).first(dot + 1));
+    appendPlusOne(next, lastNumber);
+    return next;
 }

@@ -20,3 +20,5 @@ void SetMenuNumber(MenuTree &tree, MenuNode *node, int menuNumber);
 // Raises the last "."-separated number of a text by one: ".1.9" gives ".1.10", "" gives
 // "1". Works on numbers of any length.
 QString NextKey(const QString &text);
+// text becomes NextKey(text), in place where it can be.
+void raiseLastNumber(QString &text);

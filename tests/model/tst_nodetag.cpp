@@ -45,6 +45,9 @@ void TestNodeTag::nextKey()
     QFETCH(QString, text);
     QFETCH(QString, next);
     QCOMPARE(NextKey(text), next);
+    QString raisedInPlace = text;
+    raiseLastNumber(raisedInPlace);
+    QCOMPARE(raisedInPlace, next);
 }
 
 void TestNodeTag::readNumber_data()
