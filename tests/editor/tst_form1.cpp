@@ -607,15 +607,16 @@ void TestForm1::worksBuiltThroughTheWindow_data()
 {
     QTest::addColumn<QStringList>("menu");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("expectedAsm");
 
     QTest::newRow("six nodes")
         << QStringList{u"Start"_qs, u"  Info |ShowInfo"_qs, u"  Einstellungen"_qs, u"    Kontrast |SetContrast"_qs,
                        u"    Licht ein-aus |ToggleLight"_qs, u"Ende |PowerOff"_qs}
-        << u"six-node"_qs;
+        << u"six-node"_qs << QStringLiteral(EDITOR_TEST_DATA "/six-node/menu.asm");
     QTest::newRow("measuring menu")
         << QStringList{u"Start"_qs, u"  Messen"_qs, u"    Spannung |MessU"_qs, u"    Strom :I | MessI "_qs,
                        u"  Info"_qs}
-        << u"measuring"_qs;
+        << u"measuring"_qs << QStringLiteral(EXPORT_TEST_CASES "/worked_example/expected.asm");
 }
 
 // Everything through the window: right click and "einfügen" for each entry, "ausrücken"
@@ -625,6 +626,7 @@ void TestForm1::worksBuiltThroughTheWindow()
 {
     QFETCH(QStringList, menu);
     QFETCH(QString, expected);
+    QFETCH(QString, expectedAsm);
 
     Window window;
     STEP(window.show());
@@ -683,7 +685,7 @@ void TestForm1::worksBuiltThroughTheWindow()
     QVERIFY(window.field()->text().isEmpty());
 
     STEP(window.command(window.tree().first(), Export));
-    QCOMPARE(readBytes(window.file(u"Menü.asm"_qs)), readBytes(fixtures + u"menu.asm"_qs));
+    QCOMPARE(readBytes(window.file(u"Menü.asm"_qs)), readBytes(expectedAsm));
     QVERIFY(window.form.failures.isEmpty());
 }
 

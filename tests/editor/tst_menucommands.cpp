@@ -253,7 +253,7 @@ void TestMenuCommands::fileCommandsReadAndWriteBesideTheProgram()
     QVERIFY(run(state, Save).ok());
     QCOMPARE(readBytes(programDirectory.filePath(u"Menü.txt"_qs)), readBytes(data + u"menu.txt"_qs));
     QVERIFY(run(state, Export).ok());
-    QCOMPARE(readBytes(programDirectory.filePath(u"Menü.asm"_qs)), readBytes(data + u"menu.asm"_qs));
+    QCOMPARE(readBytes(programDirectory.filePath(u"Menü.asm"_qs)), readBytes(QStringLiteral(EXPORT_TEST_CASES "/single_node/expected.asm")));
 
     QVERIFY(run(state, Insert).ok());
     QVERIFY(run(state, Load).ok());

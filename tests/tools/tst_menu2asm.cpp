@@ -15,6 +15,11 @@ QString fixture(const QString &name)
     return QStringLiteral(TOOL_TEST_CASES "/") + name;
 }
 
+// The measuring menu: the menu file of the window's golden case, the assembler file of the
+// export's.
+const QString measuringMenu = QStringLiteral(MEASURING_CASE "/menu.txt");
+const QString measuringAsm = QStringLiteral(EXPORT_TEST_CASES "/worked_example/expected.asm");
+
 struct Run
 {
     int exitCode = -1;
@@ -54,7 +59,7 @@ void TestMenu2Asm::convertsOrRefuses_data()
     QTest::addColumn<QString>("errorStart");
 
     const QString menuFile = QStringLiteral("Menü.txt");
-    const QString menu = QStringLiteral("menu.txt");
+    const QString menu = measuringMenu;
     const QString none;
     const QString refused = QStringLiteral("menu2asm: ");
 
@@ -67,9 +72,9 @@ void TestMenu2Asm::convertsOrRefuses_data()
                                     << QStringList{QStringLiteral("--output"), QStringLiteral("menu.inc"), menuFile}
                                     << 0 << QStringLiteral("menu.inc") << none;
 
-    QTest::newRow("malformed") << QStringLiteral("malformed.txt") << QStringList{menuFile} << 1 << none
+    QTest::newRow("malformed") << fixture(QStringLiteral("malformed.txt")) << QStringList{menuFile} << 1 << none
                                << QStringLiteral("menu2asm: Zeile 2: ");
-    QTest::newRow("empty") << QStringLiteral("empty.txt") << QStringList{menuFile} << 1 << none
+    QTest::newRow("empty") << fixture(QStringLiteral("empty.txt")) << QStringList{menuFile} << 1 << none
                            << QStringLiteral("menu2asm: Das Menü ist leer.");
     QTest::newRow("missing") << none << QStringList{menuFile} << 1 << none
                              << QStringLiteral("menu2asm: Die Datei „Menü.txt“ gibt es nicht.");
@@ -96,7 +101,7 @@ void TestMenu2Asm::convertsOrRefuses()
     QTemporaryDir directory;
     QStringList filesBefore;
     if (!menuFixture.isEmpty()) {
-        QVERIFY(QFile::copy(fixture(menuFixture), directory.filePath(QStringLiteral("Menü.txt"))));
+        QVERIFY(QFile::copy(menuFixture, directory.filePath(QStringLiteral("Menü.txt"))));
         filesBefore.append(QStringLiteral("Menü.txt"));
     }
     arguments.replaceInStrings(QStringLiteral("%DIR%"), directory.path());
@@ -114,7 +119,7 @@ void TestMenu2Asm::convertsOrRefuses()
     QStringList filesAfter = filesBefore;
     if (!writtenFile.isEmpty()) {
         filesAfter.append(writtenFile);
-        QCOMPARE(readBytes(directory.filePath(writtenFile)), readBytes(fixture(QStringLiteral("expected.asm"))));
+        QCOMPARE(readBytes(directory.filePath(writtenFile)), readBytes(measuringAsm));
     }
     filesAfter.sort();
     QCOMPARE(QDir(directory.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), filesAfter);
