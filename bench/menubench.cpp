@@ -1,50 +1,41 @@
+#include "menushapes.h"
+
+#include "editor/menucommands.h"
 #include "export/asmexport.h"
 #include "menufile/menufile.h"
 #include "model/editorstate.h"
-#include "model/nodetag.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <vector>
+#include <functional>
+#include <string>
+
+using MenuShapes::Shape;
 
 namespace {
 
-// A menu as firmware has it, only larger: every menu has up to 32 short entries, so that
-// even a million nodes stay within the 32,766 submenus and the byte-sized text lengths
-// that the device's tables can address; an umlaut and an annotation here and there.
-void buildGeneratedMenu(MenuTree &tree, int nodeCount)
-{
-    constexpr int entriesPerMenu = 32;
-    std::vector<MenuNode *> nodes;
-    nodes.reserve(size_t(nodeCount));
-    QString key;
-    for (int i = 0; i < nodeCount; ++i) {
-        key = NextKey(key);
-        const QString text = i % 7 == 0   ? QStringLiteral("Menü :%1").arg(i)
-                             : i % 5 == 0 ? QStringLiteral("Ein")
-                                          : QStringLiteral("Pkt%1").arg(i % 100);
-        MenuNode *node = i < entriesPerMenu
-                             ? tree.addTopLevel(key, text)
-                             : tree.addChild(nodes[size_t(i / entriesPerMenu - 1)]->key(), key, text);
-        if (i % 3 != 0)
-            SetFunction(tree, node, QStringLiteral("Routine%1").arg(i));
-        nodes.push_back(node);
-    }
-}
-
+// The editor's state without a window, in a program directory of its own.
 struct Workspace
 {
-    explicit Workspace(int nodeCount)
+    Workspace(Shape shape, int nodeCount) : shape(shape), nodeCount(nodeCount)
     {
         state.startUp(directory.path());
-        MenuTree generated;
-        buildGeneratedMenu(generated, nodeCount);
-        state.tree().takeNodesFrom(generated);
+        rebuild();
     }
 
+    void rebuild()
+    {
+        state.tree().clear();
+        state.setLastKey(MenuShapes::build(state.tree(), shape, nodeCount));
+    }
+
+    void select(MenuNode *node) { state.setSelectedNode(node); }
+
+    Shape shape;
+    int nodeCount;
     QTemporaryDir directory;
     EditorState state;
 };
@@ -60,43 +51,99 @@ void check(const Outcome &outcome, benchmark::State &run)
     }
 }
 
-void BM_SaveMenuFile(benchmark::State &run)
+using Body = std::function<void(Workspace &, benchmark::State &)>;
+
+// A command on a fresh tree each time, with the given node selected.
+Body onFreshTree(MenuNode *(*target)(const MenuTree &), int command)
 {
-    Workspace workspace(int(run.range(0)));
-    for (auto _ : run)
+    return [target, command](Workspace &workspace, benchmark::State &run) {
+        for (auto _ : run) {
+            run.PauseTiming();
+            workspace.rebuild();
+            workspace.select(target(workspace.state.tree()));
+            run.ResumeTiming();
+            check(MenuCommands::run(workspace.state, command), run);
+        }
+    };
+}
+
+Body loadMenuFile()
+{
+    return [](Workspace &workspace, benchmark::State &run) {
         check(SaveMenuFile(workspace.state), run);
-    run.SetItemsProcessed(run.iterations() * run.range(0));
+        for (auto _ : run)
+            check(LoadMenuFile(workspace.state), run);
+    };
 }
 
-void BM_LoadMenuFile(benchmark::State &run)
+Body repeated(int command)
 {
-    Workspace workspace(int(run.range(0)));
-    check(SaveMenuFile(workspace.state), run);
-    for (auto _ : run)
-        check(LoadMenuFile(workspace.state), run);
-    run.SetItemsProcessed(run.iterations() * run.range(0));
+    return [command](Workspace &workspace, benchmark::State &run) {
+        workspace.select(MenuShapes::firstNode(workspace.state.tree()));
+        for (auto _ : run)
+            check(MenuCommands::run(workspace.state, command), run);
+    };
 }
 
-void BM_ExportAsm(benchmark::State &run)
+// Expanding from the first node on a collapsed tree, or collapsing an expanded one.
+Body expandAll(bool expand)
 {
-    Workspace workspace(int(run.range(0)));
-    for (auto _ : run)
-        check(ExportAsm(workspace.state), run);
-    run.SetItemsProcessed(run.iterations() * run.range(0));
+    return [expand](Workspace &workspace, benchmark::State &run) {
+        workspace.select(MenuShapes::firstNode(workspace.state.tree()));
+        for (auto _ : run) {
+            run.PauseTiming();
+            MenuCommands::setExpandedFromSelected(workspace.state, !expand);
+            run.ResumeTiming();
+            MenuCommands::setExpandedFromSelected(workspace.state, expand);
+        }
+    };
 }
 
-void nodeCounts(benchmark::internal::Benchmark *benchmark)
+struct Operation
 {
-    for (int count : {1000, 10000, 100000, 1000000})
-        benchmark->Arg(count);
-    benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+    const char *name;
+    Body body;
+    // Export only the shape whose menus fit the device's tables.
+    bool wideOnly = false;
+};
+
+void registerAll()
+{
+    using namespace MenuCommands;
+    const Operation operations[] = {
+        {"load", loadMenuFile()},
+        {"save", repeated(Save)},
+        {"export", repeated(Export), true},
+        {"insert", repeated(Insert)},
+        {"delete", onFreshTree(MenuShapes::firstNode, Delete)},
+        {"deletechild", onFreshTree(MenuShapes::firstChild, Delete)},
+        {"indent", onFreshTree(MenuShapes::indentable, Indent)},
+        {"outdent", onFreshTree(MenuShapes::outdentable, Outdent)},
+        {"expandall", expandAll(true)},
+        {"collapseall", expandAll(false)},
+    };
+    for (const Operation &operation : operations) {
+        for (const auto &[shape, shapeName] : MenuShapes::allShapes) {
+            if (operation.wideOnly && shape != Shape::Wide)
+                continue;
+            for (int nodeCount : MenuShapes::nodeCounts) {
+                const std::string name = std::string("core/") + operation.name + '/' + shapeName + '/'
+                                         + std::to_string(nodeCount);
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [body = operation.body, shape, nodeCount](benchmark::State &run) {
+                                                 Workspace workspace(shape, nodeCount);
+                                                 body(workspace, run);
+                                                 run.counters["nodes"] = nodeCount;
+                                             })
+                    ->Iterations(MenuShapes::iterationsFor(nodeCount))
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
+        }
+    }
 }
 
 } // namespace
-
-BENCHMARK(BM_LoadMenuFile)->Apply(nodeCounts);
-BENCHMARK(BM_SaveMenuFile)->Apply(nodeCounts);
-BENCHMARK(BM_ExportAsm)->Apply(nodeCounts);
 
 int main(int argc, char **argv)
 {
@@ -104,6 +151,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    registerAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return anyRefused ? 1 : 0;

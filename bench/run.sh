@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the optimized benchmarks, runs them on 1,000 to 1,000,000 nodes and writes
+# bench/README.md with its plots. Arguments go to both benchmarks (--benchmark_filter=...).
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+
+# gnuplot draws the plots; the variant without X is enough for PNG files.
+if ! command -v gnuplot >/dev/null 2>&1; then
+    sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends gnuplot-nox
+fi
+
+cmake --preset release
+cmake --build --preset release -j 6 --target menueditor_bench menueditor_window_bench
+
+results=build/release/bench/results
+mkdir -p "$results"
+build/release/bench/menueditor_bench --benchmark_out="$results/core.json" --benchmark_out_format=json "$@"
+QT_QPA_PLATFORM=offscreen build/release/bench/menueditor_window_bench \
+    --benchmark_out="$results/window.json" --benchmark_out_format=json "$@"
+python3 bench/report.py "$results/core.json" "$results/window.json"

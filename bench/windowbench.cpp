@@ -1,0 +1,271 @@
+#include "menushapes.h"
+
+#include "editor/form1.h"
+#include "editor/menucommands.h"
+#include "menufile/menufile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using MenuShapes::Shape;
+
+namespace {
+
+// A refused operation would measure nothing; it fails the whole run.
+bool anyRefused = false;
+
+// Takes a failure message instead of showing a modal box.
+class BenchForm1 : public Form1
+{
+public:
+    using Form1::Form1;
+
+protected:
+    void showFailure(const QString &) override { anyRefused = true; }
+};
+
+// The window, shown, on a generated tree; what a user sees after "laden" of a big menu.
+class Window
+{
+public:
+    Window(Shape shape, int nodeCount) : m_shape(shape), m_nodeCount(nodeCount), m_form(m_directory.path())
+    {
+        m_form.show();
+        if (!QTest::qWaitForWindowExposed(&m_form))
+            anyRefused = true;
+        rebuild();
+    }
+
+    EditorState &state() { return m_form.state(); }
+    MenuTree &tree() { return m_form.state().tree(); }
+    QTreeView *view() const { return m_form.treeView(); }
+
+    // A fresh tree, fully expanded as after "alles öffnen" on its first node.
+    void rebuild()
+    {
+        tree().clear();
+        state().setLastKey(MenuShapes::build(tree(), m_shape, m_nodeCount));
+        select(MenuShapes::firstNode(tree()));
+        command(MenuCommands::ExpandAll);
+        settle();
+    }
+
+    void select(MenuNode *node) { state().setSelectedNode(node); }
+
+    // As the popup item does when it is clicked.
+    void command(int index) { m_form.popupItem(index)->trigger(); }
+
+    // Every event the command left is handled, the view lays itself out again, and it
+    // paints once: the time until the window answers again.
+    void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        view()->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+
+    void clickOn(MenuNode *node)
+    {
+        const QRect rect = view()->visualRect(tree().indexOf(node));
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    void key(QWidget *control, Qt::Key key) { QTest::keyClick(control, key); }
+
+private:
+    Shape m_shape;
+    int m_nodeCount;
+    QTemporaryDir m_directory;
+    BenchForm1 m_form;
+};
+
+using Body = std::function<void(Window &, benchmark::State &)>;
+
+// A popup command on a fresh expanded tree each time, on the given node.
+Body onFreshTree(MenuNode *(*target)(const MenuTree &), int command)
+{
+    return [target, command](Window &window, benchmark::State &run) {
+        for (auto _ : run) {
+            run.PauseTiming();
+            window.rebuild();
+            window.select(target(window.tree()));
+            window.settle();
+            run.ResumeTiming();
+            window.command(command);
+            window.settle();
+        }
+    };
+}
+
+// A popup command that leaves the tree as it found it, or that may run again on its result.
+Body repeated(int command, MenuNode *(*target)(const MenuTree &) = MenuShapes::firstNode)
+{
+    return [command, target](Window &window, benchmark::State &run) {
+        window.select(target(window.tree()));
+        window.settle();
+        for (auto _ : run) {
+            window.command(command);
+            window.settle();
+        }
+    };
+}
+
+// "laden" of the big menu over the same big menu, expanded.
+Body loadMenuFile()
+{
+    return [](Window &window, benchmark::State &run) {
+        if (!SaveMenuFile(window.state()))
+            anyRefused = true;
+        for (auto _ : run) {
+            run.PauseTiming();
+            window.rebuild();
+            run.ResumeTiming();
+            window.command(MenuCommands::Load);
+            window.settle();
+        }
+    };
+}
+
+// "alles öffnen" on a collapsed tree, or "alles schliessen" on an expanded one, from the
+// first node.
+Body expandAll(bool expand)
+{
+    return [expand](Window &window, benchmark::State &run) {
+        window.select(MenuShapes::firstNode(window.tree()));
+        for (auto _ : run) {
+            run.PauseTiming();
+            window.command(expand ? MenuCommands::CollapseAll : MenuCommands::ExpandAll);
+            window.settle();
+            run.ResumeTiming();
+            window.command(expand ? MenuCommands::ExpandAll : MenuCommands::CollapseAll);
+            window.settle();
+        }
+    };
+}
+
+// F2 on a node in the middle of the tree, until its editor is shown.
+Body renameStart()
+{
+    return [](Window &window, benchmark::State &run) {
+        MenuNode *node = MenuShapes::middleNode(window.tree());
+        window.select(node);
+        window.view()->scrollTo(window.tree().indexOf(node));
+        window.settle();
+        for (auto _ : run) {
+            window.key(window.view(), Qt::Key_F2);
+            window.settle();
+            run.PauseTiming();
+            if (QWidget *editor = window.view()->indexWidget(window.tree().indexOf(node)))
+                window.key(editor, Qt::Key_Escape);
+            else
+                anyRefused = true;
+            window.settle();
+            run.ResumeTiming();
+        }
+    };
+}
+
+// A left click on a node in the middle of the tree: the node-selection step.
+Body click()
+{
+    return [](Window &window, benchmark::State &run) {
+        MenuNode *node = MenuShapes::middleNode(window.tree());
+        window.view()->scrollTo(window.tree().indexOf(node));
+        window.settle();
+        for (auto _ : run) {
+            window.clickOn(node);
+            window.settle();
+        }
+    };
+}
+
+// End then Home, each measured from the other end of the expanded tree.
+Body endOrHome(Qt::Key key)
+{
+    return [key](Window &window, benchmark::State &run) {
+        window.select(MenuShapes::firstNode(window.tree()));
+        window.view()->setFocus();
+        window.settle();
+        const Qt::Key back = key == Qt::Key_End ? Qt::Key_Home : Qt::Key_End;
+        for (auto _ : run) {
+            run.PauseTiming();
+            window.key(window.view(), back);
+            window.settle();
+            run.ResumeTiming();
+            window.key(window.view(), key);
+            window.settle();
+        }
+    };
+}
+
+struct Operation
+{
+    const char *name;
+    Body body;
+    // Export only the shape whose menus fit the device's tables.
+    bool wideOnly = false;
+};
+
+void registerAll()
+{
+    using namespace MenuCommands;
+    const Operation operations[] = {
+        {"load", loadMenuFile()},
+        {"save", repeated(Save)},
+        {"export", repeated(Export), true},
+        {"insert", repeated(Insert)},
+        {"delete", onFreshTree(MenuShapes::firstNode, Delete)},
+        {"deletechild", onFreshTree(MenuShapes::firstChild, Delete)},
+        {"indent", onFreshTree(MenuShapes::indentable, Indent)},
+        {"outdent", onFreshTree(MenuShapes::outdentable, Outdent)},
+        {"expandall", expandAll(true)},
+        {"collapseall", expandAll(false)},
+        {"f2", renameStart()},
+        {"click", click()},
+        {"end", endOrHome(Qt::Key_End)},
+        {"home", endOrHome(Qt::Key_Home)},
+    };
+    for (const Operation &operation : operations) {
+        for (const auto &[shape, shapeName] : MenuShapes::allShapes) {
+            if (operation.wideOnly && shape != Shape::Wide)
+                continue;
+            for (int nodeCount : MenuShapes::nodeCounts) {
+                const std::string name = std::string("window/") + operation.name + '/' + shapeName + '/'
+                                         + std::to_string(nodeCount);
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [body = operation.body, shape, nodeCount](benchmark::State &run) {
+                                                 Window window(shape, nodeCount);
+                                                 body(window, run);
+                                                 run.counters["nodes"] = nodeCount;
+                                             })
+                    ->Iterations(MenuShapes::iterationsFor(nodeCount))
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return anyRefused ? 1 : 0;
+}
