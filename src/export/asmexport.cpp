@@ -1,6 +1,7 @@
 #include "asmexport.h"
 
 #include "hexformat.h"
+#include "menuname.h"
 #include "model/editorstate.h"
 #include "model/menutree.h"
 #include "model/nodetag.h"
@@ -27,14 +28,6 @@ QString continuationPrefix(const QString &directive)
 QString labelPrefix(const QString &label, const QString &directive)
 {
     return (label + u':').leftJustified(20) + directive + u' ';
-}
-
-// The part of a node text before its last " :" reaches the device; the rest annotates the
-// entry in the editor only.
-QStringView displayText(const QString &text)
-{
-    const qsizetype annotation = text.lastIndexOf(u" :");
-    return annotation < 0 ? QStringView(text) : QStringView(text).first(annotation);
 }
 
 QStringView withoutSurroundingSpaces(QStringView text)
@@ -97,9 +90,9 @@ Outcome checkEncodable(const MenuNode *node, QStringView written, const QString 
     const qsizetype position = Windows1252::firstUnencodable(written);
     if (position < 0)
         return Outcome::success();
-    return Outcome::failure(QStringLiteral("%1 des Eintrags „%2“ enthält das Zeichen „%3“, das es in "
+    return Outcome::failure(QStringLiteral("%1 des Eintrags %2 enthält das Zeichen „%3“, das es in "
                                            "Windows-1252 nicht gibt.")
-                                .arg(what, node->text(), characterAt(written, position).toString()));
+                                .arg(what, entryName(node), characterAt(written, position).toString()));
 }
 
 // Every character has been checked to have a Windows-1252 byte while the tables were built.
@@ -150,9 +143,9 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
 
         if (node->child()) {
             if (numbering.intNextMenu > maxMenuNumber)
-                return Outcome::failure(QStringLiteral("Das Menü „%1“ bräuchte für den Eintrag „%2“ die Menünummer "
-                                                       "%3; mehr als %4 Untermenüs sind nicht möglich.")
-                                            .arg(first->text(), node->text())
+                return Outcome::failure(QStringLiteral("Der Eintrag %1 bräuchte die Menünummer %2; mehr als %3 "
+                                                       "Untermenüs sind nicht möglich.")
+                                            .arg(entryName(node))
                                             .arg(numbering.intNextMenu)
                                             .arg(maxMenuNumber));
             commands += FormatHex(numbering.intNextMenu, QStringLiteral("W"));
@@ -180,8 +173,8 @@ Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
 {
     const int entries = entryCount(tree, first);
     if (entries > maxByteValue)
-        return Outcome::failure(QStringLiteral("Das Menü „%1“ hat %2 Einträge; höchstens %3 sind möglich.")
-                                    .arg(first->text())
+        return Outcome::failure(QStringLiteral("Das %1 hat %2 Einträge; höchstens %3 sind möglich.")
+                                    .arg(menuName(first))
                                     .arg(entries)
                                     .arg(maxByteValue));
 
@@ -194,9 +187,9 @@ Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
     if (outcome) {
         length = textLength(QStringView(tables.strMenueText).sliced(textLineStart));
         if (length > maxByteValue)
-            outcome = Outcome::failure(QStringLiteral("Das Menü „%1“ hat eine Textlänge von %2 Bytes; höchstens %3 "
+            outcome = Outcome::failure(QStringLiteral("Das %1 hat eine Textlänge von %2 Bytes; höchstens %3 "
                                                       "sind möglich.")
-                                           .arg(first->text())
+                                           .arg(menuName(first))
                                            .arg(length)
                                            .arg(maxByteValue));
     }

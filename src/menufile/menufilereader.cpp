@@ -2,6 +2,7 @@
 
 #include "model/editorstate.h"
 #include "model/menutree.h"
+#include "model/quotedtext.h"
 #include "textfile/windows1252.h"
 
 #include <QDir>
@@ -74,10 +75,10 @@ Outcome refusedNode(const MenuTree &tree, const QString &key, QStringView parent
 {
     const QStringView outlineNumber = QStringView(key).sliced(1);
     if (tree.find(key))
-        return refusedLine(lineNumber, QStringLiteral("Die Gliederungsnummer „%1“ steht schon in einer früheren Zeile.")
-                                           .arg(outlineNumber));
-    return refusedLine(lineNumber, QStringLiteral("Zu „%1“ steht der übergeordnete Eintrag „%2“ in keiner früheren Zeile.")
-                                       .arg(outlineNumber, parentKey.sliced(1)));
+        return refusedLine(lineNumber, QStringLiteral("Die Gliederungsnummer %1 steht schon in einer früheren Zeile.")
+                                           .arg(QuotedText::quoted(outlineNumber)));
+    return refusedLine(lineNumber, QStringLiteral("Zu %1 steht der übergeordnete Eintrag %2 in keiner früheren Zeile.")
+                                       .arg(QuotedText::quoted(outlineNumber), QuotedText::quoted(parentKey.sliced(1))));
 }
 
 // The tag of a node read from the file: an empty menu number, "|", the function text.

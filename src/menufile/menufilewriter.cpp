@@ -3,6 +3,7 @@
 #include "model/editorstate.h"
 #include "model/menutree.h"
 #include "model/nodetag.h"
+#include "model/quotedtext.h"
 #include "textfile/textfilewriter.h"
 #include "textfile/windows1252.h"
 
@@ -51,16 +52,6 @@ qsizetype firstLineBreak(QStringView text)
     return -1;
 }
 
-// The node text as a message shows it, with its line breaks made visible.
-QString shownNodeText(const QString &text)
-{
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("↵"));
-    shown.replace(u'\r', u'↵');
-    shown.replace(u'\n', u'↵');
-    return shown;
-}
-
 QString describedCharacter(QStringView text, qsizetype position)
 {
     char32_t codePoint = text[position].unicode();
@@ -87,8 +78,8 @@ QString unstorableReason(QStringView text, const QString &what)
 
 Outcome refusedEntry(const MenuNode *node, const QString &outlineNumber, const QString &reason)
 {
-    return Outcome::failure(QStringLiteral("Eintrag %1 „%2“: %3")
-                                .arg(outlineNumber, shownNodeText(node->text()), reason));
+    return Outcome::failure(QStringLiteral("Eintrag %1 %2: %3")
+                                .arg(QuotedText::shown(outlineNumber), QuotedText::quoted(node->text()), reason));
 }
 
 // What GetFunction gives, as a view into the tag, so that saving copies no function text.

@@ -164,21 +164,26 @@ void TestAsmExport::refusesWithoutWriting_data()
     QTest::newRow("empty tree") << QStringList() << QStringLiteral("Das Menü ist leer.");
     QTest::newRow("text length 256")
         << QStringList{QStringLiteral("Erster"), QString(248, u'x')}
-        << QStringLiteral("Das Menü „Erster“ hat eine Textlänge von 256 Bytes; höchstens 255 sind möglich.");
+        << QStringLiteral("Das Hauptmenü hat eine Textlänge von 256 Bytes; höchstens 255 sind möglich.");
     QTest::newRow("text length 300 in a submenu")
         << QStringList{QStringLiteral("Start"), QStringLiteral("  Erster"), QStringLiteral("  ") + QString(292, u'x')}
-        << QStringLiteral("Das Menü „Erster“ hat eine Textlänge von 300 Bytes; höchstens 255 sind möglich.");
+        << QStringLiteral("Das Menü „Start“ hat eine Textlänge von 300 Bytes; höchstens 255 sind möglich.");
     QTest::newRow("256 entries") << QStringList{QStringLiteral("A")} + repeated(QString(), 255)
-                                 << QStringLiteral("Das Menü „A“ hat 256 Einträge; höchstens 255 sind möglich.");
+                                 << QStringLiteral("Das Hauptmenü hat 256 Einträge; höchstens 255 sind möglich.");
     QTest::newRow("32767 submenus") << binaryTreeLines(32767)
-                                    << QStringLiteral("Das Menü „32765“ bräuchte für den Eintrag „32766“ die "
-                                                      "Menünummer 32767; mehr als 32766 Untermenüs sind nicht möglich.");
+                                    << QStringLiteral("Der Eintrag „… > 30 > 62 > 126 > 254 > 510 > 1022 > 2046 > 4094 > 8190 > "
+                                                      "16382 > 32766“ bräuchte die Menünummer 32767; mehr als 32766 Untermenüs sind "
+                                                      "nicht möglich.");
     QTest::newRow("display text") << QStringList{QStringLiteral("Start"), QStringLiteral("  Gewicht Ω :kg |W")}
-                                  << QStringLiteral("Der Text des Eintrags „Gewicht Ω :kg“ enthält das Zeichen „Ω“, "
+                                  << QStringLiteral("Der Text des Eintrags „Start > Gewicht Ω“ enthält das Zeichen „Ω“, "
                                                     "das es in Windows-1252 nicht gibt.");
     QTest::newRow("character beyond 16 bits") << QStringList{QStringLiteral("Lachen 😀")}
                                               << QStringLiteral("Der Text des Eintrags „Lachen 😀“ enthält das Zeichen "
                                                                 "„😀“, das es in Windows-1252 nicht gibt.");
+    QTest::newRow("long text quoted short")
+        << QStringList{QString(1000000, u'x') + u'Ω'}
+        << u"Der Text des Eintrags „"_qs + QString(24, u'x')
+               + u"…“ enthält das Zeichen „Ω“, das es in Windows-1252 nicht gibt."_qs;
     QTest::newRow("command") << QStringList{QStringLiteral("Messen |Mess→U")}
                              << QStringLiteral("Die Funktion des Eintrags „Messen“ enthält das Zeichen „→“, das es "
                                                "in Windows-1252 nicht gibt.");

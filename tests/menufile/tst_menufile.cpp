@@ -28,6 +28,7 @@ private slots:
     void loadWithoutAFileEmptiesTreeAndField();
     void loadOfAnUnreadableFileChangesNothing();
     void linesHaveNoLengthLimit();
+    void refusalsQuoteLongTextsShort();
 };
 
 void TestMenuFile::saveRefusesAnUnstorableEntry_data()
@@ -228,6 +229,24 @@ void TestMenuFile::linesHaveNoLengthLimit()
     QVERIFY(encodeMenuFile(tree, written));
     const QString rewritten = u"1-"_qs + nodeText + u'|' + functionText + u"\r\n1.1-"_qs + childText + u"|\r\n"_qs;
     QCOMPARE(written, rewritten.toLatin1());
+}
+
+// A refusal names the text at fault, but a line of a megabyte must not give a message of one.
+void TestMenuFile::refusalsQuoteLongTextsShort()
+{
+    const QByteArray longNumber(1000000, '7');
+    MenuTree scratch;
+    QString lastKey;
+    const Outcome read = decodeMenuFile(longNumber + "-A|\r\n" + longNumber + "-B|\r\n", scratch, lastKey);
+    QCOMPARE(read.message(), u"Zeile 2: Die Gliederungsnummer „"_qs + QString(40, u'7')
+                                 + u"…“ steht schon in einer früheren Zeile."_qs);
+
+    MenuTree tree;
+    TreeText::build(tree, {QString(1000000, u'x') + u'\n'});
+    QByteArray bytes;
+    QCOMPARE(encodeMenuFile(tree, bytes).message(),
+             u"Eintrag 1 „"_qs + QString(40, u'x')
+                 + u"…“: Der Text enthält einen Zeilenumbruch, den die Menüdatei nicht aufnehmen kann."_qs);
 }
 
 QTEST_GUILESS_MAIN(TestMenuFile)

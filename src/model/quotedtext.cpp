@@ -1,0 +1,54 @@
+#include "quotedtext.h"
+
+namespace {
+
+constexpr char16_t lineBreakSign = u'↵';
+constexpr char16_t ellipsis = u'…';
+// The Unicode block "Control Pictures" holds one picture for each of 00h to 1Fh, then 7Fh.
+constexpr char16_t firstControlPicture = 0x2400;
+constexpr char16_t deletePicture = 0x2421;
+
+bool isShownAsPicture(char16_t c)
+{
+    return (c < 0x20 && c != u'\t') || c == 0x7F;
+}
+
+} // namespace
+
+namespace QuotedText {
+
+QString shown(QStringView text, qsizetype maxCharacters)
+{
+    QString result;
+    result.reserve(qMin(text.size(), maxCharacters) + 1);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (result.size() >= maxCharacters) {
+            result.append(ellipsis);
+            break;
+        }
+        const char16_t c = text[i].unicode();
+        if (c == u'\r' || c == u'\n') {
+            result.append(lineBreakSign);
+            i += c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
+            continue;
+        }
+        if (isShownAsPicture(c)) {
+            result.append(QChar(c == 0x7F ? deletePicture : char16_t(firstControlPicture + c)));
+            ++i;
+            continue;
+        }
+        // A surrogate pair stays whole.
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        result.append(text.sliced(i, pair ? 2 : 1));
+        i += pair ? 2 : 1;
+    }
+    return result;
+}
+
+QString quoted(QStringView text)
+{
+    return u'„' + shown(text) + u'“';
+}
+
+} // namespace QuotedText

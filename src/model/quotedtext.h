@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// User text inside a message. A message names the entry or line at fault, but a line of a
+// hostile file may be a hundred megabytes long or hold control characters that cut a
+// terminal line short: the text is shown with every line break as "↵", every other control
+// character as its picture (␀, ␛, ␡), and cut to a few dozen characters with "…".
+namespace QuotedText {
+
+constexpr qsizetype maxShownCharacters = 40;
+
+// The text as a message shows it, without quotes.
+QString shown(QStringView text, qsizetype maxCharacters = maxShownCharacters);
+// The shown text between „ and “.
+QString quoted(QStringView text);
+
+} // namespace QuotedText
