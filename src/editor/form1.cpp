@@ -2,6 +2,7 @@
 
 #include "editor/menucommands.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 #include <functional>
@@ -79,6 +81,28 @@ void shrinkFontToFit(QLabel *label, int width)
     label->setFont(font);
 }
 
+// A rename in place becomes a step of the edit history instead of a bare change of the
+// model.
+class RenameDelegate : public QStyledItemDelegate
+{
+public:
+    RenameDelegate(EditHistory &history, MenuTree &tree, QObject *parent)
+        : QStyledItemDelegate(parent), m_history(history), m_tree(tree)
+    {
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    {
+        const auto *field = qobject_cast<QLineEdit *>(editor);
+        if (MenuNode *node = m_tree.nodeAt(index); node && field)
+            m_history.rename(node, field->text());
+    }
+
+private:
+    EditHistory &m_history;
+    MenuTree &m_tree;
+};
+
 QString withoutLineBreaks(QString text)
 {
     text.remove(u'\r');
@@ -89,12 +113,13 @@ QString withoutLineBreaks(QString text)
 } // namespace
 
 Form1::Form1(const QString &programDirectory, QWidget *parent)
-    : QWidget(parent), m_geometry(FormLayout::storedGeometry())
+    : QWidget(parent), m_history(m_state), m_geometry(FormLayout::storedGeometry())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Menüeditor"));
     createControls();
     createPopupMenu();
+    createUndoKeys();
     connectState();
     resize(FormLayout::toPixels(FormLayout::storedInnerSize(), logicalDpiX(), logicalDpiY()));
     placeControls();
@@ -128,6 +153,7 @@ void Form1::createControls()
     tvMenue->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The right button opens the popup menu on press; no second menu on release.
     tvMenue->setContextMenuPolicy(Qt::PreventContextMenu);
+    tvMenue->setItemDelegate(new RenameDelegate(m_history, m_state.tree(), tvMenue));
     m_treeViewport = tvMenue->viewport();
     m_treeViewport->installEventFilter(this);
 
@@ -156,6 +182,23 @@ void Form1::createPopupMenu()
     connect(pmnutvMenue, &QMenu::triggered, this, [this](QAction *action) { runCommand(action->data().toInt()); });
 }
 
+// The keys work while the tree has the focus; the field and the in-place editor keep
+// their own text undo.
+void Form1::createUndoKeys()
+{
+    auto *undo = new QAction(tvMenue);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo->setShortcutContext(Qt::WidgetShortcut);
+    connect(undo, &QAction::triggered, &m_history, &EditHistory::undo);
+    tvMenue->addAction(undo);
+
+    auto *redo = new QAction(tvMenue);
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    redo->setShortcutContext(Qt::WidgetShortcut);
+    connect(redo, &QAction::triggered, &m_history, &EditHistory::redo);
+    tvMenue->addAction(redo);
+}
+
 void Form1::connectState()
 {
     connect(txtLabel, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -174,7 +217,7 @@ void Form1::connectState()
 
     connect(tvMenue, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (m_lastReleasedButton == Qt::LeftButton)
-            m_state.selectNode(m_state.tree().nodeAt(index));
+            m_history.selectNode(m_state.tree().nodeAt(index));
     });
 
     MenuTree &tree = m_state.tree();
@@ -256,7 +299,7 @@ void Form1::previewKey(const QKeyEvent *event)
 
 void Form1::runCommand(int index)
 {
-    if (const Outcome outcome = MenuCommands::run(m_state, index); !outcome)
+    if (const Outcome outcome = m_history.run(index); !outcome)
         showFailure(outcome.message());
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/formlayout.h"
 #include "model/editorstate.h"
+#include "undo/edithistory.h"
 
 #include <QList>
 #include <QWidget>
@@ -31,6 +32,7 @@ public:
     ~Form1() override;
 
     EditorState &state() { return m_state; }
+    EditHistory &history() { return m_history; }
     QTreeView *treeView() const { return tvMenue; }
     QLineEdit *functionField() const { return txtLabel; }
     QLabel *functionLabel() const { return Label1; }
@@ -52,6 +54,7 @@ protected:
 private:
     void createControls();
     void createPopupMenu();
+    void createUndoKeys();
     void connectState();
     void placeControls();
 
@@ -60,6 +63,7 @@ private:
     void runCommand(int index);
 
     EditorState m_state;
+    EditHistory m_history;
     FormGeometry m_geometry;
     std::unique_ptr<QObject> m_keyPreview;
     Qt::MouseButton m_lastReleasedButton = Qt::NoButton;

@@ -28,7 +28,8 @@ QString textUnderNewKey(const QString &text, const QString &key)
 }
 
 // Below a top-level node there is no level to climb to but the top level itself, where
-// the node gets a fresh key; its tag and its whole subtree come along.
+// the node gets a fresh key; its tag, its whole subtree and its expanded state come along,
+// so the subtree stays in view.
 void recreateAtTopLevel(EditorState &state, MenuNode *node)
 {
     MenuTree &tree = state.tree();
@@ -36,8 +37,8 @@ void recreateAtTopLevel(EditorState &state, MenuNode *node)
     MenuNode *recreated = tree.addTopLevel(key, textUnderNewKey(node->text(), key));
     Q_ASSERT(recreated);
     tree.setTag(recreated, node->tag());
-    while (MenuNode *child = node->child())
-        tree.setParent(child, recreated);
+    tree.moveChildren(node, recreated);
+    tree.setExpanded(recreated, node->isExpanded());
     tree.remove(node);
 }
 

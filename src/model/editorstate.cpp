@@ -17,7 +17,8 @@ void EditorState::startUp(const QString &programDirectory)
 
 void EditorState::selectNode(MenuNode *node)
 {
-    if (MenuNode *shown = currentNode())
+    // A store that would give the same function text changes nothing, not even an empty tag.
+    if (MenuNode *shown = currentNode(); shown && GetFunction(shown) != strFunctionText)
         SetFunction(m_tree, shown, strFunctionText);
     setFunctionText(GetFunction(node));
     nodCurrent = m_tree.indexOf(node);
@@ -59,4 +60,25 @@ QString EditorState::issueKey()
 {
     strLastKey = NextKey(strLastKey);
     return strLastKey;
+}
+
+EditorState::Snapshot EditorState::snapshot() const
+{
+    return {strFunctionText, m_currentSet, currentNode(), selectedNode(), strLastKey};
+}
+
+void EditorState::restore(const Snapshot &snapshot)
+{
+    Q_ASSERT(!snapshot.current || m_tree.contains(snapshot.current));
+    Q_ASSERT(!snapshot.selected || m_tree.contains(snapshot.selected));
+    strLastKey = snapshot.lastKey;
+    m_currentSet = snapshot.currentSet;
+    nodCurrent = m_tree.indexOf(snapshot.current);
+    if (snapshot.selected) {
+        setSelectedNode(snapshot.selected);
+    } else {
+        m_selection.clearSelection();
+        m_selection.clearCurrentIndex();
+    }
+    setFunctionText(snapshot.functionText);
 }

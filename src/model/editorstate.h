@@ -52,6 +52,20 @@ public:
     // strLastKey becomes NextKey of itself; returns the new key.
     QString issueKey();
 
+    // Everything of the state but the tree, as an edit finds or leaves it: the field, the
+    // current node, the selected node and the last key issued.
+    struct Snapshot
+    {
+        QString functionText;
+        bool currentSet = false;
+        MenuNode *current = nullptr; // nullptr also once the current node has left the tree
+        MenuNode *selected = nullptr;
+        QString lastKey;
+    };
+    Snapshot snapshot() const;
+    // The nodes the snapshot names must be in the tree.
+    void restore(const Snapshot &snapshot);
+
 signals:
     void functionTextChanged(const QString &text);
 

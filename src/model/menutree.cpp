@@ -1,5 +1,7 @@
 #include "menutree.h"
 
+#include <algorithm>
+
 MenuTree::MenuTree(QObject *parent) : QAbstractItemModel(parent), m_root(QString(), QString()) {}
 
 MenuTree::~MenuTree() = default;
@@ -37,6 +39,8 @@ MenuNode *MenuTree::addUnder(MenuNode *parent, const QString &key, const QString
     parent->m_children.push_back(std::move(node));
     if (!m_bulkInsertion)
         endInsertRows();
+    if (m_recorder)
+        record({.kind = TreeChanges::Kind::Added, .node = added, .parent = parent, .row = row});
     return added;
 }
 
@@ -59,11 +63,37 @@ void MenuTree::remove(MenuNode *node)
     Q_ASSERT(contains(node));
     MenuNode *parent = node->m_parent;
     const int row = node->row();
+    std::unique_ptr<MenuNode> removed = detach(node);
+    if (m_recorder)
+        record({.kind = TreeChanges::Kind::Removed, .node = node, .held = std::move(removed), .parent = parent, .row = row});
+}
+
+std::unique_ptr<MenuNode> MenuTree::detach(MenuNode *node)
+{
+    MenuNode *parent = node->m_parent;
+    const int row = node->row();
     beginRemoveRows(indexOf(parent), row, row);
     forgetKeys(node);
+    std::unique_ptr<MenuNode> detached = std::move(parent->m_children[size_t(row)]);
     parent->m_children.erase(parent->m_children.begin() + row);
     parent->renumberChildrenFrom(row);
     endRemoveRows();
+    return detached;
+}
+
+void MenuTree::attach(std::unique_ptr<MenuNode> node, MenuNode *parent, int row)
+{
+    MenuNode *attached = node.get();
+    beginInsertRows(indexOf(parent), row, row);
+    for (MenuNode *inSubtree = attached; inSubtree; inSubtree = nextInSubtree(attached, inSubtree)) {
+        [[maybe_unused]] const MenuNode *holder = m_byKey.insert(inSubtree);
+        Q_ASSERT(!holder);
+    }
+    attached->m_parent = parent;
+    parent->m_children.insert(parent->m_children.begin() + row, std::move(node));
+    parent->renumberChildrenFrom(row);
+    endInsertRows();
+    announceExpanded(attached);
 }
 
 void MenuTree::forgetKeys(const MenuNode *node)
@@ -80,32 +110,56 @@ void MenuTree::forgetKeys(const MenuNode *node)
 
 void MenuTree::clear()
 {
-    beginResetModel();
-    m_root.m_children.clear();
-    m_byKey.clear();
-    endResetModel();
+    std::vector<std::unique_ptr<MenuNode>> none;
+    KeyIndex noKeys;
+    replaceNodes(none, noKeys);
 }
 
 void MenuTree::takeNodesFrom(MenuTree &other)
 {
     if (&other == this)
         return;
-    beginResetModel();
     other.beginResetModel();
-    m_root.m_children = std::move(other.m_root.m_children);
+    std::vector<std::unique_ptr<MenuNode>> nodes = std::move(other.m_root.m_children);
     other.m_root.m_children.clear();
-    for (auto &node : m_root.m_children)
-        node->m_parent = &m_root;
-    m_byKey = std::move(other.m_byKey);
+    KeyIndex keys = std::move(other.m_byKey);
     other.m_byKey.clear();
     other.endResetModel();
+    replaceNodes(nodes, keys);
+}
+
+void MenuTree::replaceNodes(std::vector<std::unique_ptr<MenuNode>> &nodes, KeyIndex &keys)
+{
+    if (nodes.empty() && isEmpty())
+        return;
+    swapNodes(nodes, keys);
+    if (m_recorder)
+        record({.kind = TreeChanges::Kind::Replaced, .otherNodes = std::move(nodes), .otherKeys = std::move(keys)});
+}
+
+void MenuTree::swapNodes(std::vector<std::unique_ptr<MenuNode>> &nodes, KeyIndex &keys)
+{
+    beginResetModel();
+    std::swap(m_root.m_children, nodes);
+    std::swap(m_byKey, keys);
+    for (auto &node : m_root.m_children)
+        node->m_parent = &m_root;
     endResetModel();
+    for (const auto &node : m_root.m_children)
+        announceExpanded(node.get());
 }
 
 void MenuTree::setText(MenuNode *node, const QString &text)
 {
     if (node->m_text == text)
         return;
+    if (m_recorder)
+        record({.kind = TreeChanges::Kind::Text, .node = node, .before = node->m_text, .after = text});
+    writeText(node, text);
+}
+
+void MenuTree::writeText(MenuNode *node, const QString &text)
+{
     node->m_text = text;
     if (m_bulkInsertion)
         return;
@@ -118,6 +172,13 @@ void MenuTree::setTag(MenuNode *node, const QString &tag)
 {
     if (node->m_tag == tag)
         return;
+    if (m_recorder)
+        record({.kind = TreeChanges::Kind::Tag, .node = node, .before = node->m_tag, .after = tag});
+    writeTag(node, tag);
+}
+
+void MenuTree::writeTag(MenuNode *node, const QString &tag)
+{
     node->m_tag = tag;
     if (m_bulkInsertion)
         return;
@@ -132,6 +193,26 @@ void MenuTree::setExpanded(MenuNode *node, bool expanded)
     emit expandedChanged(indexOf(node), expanded);
 }
 
+void MenuTree::announceExpanded(const MenuNode *subtree)
+{
+    for (const MenuNode *node = subtree; node; node = nextInSubtree(subtree, node)) {
+        if (node->m_expanded)
+            emit expandedChanged(indexOf(node), true);
+    }
+}
+
+void MenuTree::setRecorder(TreeChanges *changes)
+{
+    Q_ASSERT(!changes || !m_recorder);
+    Q_ASSERT(!m_bulkInsertion);
+    m_recorder = changes;
+}
+
+void MenuTree::record(TreeChanges::Change change)
+{
+    m_recorder->m_changes.push_back(std::move(change));
+}
+
 bool MenuTree::setParent(MenuNode *node, MenuNode *newParent)
 {
     Q_ASSERT(!m_bulkInsertion);
@@ -140,19 +221,41 @@ bool MenuTree::setParent(MenuNode *node, MenuNode *newParent)
         return false;
     MenuNode *oldParent = node->m_parent;
     const int row = node->row();
-    const int destination = target->childCount();
-    if (oldParent == target && row + 1 == destination)
+    const int destination = oldParent == target ? target->childCount() - 1 : target->childCount();
+    if (oldParent == target && row == destination)
         return true;
-    if (!beginMoveRows(indexOf(oldParent), row, row, indexOf(target), destination))
-        return false;
-    std::unique_ptr<MenuNode> moved = std::move(oldParent->m_children[size_t(row)]);
-    oldParent->m_children.erase(oldParent->m_children.begin() + row);
-    oldParent->renumberChildrenFrom(row);
-    moved->m_parent = target;
-    moved->m_row = target->childCount();
-    target->m_children.push_back(std::move(moved));
-    endMoveRows();
+    moveRange(oldParent, row, 1, target, destination);
     return true;
+}
+
+void MenuTree::moveChildren(MenuNode *from, MenuNode *to)
+{
+    Q_ASSERT(from != to && !from->isAncestorOf(to));
+    if (from->childCount() > 0)
+        moveRange(from, 0, from->childCount(), to, to->childCount());
+}
+
+void MenuTree::moveRange(MenuNode *from, int first, int count, MenuNode *to, int toRow)
+{
+    // Rows move within one parent too; the view counts the destination before the move.
+    const int destinationChild = from == to && toRow > first ? toRow + count : toRow;
+    [[maybe_unused]] const bool moving =
+        beginMoveRows(indexOf(from), first, first + count - 1, indexOf(to), destinationChild);
+    Q_ASSERT(moving);
+    const auto begin = from->m_children.begin() + first;
+    std::vector<std::unique_ptr<MenuNode>> moved(std::make_move_iterator(begin), std::make_move_iterator(begin + count));
+    from->m_children.erase(begin, begin + count);
+    from->renumberChildrenFrom(first);
+    for (auto &node : moved)
+        node->m_parent = to;
+    MenuNode *firstMoved = moved.front().get();
+    to->m_children.insert(to->m_children.begin() + toRow, std::make_move_iterator(moved.begin()),
+                          std::make_move_iterator(moved.end()));
+    to->renumberChildrenFrom(from == to ? std::min(first, toRow) : toRow);
+    endMoveRows();
+    if (m_recorder)
+        record({.kind = TreeChanges::Kind::Moved, .node = firstMoved, .parent = from, .row = first,
+                .to = to, .toRow = toRow, .count = count});
 }
 
 MenuNode *MenuTree::first() const
@@ -163,6 +266,17 @@ MenuNode *MenuTree::first() const
 bool MenuTree::contains(const MenuNode *node) const
 {
     return node && node != &m_root && m_byKey.find(node->key()) == node;
+}
+
+MenuNode *MenuTree::nextInSubtree(const MenuNode *subtree, const MenuNode *node)
+{
+    if (MenuNode *first = node->child())
+        return first;
+    for (const MenuNode *up = node; up != subtree; up = up->m_parent) {
+        if (MenuNode *sibling = up->next())
+            return sibling;
+    }
+    return nullptr;
 }
 
 void MenuTree::forEachNode(const std::function<void(MenuNode *)> &visit) const

@@ -2,6 +2,7 @@
 
 #include "keyindex.h"
 #include "menunode.h"
+#include "treechanges.h"
 
 #include <QAbstractItemModel>
 
@@ -59,6 +60,14 @@ public:
     // children. Returns false, changing nothing, when newParent is the node itself or
     // lies in its subtree.
     bool setParent(MenuNode *node, MenuNode *newParent);
+    // Moves all children of from, in order, to the end of to's children, in one step;
+    // to must not lie in from's subtree.
+    void moveChildren(MenuNode *from, MenuNode *to);
+
+    // While a recorder is set, every change of nodes, keys, texts and tags is written to it,
+    // and nodes that leave the tree are handed to it instead of being destroyed. Expanded
+    // states are not recorded: they are no content.
+    void setRecorder(TreeChanges *changes);
 
     // The first top-level node, or nullptr when the tree is empty.
     MenuNode *first() const;
@@ -91,6 +100,27 @@ signals:
     void expandedChanged(const QModelIndex &index, bool expanded);
 
 private:
+    friend class TreeChanges;
+
+    // The changes as the recorder replays them.
+    void attach(std::unique_ptr<MenuNode> node, MenuNode *parent, int row);
+    std::unique_ptr<MenuNode> detach(MenuNode *node);
+    // Moves count children of from, starting at first, so that the first of them stands
+    // at toRow among to's children afterwards.
+    void moveRange(MenuNode *from, int first, int count, MenuNode *to, int toRow);
+    void swapNodes(std::vector<std::unique_ptr<MenuNode>> &nodes, KeyIndex &keys);
+    void writeText(MenuNode *node, const QString &text);
+    void writeTag(MenuNode *node, const QString &tag);
+    // Views forget the expanded state of rows that leave them; a node that comes back
+    // tells them again, its subtree with it.
+    void announceExpanded(const MenuNode *subtree);
+    void record(TreeChanges::Change change);
+    // Gives a tree with nodes, or none, in place of the nodes held now, which end up in
+    // nodes and keys.
+    void replaceNodes(std::vector<std::unique_ptr<MenuNode>> &nodes, KeyIndex &keys);
+    // The node after node in pre-order within subtree, or nullptr at its end.
+    static MenuNode *nextInSubtree(const MenuNode *subtree, const MenuNode *node);
+
     MenuNode *addUnder(MenuNode *parent, const QString &key, const QString &text);
     MenuNode *nodeOrRoot(const QModelIndex &index) const;
     QModelIndex parentIndexOf(const MenuNode *node) const;
@@ -99,4 +129,5 @@ private:
     MenuNode m_root;
     KeyIndex m_byKey;
     bool m_bulkInsertion = false;
+    TreeChanges *m_recorder = nullptr;
 };

@@ -1,0 +1,75 @@
+#include "treechanges.h"
+
+#include "menutree.h"
+
+TreeChanges::TreeChanges() = default;
+
+TreeChanges::~TreeChanges() = default;
+
+void TreeChanges::undo(MenuTree &tree)
+{
+    for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) {
+        switch (change->kind) {
+        case Kind::Added:
+            change->held = tree.detach(change->node);
+            break;
+        case Kind::Removed:
+            tree.attach(std::move(change->held), change->parent, change->row);
+            break;
+        case Kind::Moved:
+            tree.moveRange(change->to, change->toRow, change->count, change->parent, change->row);
+            tree.announceExpanded(change->parent);
+            break;
+        case Kind::Text:
+            tree.writeText(change->node, change->before);
+            break;
+        case Kind::Tag:
+            tree.writeTag(change->node, change->before);
+            break;
+        case Kind::Replaced:
+            tree.swapNodes(change->otherNodes, change->otherKeys);
+            break;
+        }
+    }
+}
+
+void TreeChanges::redo(MenuTree &tree)
+{
+    for (Change &change : m_changes) {
+        switch (change.kind) {
+        case Kind::Added:
+            tree.attach(std::move(change.held), change.parent, change.row);
+            break;
+        case Kind::Removed:
+            change.held = tree.detach(change.node);
+            break;
+        case Kind::Moved:
+            tree.moveRange(change.parent, change.row, change.count, change.to, change.toRow);
+            tree.announceExpanded(change.to);
+            break;
+        case Kind::Text:
+            tree.writeText(change.node, change.after);
+            break;
+        case Kind::Tag:
+            tree.writeTag(change.node, change.after);
+            break;
+        case Kind::Replaced:
+            tree.swapNodes(change.otherNodes, change.otherKeys);
+            break;
+        }
+    }
+}
+
+MenuNode *TreeChanges::restoredNode() const
+{
+    for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) {
+        if (change->kind == Kind::Removed)
+            return change->node;
+    }
+    for (const Change &change : m_changes) {
+        const bool singleMove = change.kind == Kind::Moved && change.count == 1;
+        if (singleMove || change.kind == Kind::Text || change.kind == Kind::Tag)
+            return change.node;
+    }
+    return nullptr;
+}

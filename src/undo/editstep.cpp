@@ -1,0 +1,32 @@
+#include "editstep.h"
+
+EditStep::EditStep(EditorState &state, const QString &name) : QUndoCommand(name), m_state(state) {}
+
+bool EditStep::perform(const std::function<void()> &edit)
+{
+    m_before = m_state.snapshot();
+    m_state.tree().setRecorder(&m_changes);
+    edit();
+    m_state.tree().setRecorder(nullptr);
+    m_after = m_state.snapshot();
+    return !m_changes.isEmpty();
+}
+
+void EditStep::undo()
+{
+    m_changes.undo(m_state.tree());
+    m_state.restore(m_before);
+    if (MenuNode *restored = m_changes.restoredNode())
+        m_state.setSelectedNode(restored);
+}
+
+void EditStep::redo()
+{
+    // The stack redoes a step as it is pushed; by then the edit has run already.
+    if (!m_performed) {
+        m_performed = true;
+        return;
+    }
+    m_changes.redo(m_state.tree());
+    m_state.restore(m_after);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/editorstate.h"
+#include "model/treechanges.h"
+
+#include <QUndoCommand>
+
+#include <functional>
+
+// One edit of the menu as one step of the history. The edit runs once, while the tree
+// records what it changes; undo and redo then replay those changes on the same nodes and
+// put the rest of the editor state back as the edit found or left it.
+class EditStep : public QUndoCommand
+{
+public:
+    EditStep(EditorState &state, const QString &name);
+
+    // Runs the edit. Returns false when it changed nothing in the tree; such an edit is no
+    // step.
+    bool perform(const std::function<void()> &edit);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    EditorState &m_state;
+    TreeChanges m_changes;
+    EditorState::Snapshot m_before;
+    EditorState::Snapshot m_after;
+    bool m_performed = false;
+};

@@ -1,0 +1,488 @@
+#include "editor/menucommands.h"
+#include "menufile/menufile.h"
+#include "model/editorstate.h"
+#include "model/nodetag.h"
+#include "testfiles.h"
+#include "treetext.h"
+#include "undo/edithistory.h"
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace MenuCommands;
+
+namespace {
+
+// What a step must bring back: the tree with keys and function texts, the saved file, the
+// field, the current node and the last key issued. The menu numbers in the tags are the
+// export's scratch, which every export writes afresh before it reads them: no content.
+QStringList contentOf(const MenuTree &tree)
+{
+    QStringList lines;
+    tree.forEachNode([&](MenuNode *node) {
+        lines.append(QString(2 * node->level(), u' ') + u'[' + node->key() + u"] "_qs + node->text() + u" |"_qs
+                     + GetFunction(node));
+    });
+    return lines;
+}
+
+QStringList pictureOf(const EditorState &state)
+{
+    QStringList picture = contentOf(state.tree());
+    QByteArray saved;
+    const Outcome encoded = encodeMenuFile(state.tree(), saved);
+    picture.append(u"saved: "_qs + (encoded ? QString::fromLatin1(saved.toHex()) : encoded.message()));
+    picture.append(u"field: "_qs + state.functionText());
+    const MenuNode *current = state.currentNode();
+    picture.append(u"current: "_qs + (current ? current->key() : state.hasCurrentNode() ? u"(gone)"_qs : u"(none)"_qs));
+    picture.append(u"last key: "_qs + state.lastKey());
+    return picture;
+}
+
+// An editor without a window: its state, its history, a program directory of its own,
+// and the model's contract checked throughout.
+class Editor
+{
+public:
+    explicit Editor(const QStringList &lines = {})
+        : tester(&state.tree(), QAbstractItemModelTester::FailureReportingMode::QtTest)
+    {
+        state.startUp(directory.path());
+        if (!lines.isEmpty()) {
+            state.tree().clear();
+            state.setLastKey(TreeText::build(state.tree(), lines));
+        }
+    }
+
+    MenuNode *node(const QString &key) { return state.tree().find(key); }
+    QString selectedKey() const
+    {
+        const MenuNode *selected = state.selectedNode();
+        return selected ? selected->key() : QString();
+    }
+    void select(const QString &key) { state.setSelectedNode(key.isEmpty() ? nullptr : node(key)); }
+    // Makes the node with this key the current one, as a click does, with nothing stored.
+    void makeCurrent(const QString &key)
+    {
+        state.setFunctionText(GetFunction(node(key)));
+        state.selectNode(node(key));
+    }
+    void writeMenuFile(const QByteArray &bytes) { TestFiles::writeBytes(state.menuFile(), bytes); }
+    bool nextKeyIsFree() const { return !state.tree().find(NextKey(state.lastKey())); }
+
+    QTemporaryDir directory;
+    EditorState state;
+    EditHistory history{state};
+    QAbstractItemModelTester tester;
+};
+
+const QStringList sampleTree{
+    u"Start |"_qs,
+    u"  Info |ShowInfo"_qs,
+    u"  Licht :.1.3"_qs,
+    u"    Kontrast |SetContrast"_qs,
+    u"      Stufe"_qs,
+    u"    Helligkeit"_qs,
+    u"Ende |PowerOff"_qs,
+};
+
+enum Action { Command, Rename, Click };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+class TestEditHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eachChangeIsOneStep_data();
+    void eachChangeIsOneStep();
+    void whatChangesNoContentAddsNoStep_data();
+    void whatChangesNoContentAddsNoStep();
+    void outdentToTopLevelComesBackWhole();
+    void aChangeAfterAnUndoDropsTheRedoSteps();
+    void theHistoryIsBounded();
+    void randomSequencesMatchAReplayWithoutTheUndoneSteps_data();
+    void randomSequencesMatchAReplayWithoutTheUndoneSteps();
+};
+
+void TestEditHistory::eachChangeIsOneStep_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("restored");
+
+    const QString none;
+    QTest::newRow("einfügen below a node") << u".3"_qs << u".2"_qs << u"typed"_qs << Command << int(Insert) << none << u".3"_qs;
+    QTest::newRow("einfügen at the top level") << none << none << none << Command << int(Insert) << none << none;
+    QTest::newRow("löschen a subtree") << u".3"_qs << u".5"_qs << u"typed"_qs << Command << int(Delete) << none << u".3"_qs;
+    QTest::newRow("löschen the current node") << u".2"_qs << u".2"_qs << none << Command << int(Delete) << none << u".2"_qs;
+    QTest::newRow("einrücken") << u".6"_qs << none << none << Command << int(Indent) << none << u".6"_qs;
+    QTest::newRow("einrücken a top-level node") << u".7"_qs << none << none << Command << int(Indent) << none << u".7"_qs;
+    QTest::newRow("ausrücken to the grandparent") << u".5"_qs << none << none << Command << int(Outdent) << none << u".5"_qs;
+    QTest::newRow("ausrücken to the top level") << u".3"_qs << u".4"_qs << u"typed"_qs << Command << int(Outdent) << none << u".3"_qs;
+    QTest::newRow("ausrücken the current node to the top level") << u".2"_qs << u".2"_qs << none << Command << int(Outdent) << none << u".2"_qs;
+    QTest::newRow("laden") << u".4"_qs << u".4"_qs << u"typed"_qs << Command << int(Load) << u"1-Neu|X\r\n1.1-Unten|\r\n"_qs << u".4"_qs;
+    QTest::newRow("laden without a menu file") << u".4"_qs << u".2"_qs << u"typed"_qs << Command << int(Load) << none << u".4"_qs;
+    QTest::newRow("speichern stores the field") << u".4"_qs << u".2"_qs << u"NewInfo"_qs << Command << int(Save) << none << u".2"_qs;
+    QTest::newRow("export stores the field") << u".4"_qs << u".2"_qs << u"NewInfo"_qs << Command << int(Export) << none << u".2"_qs;
+    QTest::newRow("rename in place") << u".6"_qs << u".2"_qs << u"typed"_qs << Rename << 0 << u"Hell"_qs << u".6"_qs;
+    QTest::newRow("a click stores a changed function text") << u".4"_qs << u".2"_qs << u"NewInfo"_qs << Click << 0 << u".4"_qs << u".2"_qs;
+    QTest::newRow("a click stores into the clicked node itself") << u".2"_qs << u".2"_qs << none << Click << 0 << u".2"_qs << u".2"_qs;
+    QTest::newRow("a click stores into a node without a tag") << u".5"_qs << u".6"_qs << u"Neu"_qs << Click << 0 << u".5"_qs << u".6"_qs;
+}
+
+void TestEditHistory::eachChangeIsOneStep()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, current);
+    QFETCH(QString, field);
+    QFETCH(Action, action);
+    QFETCH(int, index);
+    QFETCH(QString, argument);
+    QFETCH(QString, restored);
+
+    Editor editor(sampleTree);
+    if (!current.isEmpty())
+        editor.makeCurrent(current);
+    editor.state.setFunctionText(field);
+    editor.select(selected);
+    if (index == Load && !argument.isEmpty())
+        editor.writeMenuFile(argument.toLatin1());
+    const QStringList before = pictureOf(editor.state);
+
+    switch (action) {
+    case Command:
+        QVERIFY(editor.history.run(index));
+        break;
+    case Rename:
+        QVERIFY(editor.history.rename(editor.node(selected), argument));
+        break;
+    case Click:
+        editor.history.selectNode(editor.node(argument));
+        break;
+    }
+    const QStringList after = pictureOf(editor.state);
+    const QString selectedAfter = editor.selectedKey();
+    QVERIFY(after != before);
+    QCOMPARE(editor.history.stack().count(), 1);
+    QVERIFY(editor.nextKeyIsFree());
+
+    editor.history.undo();
+    QCOMPARE(pictureOf(editor.state), before);
+    QCOMPARE(editor.selectedKey(), restored);
+    QVERIFY(editor.nextKeyIsFree());
+
+    editor.history.redo();
+    QCOMPARE(pictureOf(editor.state), after);
+    QCOMPARE(editor.selectedKey(), selectedAfter);
+
+    editor.history.undo();
+    QCOMPARE(pictureOf(editor.state), before);
+}
+
+void TestEditHistory::whatChangesNoContentAddsNoStep_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("argument");
+
+    const QString none;
+    QTest::newRow("einrücken a first child") << u".2"_qs << none << none << Command << int(Indent) << none;
+    QTest::newRow("einrücken with nothing selected") << none << none << none << Command << int(Indent) << none;
+    QTest::newRow("ausrücken a top-level node") << u".7"_qs << none << none << Command << int(Outdent) << none;
+    QTest::newRow("löschen with nothing selected") << none << none << none << Command << int(Delete) << none;
+    QTest::newRow("a refused menu file") << u".2"_qs << u".2"_qs << u"typed"_qs << Command << int(Load) << u"1-A|\r\n1.1.1-B|\r\n"_qs;
+    QTest::newRow("speichern with the field unchanged") << u".2"_qs << u".2"_qs << u"ShowInfo"_qs << Command << int(Save) << none;
+    QTest::newRow("export") << u".2"_qs << u".2"_qs << u"ShowInfo"_qs << Command << int(Export) << none;
+    QTest::newRow("alles öffnen") << u".1"_qs << none << none << Command << int(ExpandAll) << none;
+    QTest::newRow("alles schliessen") << u".1"_qs << none << none << Command << int(CollapseAll) << none;
+    QTest::newRow("the hidden item") << u".1"_qs << none << none << Command << int(Append) << none;
+    QTest::newRow("a click without a change") << u".4"_qs << u".2"_qs << u"ShowInfo"_qs << Click << 0 << u".4"_qs;
+    QTest::newRow("the first click") << u".4"_qs << none << u"typed"_qs << Click << 0 << u".4"_qs;
+    QTest::newRow("a click on an untagged node after another") << u".6"_qs << u".5"_qs << none << Click << 0 << u".6"_qs;
+    QTest::newRow("a rename to the same text") << u".6"_qs << none << none << Rename << 0 << u"Helligkeit"_qs;
+}
+
+void TestEditHistory::whatChangesNoContentAddsNoStep()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, current);
+    QFETCH(QString, field);
+    QFETCH(Action, action);
+    QFETCH(int, index);
+    QFETCH(QString, argument);
+
+    Editor editor(sampleTree);
+    // A step before, which must stay the one to undo.
+    editor.select(u".7"_qs);
+    QVERIFY(editor.history.run(Insert));
+    if (!current.isEmpty())
+        editor.makeCurrent(current);
+    editor.state.setFunctionText(field);
+    editor.select(selected);
+    if (index == Load)
+        editor.writeMenuFile(argument.toLatin1());
+    const QStringList treeBefore = contentOf(editor.state.tree());
+
+    switch (action) {
+    case Command:
+        (void)editor.history.run(index);
+        break;
+    case Rename:
+        QVERIFY(editor.history.rename(editor.node(selected), argument));
+        break;
+    case Click:
+        editor.history.selectNode(editor.node(argument));
+        break;
+    }
+    QCOMPARE(contentOf(editor.state.tree()), treeBefore);
+    QCOMPARE(editor.history.stack().count(), 1);
+    editor.history.undo();
+    QVERIFY(!editor.node(u".8"_qs));
+    QCOMPARE(contentOf(editor.state.tree()), contentOf(Editor(sampleTree).state.tree()));
+}
+
+void TestEditHistory::outdentToTopLevelComesBackWhole()
+{
+    Editor editor(sampleTree);
+    MenuNode *licht = editor.node(u".3"_qs);
+    editor.state.tree().setExpanded(licht, true);
+    editor.select(u".3"_qs);
+    QVERIFY(editor.history.run(Outdent));
+    MenuNode *recreated = editor.node(u".8"_qs);
+    QVERIFY(recreated);
+    QCOMPARE(recreated->text(), u"Licht :.8"_qs);
+    QVERIFY(recreated->isExpanded());
+    QCOMPARE(recreated->childCount(), 2);
+
+    editor.history.undo();
+    QCOMPARE(editor.node(u".3"_qs), licht);
+    QCOMPARE(licht->childCount(), 2);
+    QCOMPARE(licht->child(), editor.node(u".4"_qs));
+    QVERIFY(!editor.node(u".8"_qs));
+    QCOMPARE(editor.state.lastKey(), u".7"_qs);
+
+    editor.history.redo();
+    QCOMPARE(editor.node(u".8"_qs), recreated);
+    QCOMPARE(recreated->child(), editor.node(u".4"_qs));
+    QVERIFY(!editor.node(u".3"_qs));
+}
+
+void TestEditHistory::aChangeAfterAnUndoDropsTheRedoSteps()
+{
+    Editor editor(sampleTree);
+    editor.select(u".1"_qs);
+    QVERIFY(editor.history.run(Insert));
+    QVERIFY(editor.history.run(Insert));
+    editor.history.undo();
+    QVERIFY(editor.history.stack().canRedo());
+    editor.select(u".7"_qs);
+    QVERIFY(editor.history.run(Delete));
+    QVERIFY(!editor.history.stack().canRedo());
+    editor.history.redo();
+    QVERIFY(!editor.node(u".7"_qs));
+    QVERIFY(!editor.node(u".9"_qs));
+    QCOMPARE(editor.history.stack().count(), 2);
+}
+
+void TestEditHistory::theHistoryIsBounded()
+{
+    Editor editor;
+    for (int i = 0; i < EditHistory::stepLimit + 20; ++i)
+        QVERIFY(editor.history.run(Insert));
+    QCOMPARE(editor.history.stack().count(), EditHistory::stepLimit);
+    while (editor.history.stack().canUndo())
+        editor.history.undo();
+    QCOMPARE(editor.state.tree().nodeCount(), 21);
+    QVERIFY(editor.nextKeyIsFree());
+}
+
+namespace {
+
+// One change that added a step, with what it needs from the editor state to be made
+// again on another editor: keys name the nodes there, since undo and redo keep them.
+struct RecordedStep
+{
+    Action action;
+    int index;
+    QString selected;
+    QString current;
+    QString field;
+    QString argument;
+    QByteArray menuFile;
+};
+
+// Makes the recorded changes, none undone, on an editor that started like the other.
+void replay(Editor &editor, const QList<RecordedStep> &steps)
+{
+    for (const RecordedStep &step : steps) {
+        if (!step.current.isEmpty())
+            editor.makeCurrent(step.current);
+        editor.state.setFunctionText(step.field);
+        editor.select(step.selected);
+        switch (step.action) {
+        case Command:
+            if (step.index == Load)
+                editor.writeMenuFile(step.menuFile);
+            (void)MenuCommands::run(editor.state, step.index);
+            break;
+        case Rename:
+            QVERIFY(editor.state.tree().setData(editor.state.tree().indexOf(editor.node(step.selected)), step.argument));
+            break;
+        case Click:
+            editor.state.selectNode(editor.node(step.argument));
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void TestEditHistory::randomSequencesMatchAReplayWithoutTheUndoneSteps_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 12; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestEditHistory::randomSequencesMatchAReplayWithoutTheUndoneSteps()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    Editor editor(sampleTree);
+    QList<RecordedStep> done;
+    QList<RecordedStep> undone;
+    // The picture before and after each step still on the stack.
+    QList<QPair<QStringList, QStringList>> pictures;
+    QList<QPair<QStringList, QStringList>> undonePictures;
+
+    const auto anyNode = [&]() -> MenuNode * {
+        QList<MenuNode *> nodes;
+        editor.state.tree().forEachNode([&](MenuNode *node) { nodes.append(node); });
+        return nodes.isEmpty() ? nullptr : nodes.at(random.bounded(qsizetype(nodes.size())));
+    };
+    const QString functionTexts[] = {u""_qs, u"ShowInfo"_qs, u"Neu"_qs, u" x "_qs};
+    const QString nodeTexts[] = {u"Eins"_qs, u"Zwei :.9"_qs, u"Drei"_qs};
+
+    for (int move = 0; move < 300; ++move) {
+        const int roll = int(random.bounded(100));
+        if (roll < 15 && editor.history.stack().canUndo()) {
+            editor.history.undo();
+            undone.append(done.takeLast());
+            undonePictures.append(pictures.takeLast());
+            QCOMPARE(pictureOf(editor.state), undonePictures.last().first);
+            QVERIFY(editor.nextKeyIsFree());
+            continue;
+        }
+        if (roll < 22 && editor.history.stack().canRedo()) {
+            editor.history.redo();
+            done.append(undone.takeLast());
+            pictures.append(undonePictures.takeLast());
+            QCOMPARE(pictureOf(editor.state), pictures.last().second);
+            continue;
+        }
+        if (roll < 35) {
+            MenuNode *node = anyNode();
+            editor.state.setSelectedNode(random.bounded(8) == 0 ? nullptr : node);
+            continue;
+        }
+        if (roll < 42) {
+            editor.state.setFunctionText(functionTexts[random.bounded(4)]);
+            continue;
+        }
+        if (roll < 45) {
+            (void)editor.history.run(random.bounded(2) ? ExpandAll : CollapseAll);
+            continue;
+        }
+        if (roll < 48) {
+            QByteArray bytes;
+            if (encodeMenuFile(editor.state.tree(), bytes))
+                editor.writeMenuFile(bytes);
+        }
+
+        RecordedStep step;
+        const MenuNode *selected = editor.state.selectedNode();
+        const MenuNode *current = editor.state.currentNode();
+        step.selected = selected ? selected->key() : QString();
+        step.current = current ? current->key() : QString();
+        step.field = editor.state.functionText();
+        static const int commands[] = {Insert, Insert, Insert, Delete, Indent, Indent, Outdent, Outdent, Save, Export};
+        if (roll < 52) {
+            step.action = Command;
+            step.index = Load;
+            QFile file(editor.state.menuFile());
+            if (file.exists())
+                step.menuFile = TestFiles::readBytes(editor.state.menuFile());
+            else
+                step.menuFile.clear();
+        } else if (roll < 62) {
+            MenuNode *node = anyNode();
+            if (!node)
+                continue;
+            step.action = Rename;
+            step.selected = node->key();
+            step.argument = nodeTexts[random.bounded(3)];
+            editor.select(step.selected);
+        } else if (roll < 75) {
+            MenuNode *node = anyNode();
+            if (!node)
+                continue;
+            step.action = Click;
+            step.argument = node->key();
+        } else {
+            step.action = Command;
+            step.index = commands[random.bounded(int(std::size(commands)))];
+        }
+
+        const QStringList before = pictureOf(editor.state);
+        const int stepsBefore = editor.history.stack().index();
+        switch (step.action) {
+        case Command:
+            if (step.index == Load && step.menuFile.isNull())
+                QFile::remove(editor.state.menuFile());
+            (void)editor.history.run(step.index);
+            break;
+        case Rename:
+            (void)editor.history.rename(editor.node(step.selected), step.argument);
+            break;
+        case Click:
+            editor.history.selectNode(editor.node(step.argument));
+            break;
+        }
+        if (editor.history.stack().index() > stepsBefore) {
+            if (editor.history.stack().count() == EditHistory::stepLimit)
+                QSKIP("the sequence reached the history's bound");
+            done.append(step);
+            pictures.append({before, pictureOf(editor.state)});
+            undone.clear();
+            undonePictures.clear();
+        }
+        QVERIFY(editor.nextKeyIsFree());
+    }
+
+    Editor replayed(sampleTree);
+    replay(replayed, done);
+    QByteArray expected;
+    QByteArray actual;
+    QVERIFY(encodeMenuFile(replayed.state.tree(), expected));
+    QVERIFY(encodeMenuFile(editor.state.tree(), actual));
+    QCOMPARE(actual, expected);
+    QCOMPARE(contentOf(editor.state.tree()),
+             contentOf(replayed.state.tree()));
+}
+
+QTEST_GUILESS_MAIN(TestEditHistory)
+#include "tst_edithistory.moc"
