@@ -70,6 +70,17 @@ private:
     std::function<void(const QKeyEvent *)> m_onKeyPress;
 };
 
+// The menu tree's view. Rows are single lines of text, all of one height, so the view
+// never measures rows to scroll. While a layout is pending, the view only notes what is
+// expanded, so a walk over a million nodes costs one layout instead of one per node.
+class MenuTreeView : public QTreeView
+{
+public:
+    explicit MenuTreeView(QWidget *parent) : QTreeView(parent) { setUniformRowHeights(true); }
+
+    void layOutLater() { scheduleDelayedItemsLayout(); }
+};
+
 // The label stands left of the field in a narrow strip meant for a small system font;
 // a larger default font would run under the field.
 void shrinkFontToFit(QLabel *label, int width)
@@ -143,7 +154,7 @@ Form1::~Form1()
 
 void Form1::createControls()
 {
-    tvMenue = new QTreeView(this);
+    tvMenue = new MenuTreeView(this);
     tvMenue->setObjectName(QStringLiteral("tvMenü"));
     tvMenue->setModel(&m_state.tree());
     tvMenue->setSelectionModel(m_state.selectionModel());
@@ -221,7 +232,26 @@ void Form1::connectState()
     });
 
     MenuTree &tree = m_state.tree();
-    connect(&tree, &MenuTree::expandedChanged, tvMenue, &QTreeView::setExpanded);
+    connect(&tree, &MenuTree::expandedStatesAboutToChange, tvMenue,
+            [view = static_cast<MenuTreeView *>(tvMenue)] { view->layOutLater(); });
+    // The view keeps what it shows expanded as a persistent index each. A node without
+    // children shows nothing either way, so it reaches the view only once it gets one.
+    connect(&tree, &MenuTree::expandedChanged, tvMenue, [this, &tree](const QModelIndex &index, bool expanded) {
+        const MenuNode *node = tree.nodeAt(index);
+        if (!expanded || (node && node->childCount() > 0))
+            tvMenue->setExpanded(index, expanded);
+    });
+    const auto showExpandedParent = [this, &tree](const QModelIndex &parent) {
+        const MenuNode *node = tree.nodeAt(parent);
+        if (node && node->isExpanded() && !tvMenue->isExpanded(parent))
+            tvMenue->expand(parent);
+    };
+    connect(&tree, &QAbstractItemModel::rowsInserted, tvMenue,
+            [showExpandedParent](const QModelIndex &parent) { showExpandedParent(parent); });
+    connect(&tree, &QAbstractItemModel::rowsMoved, tvMenue,
+            [showExpandedParent](const QModelIndex &, int, int, const QModelIndex &destination) {
+                showExpandedParent(destination);
+            });
     const auto keepFlag = [&tree](bool expanded) {
         return [&tree, expanded](const QModelIndex &index) {
             MenuNode *node = tree.nodeAt(index);

@@ -120,8 +120,8 @@ void outdent(EditorState &state)
 
 void setExpandedFromSelected(EditorState &state, bool expanded)
 {
-    for (MenuNode *node = state.selectedNode(); node; node = node->nextInPreOrder())
-        state.tree().setExpanded(node, expanded);
+    if (MenuNode *selected = state.selectedNode())
+        state.tree().setExpandedFrom(selected, expanded);
 }
 
 } // namespace MenuCommands

@@ -195,6 +195,7 @@ void MenuTree::setExpanded(MenuNode *node, bool expanded)
 
 void MenuTree::announceExpanded(const MenuNode *subtree)
 {
+    emit expandedStatesAboutToChange();
     for (const MenuNode *node = subtree; node; node = nextInSubtree(subtree, node)) {
         if (node->m_expanded)
             emit expandedChanged(indexOf(node), true);
@@ -211,6 +212,13 @@ void MenuTree::setRecorder(TreeChanges *changes)
 void MenuTree::record(TreeChanges::Change change)
 {
     m_recorder->m_changes.push_back(std::move(change));
+}
+
+void MenuTree::setExpandedFrom(MenuNode *first, bool expanded)
+{
+    emit expandedStatesAboutToChange();
+    for (MenuNode *node = first; node; node = node->nextInPreOrder())
+        setExpanded(node, expanded);
 }
 
 bool MenuTree::setParent(MenuNode *node, MenuNode *newParent)

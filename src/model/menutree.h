@@ -56,6 +56,9 @@ public:
     void setText(MenuNode *node, const QString &text);
     void setTag(MenuNode *node, const QString &tag);
     void setExpanded(MenuNode *node, bool expanded);
+    // Sets the expanded state of first and of every node after it in pre-order; views hear
+    // of the whole walk first, so that they can lay themselves out once for it.
+    void setExpandedFrom(MenuNode *first, bool expanded);
     // Moves the node with its subtree, keys, texts and tags to the end of newParent's
     // children. Returns false, changing nothing, when newParent is the node itself or
     // lies in its subtree.
@@ -98,6 +101,9 @@ public:
 signals:
     // Views keep their own expanded state; this tells them what the commands set.
     void expandedChanged(const QModelIndex &index, bool expanded);
+    // Many expandedChanged signals follow: a walk of setExpandedFrom, or a subtree that
+    // comes back.
+    void expandedStatesAboutToChange();
 
 private:
     friend class TreeChanges;

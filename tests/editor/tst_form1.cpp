@@ -208,6 +208,8 @@ private slots:
     void otherKeysStartNoEditing();
     void pastedLineBreaksAreDropped();
     void expandedStateFollowsCommandsAndView();
+    void expandedLeafShowsItsFirstChild_data();
+    void expandedLeafShowsItsFirstChild();
     void failuresShowOneMessage_data();
     void failuresShowOneMessage();
     void worksBuiltThroughTheWindow_data();
@@ -555,6 +557,30 @@ void TestForm1::expandedStateFollowsCommandsAndView()
     STEP(window.command(window.tree().first(), CollapseAll));
     QVERIFY(!view->isExpanded(window.tree().indexOf(a1)));
     QVERIFY(!window.tree().first()->isExpanded());
+}
+
+// "alles öffnen" also marks nodes without children; one that gets a child shows it.
+void TestForm1::expandedLeafShowsItsFirstChild_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::newRow("einfügen") << int(Insert);
+    QTest::newRow("einrücken") << int(Indent);
+}
+
+void TestForm1::expandedLeafShowsItsFirstChild()
+{
+    QFETCH(int, command);
+    Window window;
+    window.setTree({u"Start"_qs, u"A"_qs, u"B"_qs});
+    STEP(window.show());
+    MenuNode *a = window.node(u".2"_qs);
+    STEP(window.command(a, ExpandAll));
+    QVERIFY(a->isExpanded());
+
+    STEP(window.command(command == Insert ? a : window.node(u".3"_qs), command));
+    QCOMPARE(a->childCount(), 1);
+    QVERIFY(window.view()->isExpanded(window.tree().indexOf(a)));
+    QVERIFY(window.view()->visualRect(window.tree().indexOf(a->child())).isValid());
 }
 
 void TestForm1::failuresShowOneMessage_data()
