@@ -64,6 +64,17 @@ int textLength(QStringView textLine)
     return int(counted.size() - counted.count(u'\'') - lineEnd.size());
 }
 
+// A byte value for MenueEntrys or MenueCmdPos. An assembler reads hexadecimal digits as a
+// number only when they start with a digit: C8h would be a label, so it is written 0C8h.
+void appendByteValue(QString &table, int value)
+{
+    const QString digits = FormatHex(value, QStringLiteral("B"));
+    if (digits.front() > u'9')
+        table += u'0';
+    table += digits;
+    table += u"h, ";
+}
+
 // first opens its level list, so the list is first with all later siblings.
 int entryCount(const MenuTree &tree, const MenuNode *first)
 {
@@ -200,10 +211,8 @@ Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
     }
 
     tables.strMenueText += continuationPrefix(QStringLiteral("DB"));
-    tables.strMenueEntrys += FormatHex(length, QStringLiteral("B"));
-    tables.strMenueEntrys += u"h, ";
-    tables.strMenueCmdPos += FormatHex(entries, QStringLiteral("B"));
-    tables.strMenueCmdPos += u"h, ";
+    appendByteValue(tables.strMenueEntrys, length);
+    appendByteValue(tables.strMenueCmdPos, entries);
     tables.strMenueCmd.chop(2);
     tables.strMenueCmd += lineEnd;
     tables.strMenueCmd += continuationPrefix(QStringLiteral("DW"));

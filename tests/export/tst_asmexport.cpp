@@ -137,8 +137,10 @@ void TestAsmExport::acceptsValuesAtTheLimits_data()
     QTest::addColumn<QByteArray>("fragment");
 
     QTest::newRow("text length 255") << QStringList{QStringLiteral("Erster"), QString(247, u'x')}
-                                     << QByteArray("MenueEntrys:        DB FFh\r\n");
-    QTest::newRow("255 entries") << repeated(QString(), 255) << QByteArray("MenueCmdPos:        DB FFh\r\n");
+                                     << QByteArray("MenueEntrys:        DB 0FFh\r\n");
+    QTest::newRow("159 entries") << repeated(QString(), 159) << QByteArray("MenueCmdPos:        DB 9Fh\r\n");
+    QTest::newRow("160 entries") << repeated(QString(), 160) << QByteArray("MenueCmdPos:        DB 0A0h\r\n");
+    QTest::newRow("255 entries") << repeated(QString(), 255) << QByteArray("MenueCmdPos:        DB 0FFh\r\n");
     QTest::newRow("32766 submenus") << binaryTreeLines(32766) << QByteArray("DW 7FFEh, xxxxh\r\n");
 }
 
