@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 build_packages=(cmake g++ make qt6-base-dev libbenchmark-dev)
-test_packages=(xvfb xauth xdotool)
+test_packages=(xvfb xauth xdotool nasm)
 
 usage() {
     echo "usage: $0 start|test" >&2

@@ -1,5 +1,6 @@
 #include "asmexport.h"
 
+#include "bytelist.h"
 #include "hexformat.h"
 #include "menuname.h"
 #include "model/editorstate.h"
@@ -47,28 +48,11 @@ QStringView commandOf(const QString &function)
     return function.isEmpty() ? QStringView(u"xxxxh") : withoutSurroundingSpaces(function);
 }
 
-// The bytes that a text line puts into memory: each ", 00h", ", 0Ah" and ", 0Dh" is one
-// byte, separators and quotes are none, and the closing CR LF does not count. The
-// replacements run one after the other, as a later one may match what an earlier one left.
-// The letters of the byte values are ASCII, and no other character folds to them, so
-// folding ASCII first lets plain searches ignore letter case.
-int textLength(QStringView textLine)
-{
-    QString counted = textLine.toString();
-    for (QChar &c : counted) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    }
-    for (const auto pattern : {u", 00h", u", 0ah", u", 0dh", u" , "})
-        counted.replace(QString::fromUtf16(pattern), QStringLiteral(" "));
-    return int(counted.size() - counted.count(u'\'') - lineEnd.size());
-}
-
 // A byte value for MenueEntrys or MenueCmdPos. An assembler reads hexadecimal digits as a
 // number only when they start with a digit: C8h would be a label, so it is written 0C8h.
-void appendByteValue(QString &table, int value)
+void appendByteValue(QString &table, qsizetype value)
 {
-    const QString digits = FormatHex(value, QStringLiteral("B"));
+    const QString digits = FormatHex(qint32(value), QStringLiteral("B"));
     if (digits.front() > u'9')
         table += u'0';
     table += digits;
@@ -106,6 +90,23 @@ Outcome checkEncodable(const MenuNode *node, QStringView written, const QString 
                                 .arg(what, entryName(node), characterAt(written, position).toString()));
 }
 
+// An element that is no list of DB operands: a quote left open, text after a closing quote,
+// or a byte value above 255. Positions in the element are one ahead of the display text, so
+// they count its characters from 1.
+Outcome refuseUnassemblable(const MenuNode *node, QStringView element)
+{
+    ByteList failure;
+    byteListLength(element, &failure);
+    const qsizetype displaySize = element.size() - 2;
+    const QString where = failure.errorPosition <= displaySize
+                              ? QStringLiteral("bei Zeichen %1").arg(failure.errorPosition)
+                              : QStringLiteral("am Ende");
+    return Outcome::failure(QStringLiteral("Der Text des Eintrags %1 ergibt %2 keine Liste von Bytes, wie sie ein "
+                                           "Assembler liest: %3 Ein Apostroph wird als Bytewert geschrieben, etwa "
+                                           "„Don', 27h, 't“.")
+                                .arg(entryName(node), where, failure.error));
+}
+
 // Every character has been checked to have a Windows-1252 byte while the tables were built.
 QByteArray fileBytes(const AsmTables &tables)
 {
@@ -135,10 +136,12 @@ QByteArray fileBytes(const AsmTables &tables)
 }
 
 // Appends the elements of the menu's entries to its text line and their commands to the
-// command line. Every node is an entry of exactly one menu, so this is where each node gets
-// its menu number, without a walk of its own: the next free one for a submenu node, 0 for a
-// command node.
-Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering)
+// command line, and adds to length the bytes that the text line assembles to: each element,
+// read as the list of DB operands it is, and its closing 00h. Every node is an entry of
+// exactly one menu, so this is where each node gets its menu number, without a walk of its
+// own: the next free one for a submenu node, 0 for a command node.
+Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering,
+                      qsizetype &length)
 {
     QString &textLine = tables.strMenueText;
     QString &commands = tables.strMenueCmd;
@@ -147,9 +150,16 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
         const QStringView display = displayText(node->text());
         if (Outcome encodable = checkEncodable(node, display, QStringLiteral("Der Text")); !encodable)
             return encodable;
+        const qsizetype elementStart = textLine.size();
         textLine += u'\'';
         textLine += display;
-        textLine += u"', 00h";
+        textLine += u'\'';
+        const QStringView element = QStringView(textLine).sliced(elementStart);
+        const qsizetype elementBytes = byteListLength(element);
+        if (elementBytes < 0)
+            return refuseUnassemblable(node, element);
+        length += elementBytes + 1;
+        textLine += u", 00h";
         textLine += next ? QStringView(u", ") : QStringView(lineEnd);
 
         if (node->child()) {
@@ -193,10 +203,9 @@ Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
     // taken back when it is refused.
     const qsizetype textLineStart = tables.strMenueText.size();
     const qsizetype commandsStart = tables.strMenueCmd.size();
-    int length = 0;
-    Outcome outcome = appendEntries(tree, first, tables, numbering);
+    qsizetype length = 0;
+    Outcome outcome = appendEntries(tree, first, tables, numbering, length);
     if (outcome) {
-        length = textLength(QStringView(tables.strMenueText).sliced(textLineStart));
         if (length > maxByteValue)
             outcome = Outcome::failure(QStringLiteral("Das %1 hat eine Textlänge von %2 Bytes; höchstens %3 "
                                                       "sind möglich.")

@@ -30,9 +30,12 @@ struct MenuNumbering
 };
 
 // Appends the menu formed by first and its following siblings to the tables, numbering
-// its submenu nodes and setting the menu number of its command nodes to 0. Refused, leaving the tables as they were, when its text length or
-// entry count does not fit a byte, when the menu numbers run out, or when a display text
-// or command holds a character without a Windows-1252 byte.
+// its submenu nodes and setting the menu number of its command nodes to 0. Its text length
+// is the number of bytes its text line assembles to. Refused, leaving the tables as they
+// were, when its text length or entry count does not fit a byte, when the menu numbers run
+// out, when a display text between its quotes is no list of DB operands (an apostrophe that
+// does not close the quote on purpose), or when a display text or command holds a
+// character without a Windows-1252 byte.
 Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering);
 
 // The bytes of the assembler file for tree; sets the menu number of every node. Refused,

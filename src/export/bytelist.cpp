@@ -1,5 +1,6 @@
 #include "bytelist.h"
 
+#include "model/quotedtext.h"
 #include "textfile/windows1252.h"
 
 #include <algorithm>
@@ -127,17 +128,9 @@ Scan scan(QStringView operands, Sink &sink)
     }
 }
 
-// User text in a reason: a few dozen characters at most.
-QString quoted(QStringView text)
-{
-    constexpr qsizetype shown = 40;
-    if (text.size() <= shown)
-        return QStringLiteral("„%1“").arg(text);
-    return QStringLiteral("„%1…“").arg(text.first(shown));
-}
-
 QString reason(const Scan &scan)
 {
+    const QString culprit = QuotedText::quoted(scan.culprit);
     switch (scan.fault) {
     case Fault::None:
         break;
@@ -150,15 +143,15 @@ QString reason(const Scan &scan)
     case Fault::UnclosedQuote:
         return QStringLiteral("Ein Text in Apostrophen wird nicht geschlossen.");
     case Fault::NoCommaAfterText:
-        return QStringLiteral("Nach dem Text in Apostrophen %1 folgt kein Komma.").arg(quoted(scan.culprit));
+        return QStringLiteral("Nach dem Text in Apostrophen %1 folgt kein Komma.").arg(culprit);
     case Fault::NoCommaAfterValue:
-        return QStringLiteral("Nach dem Bytewert %1 folgt kein Komma.").arg(quoted(scan.culprit));
+        return QStringLiteral("Nach dem Bytewert %1 folgt kein Komma.").arg(culprit);
     case Fault::NotAnOperand:
-        return QStringLiteral("%1 ist weder ein Text in Apostrophen noch ein Bytewert.").arg(quoted(scan.culprit));
+        return QStringLiteral("%1 ist weder ein Text in Apostrophen noch ein Bytewert.").arg(culprit);
     case Fault::ValueTooLarge:
-        return QStringLiteral("Der Bytewert %1 ist größer als 255.").arg(quoted(scan.culprit));
+        return QStringLiteral("Der Bytewert %1 ist größer als 255.").arg(culprit);
     case Fault::Unencodable:
-        return QStringLiteral("Das Zeichen %1 gibt es in Windows-1252 nicht.").arg(quoted(scan.culprit));
+        return QStringLiteral("Das Zeichen %1 gibt es in Windows-1252 nicht.").arg(culprit);
     }
     return QString();
 }

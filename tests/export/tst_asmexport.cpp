@@ -1,4 +1,5 @@
 #include "export/asmexport.h"
+#include "export/menuname.h"
 #include "model/editorstate.h"
 #include "model/menutree.h"
 #include "model/nodetag.h"
@@ -79,6 +80,8 @@ private slots:
     void encodesGoldenCases_data();
     void encodesGoldenCases();
     void numbersSubmenuNodesInTheirTags();
+    void countsTheBytesOfEachText_data();
+    void countsTheBytesOfEachText();
     void acceptsValuesAtTheLimits_data();
     void acceptsValuesAtTheLimits();
     void refusesWithoutWriting_data();
@@ -131,6 +134,80 @@ void TestAsmExport::numbersSubmenuNodesInTheirTags()
     QCOMPARE(GetFunction(tree.find(QStringLiteral(".4"))), QStringLiteral(" MessI "));
 }
 
+void TestAsmExport::countsTheBytesOfEachText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("refusal");
+
+    const auto counted = [](const char16_t *text, int length) {
+        QTest::addRow("%s", qPrintable(QString::fromUtf16(text))) << QString::fromUtf16(text) << length << QString();
+    };
+    const auto refused = [](const char16_t *text, const char16_t *where, const char16_t *reason) {
+        QTest::addRow("%s", qPrintable(QString::fromUtf16(text)))
+            << QString::fromUtf16(text) << -1
+            << QStringLiteral("Der Text des Eintrags „%1“ ergibt %2 keine Liste von Bytes, wie sie ein Assembler "
+                              "liest: %3 Ein Apostroph wird als Bytewert geschrieben, etwa „Don', 27h, 't“.")
+                   .arg(displayText(QString::fromUtf16(text)), QString::fromUtf16(where), QString::fromUtf16(reason));
+    };
+    // Byte values listed between a closed and a reopened quote.
+    counted(u"Ein', 0Dh, 0Ah, 'Aus", 3 + 1 + 1 + 3 + 1);
+    counted(u"Ein', 0dh, 0ah, 'Aus", 3 + 1 + 1 + 3 + 1);
+    counted(u"', 0Ah, '", 0 + 1 + 0 + 1);
+    counted(u"A', 0DH, 'B", 1 + 1 + 1 + 1);
+    counted(u"Wert', 13, 10, 'Ende", 4 + 1 + 1 + 4 + 1);
+    counted(u"Don', 27h, 't", 3 + 1 + 1 + 1);
+    counted(u"Null', 0, 'Eins", 4 + 1 + 4 + 1);
+    counted(u"Ende', 255, '", 4 + 1 + 0 + 1);
+    counted(u"Ein',0Ah,'Aus", 3 + 1 + 3 + 1);
+    counted(u"Ein' , 0Ah , 'Aus", 3 + 1 + 3 + 1);
+    // Inside the quotes, commas, blanks and byte values are text.
+    counted(u"a , b", 5 + 1);
+    counted(u"x, 0Ah", 6 + 1);
+    counted(u"x, 0Dh", 6 + 1);
+    counted(u"x, 00h", 6 + 1);
+    counted(u"Größe", 5 + 1);
+    counted(u"Don', 27h, 't :Hinweis", 3 + 1 + 1 + 1);
+    counted(u"", 0 + 1);
+    // An apostrophe that does not close the quote on purpose.
+    refused(u"Don't", u"bei Zeichen 5", u"Nach dem Text in Apostrophen „'Don'“ folgt kein Komma.");
+    refused(u"Don't :Hinweis", u"bei Zeichen 5", u"Nach dem Text in Apostrophen „'Don'“ folgt kein Komma.");
+    refused(u"Ja'", u"am Ende", u"Nach dem Text in Apostrophen „'Ja'“ folgt kein Komma.");
+    refused(u"'", u"am Ende", u"Nach dem Text in Apostrophen „''“ folgt kein Komma.");
+    refused(u"''", u"bei Zeichen 2", u"Nach dem Text in Apostrophen „''“ folgt kein Komma.");
+    refused(u"a' 'b", u"bei Zeichen 4", u"Nach dem Text in Apostrophen „'a'“ folgt kein Komma.");
+    refused(u"Ein',", u"am Ende", u"Ein Text in Apostrophen wird nicht geschlossen.");
+    // Operands that are no byte value.
+    refused(u"Ein', 256, 'Aus", u"bei Zeichen 7", u"Der Bytewert „256“ ist größer als 255.");
+    refused(u"Ein', 100h, 'Aus", u"bei Zeichen 7", u"Der Bytewert „100h“ ist größer als 255.");
+    refused(u"Ein', 0Ah 0Dh, 'Aus", u"bei Zeichen 11", u"Nach dem Bytewert „0Ah“ folgt kein Komma.");
+    refused(u"Ende', 255", u"am Ende", u"Nach dem Bytewert „255“ folgt kein Komma.");
+    refused(u"Ein', CR, 'Aus", u"bei Zeichen 7", u"„CR“ ist weder ein Text in Apostrophen noch ein Bytewert.");
+    refused(u"Ein', Ah, 'Aus", u"bei Zeichen 7", u"„Ah“ ist weder ein Text in Apostrophen noch ein Bytewert.");
+    refused(u"Ein', , 'Aus", u"bei Zeichen 7", u"Nach dem Komma fehlt ein Operand.");
+}
+
+void TestAsmExport::countsTheBytesOfEachText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, length);
+    QFETCH(QString, refusal);
+    MenuTree tree;
+    QVERIFY(tree.addTopLevel(QStringLiteral(".1"), text));
+
+    QByteArray bytes("unverändert");
+    const Outcome outcome = encodeAsmFile(tree, bytes);
+
+    if (length < 0) {
+        QCOMPARE(outcome.message(), refusal);
+        QCOMPARE(bytes, QByteArray("unverändert"));
+        return;
+    }
+    QVERIFY2(outcome, qPrintable(outcome.message()));
+    const QByteArray entrys = "MenueEntrys:        DB " + QByteArray::number(length, 16).toUpper().rightJustified(2, '0') + "h\r\n";
+    QVERIFY2(bytes.contains(entrys), bytes.constData());
+}
+
 void TestAsmExport::acceptsValuesAtTheLimits_data()
 {
     QTest::addColumn<QStringList>("lines");
@@ -138,6 +215,9 @@ void TestAsmExport::acceptsValuesAtTheLimits_data()
 
     QTest::newRow("text length 255") << QStringList{QStringLiteral("Erster"), QString(247, u'x')}
                                      << QByteArray("MenueEntrys:        DB 0FFh\r\n");
+    QTest::newRow("text length 255 from the bytes of quoted commas")
+        << QStringList{QStringLiteral("Erster")} + repeated(QStringLiteral("x, 0Ah"), 35) + QStringList{QStringLiteral("ab")}
+        << QByteArray("MenueEntrys:        DB 0FFh\r\n");
     QTest::newRow("159 entries") << repeated(QString(), 159) << QByteArray("MenueCmdPos:        DB 9Fh\r\n");
     QTest::newRow("160 entries") << repeated(QString(), 160) << QByteArray("MenueCmdPos:        DB 0A0h\r\n");
     QTest::newRow("255 entries") << repeated(QString(), 255) << QByteArray("MenueCmdPos:        DB 0FFh\r\n");
@@ -170,6 +250,9 @@ void TestAsmExport::refusesWithoutWriting_data()
     QTest::newRow("text length 300 in a submenu")
         << QStringList{QStringLiteral("Start"), QStringLiteral("  Erster"), QStringLiteral("  ") + QString(292, u'x')}
         << QStringLiteral("Das Menü „Start“ hat eine Textlänge von 300 Bytes; höchstens 255 sind möglich.");
+    QTest::newRow("text length 256 from the bytes of quoted commas")
+        << QStringList{QStringLiteral("Erster")} + repeated(QStringLiteral("x, 0Ah"), 35) + QStringList{QStringLiteral("abc")}
+        << QStringLiteral("Das Hauptmenü hat eine Textlänge von 256 Bytes; höchstens 255 sind möglich.");
     QTest::newRow("256 entries") << QStringList{QStringLiteral("A")} + repeated(QString(), 255)
                                  << QStringLiteral("Das Hauptmenü hat 256 Einträge; höchstens 255 sind möglich.");
     QTest::newRow("32767 submenus") << binaryTreeLines(32767)
@@ -186,6 +269,11 @@ void TestAsmExport::refusesWithoutWriting_data()
         << QStringList{QString(1000000, u'x') + u'Ω'}
         << u"Der Text des Eintrags „"_qs + QString(24, u'x')
                + u"…“ enthält das Zeichen „Ω“, das es in Windows-1252 nicht gibt."_qs;
+    QTest::newRow("apostrophe in a text")
+        << QStringList{QStringLiteral("Start"), QStringLiteral("  Don't :Hinweis")}
+        << QStringLiteral("Der Text des Eintrags „Start > Don't“ ergibt bei Zeichen 5 keine Liste von Bytes, wie sie "
+                          "ein Assembler liest: Nach dem Text in Apostrophen „'Don'“ folgt kein Komma. Ein Apostroph "
+                          "wird als Bytewert geschrieben, etwa „Don', 27h, 't“.");
     QTest::newRow("command") << QStringList{QStringLiteral("Messen |Mess→U")}
                              << QStringLiteral("Die Funktion des Eintrags „Messen“ enthält das Zeichen „→“, das es "
                                                "in Windows-1252 nicht gibt.");

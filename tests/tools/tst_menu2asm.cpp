@@ -76,6 +76,9 @@ void TestMenu2Asm::convertsOrRefuses_data()
                                << QStringLiteral("menu2asm: Zeile 2: ");
     QTest::newRow("empty") << fixture(QStringLiteral("empty.txt")) << QStringList{menuFile} << 1 << none
                            << QStringLiteral("menu2asm: Das Menü ist leer.");
+    QTest::newRow("apostrophe") << fixture(QStringLiteral("apostrophe.txt")) << QStringList{menuFile} << 1 << none
+                                << QStringLiteral("menu2asm: Der Text des Eintrags „Start > Don't“ ergibt bei Zeichen 5 "
+                                                  "keine Liste von Bytes");
     QTest::newRow("missing") << none << QStringList{menuFile} << 1 << none
                              << QStringLiteral("menu2asm: Die Datei „Menü.txt“ gibt es nicht.");
     QTest::newRow("unwritable output") << menu

@@ -1,7 +1,7 @@
 ; Offset an dem der Text des Menüs beginnt (Textlänge des vorherigen Menüs)
-MenueEntrys:        DB 08h
+MenueEntrys:        DB 09h
 ; Menütexte
-MenueText:          DB 'Don't', 00h, 'Ja', 00h
+MenueText:          DB 'Don', 27h, 't', 00h, 'Ja', 00h
                     
 ; Offset an dem die Liste der Kommandos in dem Menü beginnt (Anzahl der Menüpunkte des Menüs)
 MenueCmdPos:        DB 02h
