@@ -1,44 +1,31 @@
 #include "export/asmexport.h"
-#include "menufile/menufile.h"
-#include "model/menutree.h"
-#include "textfile/textfilewriter.h"
+#include "modes.h"
+#include "toolsupport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTranslator>
-
-#include <cstdio>
 
 namespace {
 
-// Exit codes that build scripts can tell apart.
-constexpr int exitRefused = 1;
-constexpr int exitWrongUsage = 2;
-
-void printError(const QString &message)
-{
-    std::fprintf(stderr, "menu2asm: %s\n", message.toLocal8Bit().constData());
-}
-
 int wrongUsage(const QString &reason)
 {
-    printError(reason + QStringLiteral(" Aufruf: menu2asm MENUFILE [-o ASMFILE]"));
+    printError(reason + QStringLiteral(" Aufruf: menu2asm MENUFILE [-o ASMFILE], menu2asm --check DATEI [DATEI], "
+                                       "menu2asm --walk DATEI, menu2asm --recover ASMFILE -o MENUFILE"));
     return exitWrongUsage;
 }
 
-// The same bytes as the editor's "export" writes for the tree of the menu file.
-Outcome convert(const QString &menuFile, const QString &asmFile)
+bool parseDisplay(const QString &text, DisplaySize &size)
 {
-    MenuTree tree;
-    QString lastKey;
-    if (Outcome read = readMenuFile(menuFile, tree, lastKey); !read)
-        return read;
-    QByteArray asmBytes;
-    if (Outcome encoded = encodeAsmFile(tree, asmBytes); !encoded)
-        return encoded;
-    return writeFileAtomically(asmFile, asmBytes);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^([1-9][0-9]{0,2})x([1-9][0-9]{0,1})$")).match(text);
+    if (!match.hasMatch())
+        return false;
+    size = {match.captured(1).toInt(), match.captured(2).toInt()};
+    return true;
 }
 
 } // namespace
@@ -59,14 +46,39 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         QStringLiteral("Schreibt die Assemblertabellen des Menüs einer Menüdatei, wie der Menüeditor mit "
                        "„export“. Ohne -o steht die Assemblerdatei neben der Menüdatei, mit „.asm“ statt "
-                       "der Endung."));
+                       "der Endung; -o - schreibt sie auf die Standardausgabe.\n"
+                       "Mit --check, --walk und --recover liest menu2asm die Tabellen so, wie das Gerät sie "
+                       "liest, aus einer Assemblerdatei oder aus dem, was der Export einer Menüdatei schreibt."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
-                                          QStringLiteral("Schreibt die Assemblerdatei nach ASMFILE."),
+                                          QStringLiteral("Schreibt die Assemblerdatei (bei --recover die "
+                                                         "Menüdatei) nach ASMFILE; „-“ ist die Standardausgabe."),
                                           QStringLiteral("ASMFILE"));
-    parser.addOption(outputOption);
-    parser.addPositionalArgument(QStringLiteral("MENUFILE"), QStringLiteral("Die Menüdatei, etwa Menü.txt."));
+    const QCommandLineOption checkOption(
+        QStringLiteral("check"),
+        QStringLiteral("Prüft die Tabellen, wie das Gerät sie durchläuft: eine Zeile je Befund, Exit-Code 1 bei "
+                       "einem Fehler. Mit Menüdatei und Assemblerdatei auch, ob diese veraltet ist."));
+    const QCommandLineOption widthOption(
+        QStringLiteral("width"), QStringLiteral("Mit --check: warnt vor Texten, die breiter als N Zeichen sind."),
+        QStringLiteral("N"));
+    const QCommandLineOption walkOption(QStringLiteral("walk"),
+                                        QStringLiteral("Zeigt das Menü, wie das Gerät es anzeigt."));
+    const QCommandLineOption displayOption(QStringLiteral("display"),
+                                           QStringLiteral("Mit --walk: Größe der Anzeige, etwa 20x4 (Vorgabe) oder "
+                                                          "16x2."),
+                                           QStringLiteral("SPALTENxZEILEN"), QStringLiteral("20x4"));
+    const QCommandLineOption keysOption(QStringLiteral("keys"),
+                                        QStringLiteral("Mit --walk: drückt die Tasten (up, down, enter, back) der "
+                                                       "Reihe nach und zeigt jede Anzeige."),
+                                        QStringLiteral("TASTEN"));
+    const QCommandLineOption recoverOption(QStringLiteral("recover"),
+                                           QStringLiteral("Baut aus den Tabellen einer Assemblerdatei eine "
+                                                          "Menüdatei (mit -o)."));
+    parser.addOptions({outputOption, checkOption, widthOption, walkOption, displayOption, keysOption, recoverOption});
+    parser.addPositionalArgument(QStringLiteral("MENUFILE"), QStringLiteral("Die Menüdatei, etwa Menü.txt; bei "
+                                                                            "--check, --walk und --recover auch "
+                                                                            "eine Assemblerdatei."));
 
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -80,19 +92,56 @@ int main(int argc, char *argv[])
     if (parser.isSet(versionOption))
         parser.showVersion();
 
-    const QStringList menuFiles = parser.positionalArguments();
-    if (menuFiles.isEmpty())
-        return wrongUsage(QStringLiteral("Die Menüdatei fehlt."));
-    if (menuFiles.size() > 1)
-        return wrongUsage(QStringLiteral("Nur eine Menüdatei ist möglich, nicht %1.").arg(menuFiles.size()));
+    const int modes = int(parser.isSet(checkOption)) + int(parser.isSet(walkOption)) + int(parser.isSet(recoverOption));
+    if (modes > 1)
+        return wrongUsage(QStringLiteral("Nur eine von --check, --walk und --recover ist möglich."));
+    if (parser.isSet(widthOption) && !parser.isSet(checkOption))
+        return wrongUsage(QStringLiteral("--width gilt nur mit --check."));
+    if ((parser.isSet(displayOption) || parser.isSet(keysOption)) && !parser.isSet(walkOption))
+        return wrongUsage(QStringLiteral("--display und --keys gelten nur mit --walk."));
     if (parser.isSet(outputOption) && parser.value(outputOption).isEmpty())
-        return wrongUsage(QStringLiteral("Der Option „-o“ fehlt der Name der Assemblerdatei."));
+        return wrongUsage(QStringLiteral("Der Option „-o“ fehlt der Name der Ausgabedatei."));
+    if (parser.isSet(outputOption) && (parser.isSet(checkOption) || parser.isSet(walkOption)))
+        return wrongUsage(QStringLiteral("-o gilt nicht mit --check und --walk."));
 
-    const QString menuFile = menuFiles.first();
-    const QString asmFile = parser.isSet(outputOption) ? parser.value(outputOption) : asmFileName(menuFile);
-    if (Outcome converted = convert(menuFile, asmFile); !converted) {
-        printError(converted.message());
-        return exitRefused;
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty())
+        return wrongUsage(QStringLiteral("Die Menüdatei fehlt."));
+    const int maxFiles = parser.isSet(checkOption) ? 2 : 1;
+    if (files.size() > maxFiles)
+        return wrongUsage(QStringLiteral("Höchstens %1 Datei(en) sind möglich, nicht %2.").arg(maxFiles).arg(files.size()));
+
+    if (parser.isSet(checkOption)) {
+        int width = 0;
+        if (parser.isSet(widthOption)) {
+            bool number = false;
+            width = parser.value(widthOption).toInt(&number);
+            if (!number || width <= 0)
+                return wrongUsage(QStringLiteral("--width braucht eine Zahl über 0, nicht „%1“.")
+                                      .arg(parser.value(widthOption)));
+        }
+        return runCheck(files, width);
     }
-    return 0;
+    if (parser.isSet(walkOption)) {
+        DisplaySize size;
+        if (!parseDisplay(parser.value(displayOption), size))
+            return wrongUsage(QStringLiteral("--display braucht SPALTENxZEILEN wie 20x4, nicht „%1“.")
+                                  .arg(parser.value(displayOption)));
+        std::optional<std::vector<MenuWalk::Key>> keys;
+        if (parser.isSet(keysOption)) {
+            keys.emplace();
+            QString unknown;
+            if (!parseKeys(parser.value(keysOption), *keys, unknown))
+                return wrongUsage(QStringLiteral("Unbekannte Taste „%1“; bekannt sind up, down, enter und back.")
+                                      .arg(unknown));
+        }
+        return runWalk(files.first(), size, keys);
+    }
+    if (parser.isSet(recoverOption)) {
+        if (!parser.isSet(outputOption))
+            return wrongUsage(QStringLiteral("--recover braucht -o mit der neuen Menüdatei."));
+        return runRecover(files.first(), parser.value(outputOption));
+    }
+    const QString asmFile = parser.isSet(outputOption) ? parser.value(outputOption) : asmFileName(files.first());
+    return runConvert(files.first(), asmFile);
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "devicetables.h"
+#include "model/outcome.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+class MenuTree;
+
+// The tables as the export writes them for tree (which gets its menu numbers), with the bytes
+// of the assembler file, and which commands are routines: the export of a command node.
+Outcome exportedTables(MenuTree &tree, QByteArray &asmBytes, DeviceTables &tables, std::vector<bool> &meantAsRoutine);

@@ -1,0 +1,112 @@
+#include "menureach.h"
+
+#include "textfile/windows1252.h"
+
+bool MenuReach::opensMenu(const MenuCommand &command, int menuCount)
+{
+    return command.isNumber && command.value <= menuCount;
+}
+
+MenuReach::MenuReach(const DeviceTables &tables, const std::vector<bool> *meantAsRoutine)
+    : m_tables(tables),
+      m_parentMenu(tables.commandLines.size(), notReached),
+      m_parentEntry(tables.commandLines.size(), -1),
+      m_kinds(tables.commandLines.size()),
+      m_menuNames(tables.commandLines.size()),
+      m_entryTexts(tables.commandLines.size())
+{
+    for (size_t menu = 0; menu < m_kinds.size(); ++menu)
+        m_kinds[menu].assign(size_t(tables.commandLines[menu].count), Command::Unwalked);
+    if (m_kinds.empty())
+        return;
+
+    const int menuCount = tables.menuCount();
+    m_parentMenu[0] = -1;
+    m_walkOrder.push_back(0);
+    for (size_t next = 0; next < m_walkOrder.size(); ++next) {
+        const int menu = m_walkOrder[next];
+        std::vector<Command> &kinds = m_kinds[size_t(menu)];
+        for (qsizetype entry = 0; entry < qsizetype(kinds.size()); ++entry) {
+            const MenuCommand &command = *tables.commandAt(menu, entry);
+            Command &kind = kinds[size_t(entry)];
+            if (!opensMenu(command, menuCount)) {
+                kind = Command::Routine;
+                continue;
+            }
+            const size_t flat = size_t(tables.commandLines[size_t(menu)].first + entry);
+            const bool routine = meantAsRoutine ? (flat < meantAsRoutine->size() && (*meantAsRoutine)[flat])
+                                                : !command.isWrittenAsMenuNumber();
+            if (routine) {
+                kind = Command::RoutineAsMenu;
+                continue;
+            }
+            const int target = command.value;
+            if (target == 0 || target >= menuCount || size_t(target) >= m_kinds.size()) {
+                kind = Command::NoSuchMenu;
+            } else if (isAbove(target, menu)) {
+                kind = Command::OwnSubtree;
+            } else if (isReached(target)) {
+                kind = Command::MenuReachedTwice;
+            } else {
+                kind = Command::Submenu;
+                m_parentMenu[size_t(target)] = menu;
+                m_parentEntry[size_t(target)] = entry;
+                m_walkOrder.push_back(target);
+            }
+        }
+    }
+}
+
+MenuReach::Command MenuReach::commandKind(int menu, qsizetype entry) const
+{
+    return m_kinds[size_t(menu)][size_t(entry)];
+}
+
+bool MenuReach::isAbove(int ancestor, int menu) const
+{
+    for (int m = menu; m >= 0; m = m_parentMenu[size_t(m)]) {
+        if (m == ancestor)
+            return true;
+    }
+    return false;
+}
+
+QString MenuReach::readableText(QByteArrayView bytes)
+{
+    QString text = Windows1252::decode(bytes);
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20)
+            c = QChar(0x00B7);
+    }
+    return text;
+}
+
+QString MenuReach::entryText(int menu, qsizetype entry) const
+{
+    std::vector<QByteArray> &texts = m_entryTexts[size_t(menu)];
+    if (texts.empty())
+        texts = m_tables.entryTexts(menu);
+    if (entry < 0 || entry >= qsizetype(texts.size()))
+        return QStringLiteral("Eintrag %1").arg(entry + 1);
+    return readableText(texts[size_t(entry)]);
+}
+
+QString MenuReach::menuName(int menu) const
+{
+    if (menu <= 0 || size_t(menu) >= m_menuNames.size() || !isReached(menu))
+        return QString();
+    QString &name = m_menuNames[size_t(menu)];
+    if (name.isEmpty())
+        name = entryName(parentMenu(menu), parentEntry(menu));
+    return name;
+}
+
+QString MenuReach::entryName(int menu, qsizetype entry) const
+{
+    const QString text = entryText(menu, entry);
+    if (menu == 0)
+        return text;
+    if (!isReached(menu))
+        return QString();
+    return menuName(menu) + QStringLiteral(" > ") + text;
+}

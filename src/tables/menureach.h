@@ -1,0 +1,63 @@
+#pragma once
+
+#include "devicetables.h"
+
+#include <QString>
+
+#include <vector>
+
+// How the device gets from menu 0 to the other menus: a command not above the number of
+// menus opens that menu. The menus are walked breadth-first from menu 0, and every command
+// is sorted by what it does there.
+class MenuReach
+{
+public:
+    enum class Command {
+        Routine,          // above the number of menus, or a symbol
+        Submenu,          // opens a menu met here for the first time
+        NoSuchMenu,       // a menu number outside 1 to the number of menus - 1
+        MenuReachedTwice, // opens a menu that another entry opens already
+        OwnSubtree,       // opens its own menu or one of the menus above it
+        RoutineAsMenu,    // meant as a routine, but a number the device opens as a menu
+        Unwalked,         // stands in a menu that no entry opens
+    };
+
+    // meantAsRoutine, one flag per command of MenueCmd, says which numbers are routines; without
+    // it a number is meant as a menu when it is written the way the export writes one (0003h).
+    explicit MenuReach(const DeviceTables &tables, const std::vector<bool> *meantAsRoutine = nullptr);
+
+    // Whether the device opens command as a menu: a number not above the number of menus.
+    static bool opensMenu(const MenuCommand &command, int menuCount);
+
+    // The commands of menu, in entry order; menus without a line have none.
+    Command commandKind(int menu, qsizetype entry) const;
+    bool isReached(int menu) const { return m_parentMenu[size_t(menu)] != notReached; }
+    // The menu and entry that open menu; -1 for menu 0.
+    int parentMenu(int menu) const { return m_parentMenu[size_t(menu)]; }
+    qsizetype parentEntry(int menu) const { return m_parentEntry[size_t(menu)]; }
+    // The menus in the order the walk met them, menu 0 first.
+    const std::vector<int> &walkOrder() const { return m_walkOrder; }
+
+    // "Start > Messen": the display texts of the entries that lead to menu; empty for menu 0 and
+    // for a menu that no entry opens.
+    QString menuName(int menu) const;
+    // "Start > Messen > Spannung".
+    QString entryName(int menu, qsizetype entry) const;
+    // The display text of one entry, readable.
+    QString entryText(int menu, qsizetype entry) const;
+    // A display text as the device's bytes, readable: control bytes as "·".
+    static QString readableText(QByteArrayView bytes);
+
+private:
+    static constexpr int notReached = -2;
+
+    bool isAbove(int ancestor, int menu) const;
+
+    const DeviceTables &m_tables;
+    std::vector<int> m_parentMenu;
+    std::vector<qsizetype> m_parentEntry;
+    std::vector<std::vector<Command>> m_kinds;
+    std::vector<int> m_walkOrder;
+    mutable std::vector<QString> m_menuNames;
+    mutable std::vector<std::vector<QByteArray>> m_entryTexts;
+};

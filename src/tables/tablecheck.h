@@ -1,0 +1,36 @@
+#pragma once
+
+#include "devicetables.h"
+
+#include <QString>
+
+#include <vector>
+
+class MenuTree;
+
+struct Finding
+{
+    enum class Severity { Error, Warning };
+    Severity severity = Severity::Error;
+    int lineNumber = 0; // the line of the assembler file, 0 when there is none
+    QString message;
+};
+
+struct CheckOptions
+{
+    // The width of the device's display in bytes; 0 checks no width.
+    int displayWidth = 0;
+    // One flag per command of MenueCmd: meant as a routine. Without it, a number is meant as a
+    // menu when written the way the export writes a submenu (0003h).
+    const std::vector<bool> *meantAsRoutine = nullptr;
+};
+
+// Checks the tables the way the device walks them. Errors: the device would show or run the
+// wrong thing. Warnings: an entry without a routine, a text wider than the display.
+std::vector<Finding> checkTables(const DeviceTables &tables, const CheckOptions &options = {});
+
+// Which commands of the export of tree are routines: its command nodes, in the order the
+// export writes their commands.
+std::vector<bool> routinesOfExport(const MenuTree &tree);
+
+bool hasErrors(const std::vector<Finding> &findings);

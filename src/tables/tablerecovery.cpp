@@ -1,0 +1,246 @@
+#include "tablerecovery.h"
+
+#include "export/bytelist.h"
+#include "export/hexformat.h"
+#include "tablecheck.h"
+#include "menureach.h"
+#include "textfile/windows1252.h"
+
+namespace {
+
+constexpr int noSubmenu = -1;
+
+// Per menu and entry, the menu that the entry opens, or noSubmenu.
+using Submenus = std::vector<std::vector<int>>;
+
+Submenus emptySubmenus(const DeviceTables &tables)
+{
+    Submenus submenus(tables.commandLines.size());
+    for (size_t menu = 0; menu < submenus.size(); ++menu)
+        submenus[menu].assign(size_t(tables.commandLines[menu].count), noSubmenu);
+    return submenus;
+}
+
+// The export gives submenus the numbers 1, 2, 3 … in the order their commands stand, each in
+// a menu before its own, and writes them as 0001h. A routine written the same way can only be
+// told apart by that order; where both are possible, either gives the same file.
+bool followExportOrder(const DeviceTables &tables, Submenus &submenus)
+{
+    const int menuCount = int(tables.commandLines.size());
+    int expected = 1;
+    for (int menu = 0; menu < menuCount && expected < menuCount; ++menu) {
+        if (menu >= expected)
+            return false;
+        QString number = FormatHex(expected, QStringLiteral("W")) + u'h';
+        for (qsizetype entry = 0; entry < tables.commandLines[size_t(menu)].count && expected < menuCount; ++entry) {
+            if (tables.commandAt(menu, entry)->text != number)
+                continue;
+            submenus[size_t(menu)][size_t(entry)] = expected++;
+            number = FormatHex(expected, QStringLiteral("W")) + u'h';
+        }
+    }
+    return expected == menuCount;
+}
+
+void followDevice(const DeviceTables &tables, Submenus &submenus)
+{
+    const MenuReach reach(tables);
+    for (int menu = 1; menu < int(tables.commandLines.size()); ++menu)
+        submenus[size_t(reach.parentMenu(menu))][size_t(reach.parentEntry(menu))] = menu;
+}
+
+// The tables must describe menus that the export could have written: as many of each, and in
+// each menu one 00h-terminated text per command.
+Outcome checkShape(const DeviceTables &tables)
+{
+    const qsizetype menus = qsizetype(tables.commandLines.size());
+    if (menus == 0 || tables.menueEntrys.size() != menus || tables.menueCmdPos.size() != menus
+        || qsizetype(tables.textLines.size()) != menus)
+        return Outcome::failure(QStringLiteral("Die vier Tabellen beschreiben verschieden viele Menüs."));
+    for (int menu = 0; menu < menus; ++menu) {
+        const MenuTextLine &line = tables.textLines[size_t(menu)];
+        const QByteArrayView bytes = QByteArrayView(tables.menueText).sliced(line.offset, line.size);
+        const qsizetype texts = std::count(bytes.begin(), bytes.end(), '\0');
+        if (!bytes.endsWith('\0') || texts != tables.commandLines[size_t(menu)].count)
+            return Outcome::failure(QStringLiteral("Zeile %1: Menü %2 hat nicht zu jedem Kommando einen mit 00h "
+                                                   "beendeten Text.")
+                                        .arg(line.lineNumber)
+                                        .arg(menu));
+    }
+    return Outcome::success();
+}
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// Behind a closing quote, the operand that ends an entry: ", 00h" with any blanks, any number
+// of zeros, "h" or none. Gives the position behind it and its comma, or -1.
+qsizetype endOfTerminator(QStringView operands, qsizetype afterQuote)
+{
+    qsizetype i = afterQuote;
+    const qsizetype size = operands.size();
+    while (i < size && isBlank(operands[i]))
+        ++i;
+    if (i == size || operands[i] != u',')
+        return -1;
+    ++i;
+    while (i < size && isBlank(operands[i]))
+        ++i;
+    const qsizetype zeros = i;
+    while (i < size && operands[i] == u'0')
+        ++i;
+    if (i == zeros)
+        return -1;
+    if (i < size && (operands[i] == u'h' || operands[i] == u'H'))
+        ++i;
+    while (i < size && isBlank(operands[i]))
+        ++i;
+    if (i == size)
+        return i;
+    return operands[i] == u',' ? i + 1 : -1;
+}
+
+// A display text that gives bytes: printable runs quoted, everything else (and "'" and "|",
+// which neither a quoted text nor the menu file can hold) as byte values.
+QString displayTextOf(const QByteArray &bytes)
+{
+    QString element = QStringLiteral("'");
+    bool quoted = true;
+    for (const char byte : bytes) {
+        const auto value = quint8(byte);
+        if (value >= 0x20 && byte != '\'' && byte != '|') {
+            if (!quoted)
+                element += QStringLiteral(", '");
+            quoted = true;
+            element += Windows1252::decode(QByteArrayView(&byte, 1));
+            continue;
+        }
+        element += quoted ? QStringLiteral("', ") : QStringLiteral(", ");
+        quoted = false;
+        element += FormatHex(value, QStringLiteral("B")) + u'h';
+    }
+    element += quoted ? QStringLiteral("'") : QStringLiteral(", ''");
+    return element.sliced(1, element.size() - 2);
+}
+
+// The display texts of one menu as they stand in its line, so that the export writes the line
+// again; a text that is not written the way the export writes it is rebuilt from its bytes.
+QStringList displayTexts(const DeviceTables &tables, int menu, int &rebuilt)
+{
+    const std::vector<QByteArray> bytes = tables.entryTexts(menu);
+    const QStringView operands(tables.textLines[size_t(menu)].operands);
+    QStringList texts;
+    qsizetype position = 0;
+    bool inStep = true;
+    for (const QByteArray &entryBytes : bytes) {
+        while (inStep && position < operands.size() && isBlank(operands[position]))
+            ++position;
+        inStep = inStep && position < operands.size() && operands[position] == u'\'';
+        qsizetype found = -1;
+        for (qsizetype quote = position + 1; inStep && found < 0; ++quote) {
+            quote = operands.indexOf(u'\'', quote);
+            if (quote < 0)
+                break;
+            const qsizetype next = endOfTerminator(operands, quote + 1);
+            if (next < 0)
+                continue;
+            const QStringView element = operands.sliced(position, quote + 1 - position);
+            const QStringView inner = element.sliced(1, element.size() - 2);
+            if (inner.contains(u'|'))
+                break;
+            if (!inner.contains(u'\'') ? Windows1252::encode(inner) == entryBytes
+                                       : assembleByteList(element).bytes == entryBytes) {
+                texts.append(inner.toString());
+                found = next;
+            }
+        }
+        if (found < 0) {
+            inStep = false;
+            ++rebuilt;
+            texts.append(displayTextOf(entryBytes));
+        }
+        position = found;
+    }
+    return texts;
+}
+
+// A node text whose display text is text: one that holds " :" keeps it only with an
+// annotation of its own behind it.
+QString nodeTextFor(const QString &displayText)
+{
+    return displayText.contains(u" :") ? displayText + QStringLiteral(" :") : displayText;
+}
+
+QString functionTextFor(const MenuCommand &command)
+{
+    if (command.text == u"xxxxh")
+        return QString();
+    // A function text of spaces only gives an empty command.
+    return command.text.isEmpty() ? QStringLiteral(" ") : command.text;
+}
+
+struct Level
+{
+    int menu;
+    qsizetype entry;
+    QStringList texts;
+};
+
+} // namespace
+
+Outcome recoverMenuFile(const DeviceTables &tables, QByteArray &menuFile, QStringList &notes)
+{
+    if (Outcome shape = checkShape(tables); !shape)
+        return shape;
+    Submenus submenus = emptySubmenus(tables);
+    if (!followExportOrder(tables, submenus)) {
+        const std::vector<Finding> findings = checkTables(tables);
+        for (const Finding &finding : findings) {
+            if (finding.severity == Finding::Severity::Error)
+                return Outcome::failure(QStringLiteral("Die Tabellen ergeben keinen Menübaum: %1").arg(finding.message));
+        }
+        submenus = emptySubmenus(tables);
+        followDevice(tables, submenus);
+    }
+
+    int rebuilt = 0;
+    QString text;
+    QString outline;
+    std::vector<Level> levels;
+    levels.push_back({0, 0, displayTexts(tables, 0, rebuilt)});
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        if (level.entry >= tables.commandLines[size_t(level.menu)].count) {
+            levels.pop_back();
+            continue;
+        }
+        const qsizetype entry = level.entry++;
+        outline.clear();
+        for (const Level &above : levels) {
+            if (!outline.isEmpty())
+                outline += u'.';
+            outline += QString::number(above.entry);
+        }
+        const int submenu = submenus[size_t(level.menu)][size_t(entry)];
+        text += outline;
+        text += u'-';
+        text += nodeTextFor(level.texts[entry]);
+        text += u'|';
+        if (submenu == noSubmenu)
+            text += functionTextFor(*tables.commandAt(level.menu, entry));
+        text += QStringLiteral("\r\n");
+        if (submenu != noSubmenu)
+            levels.push_back({submenu, 0, displayTexts(tables, submenu, rebuilt)});
+    }
+    menuFile = Windows1252::encode(text);
+
+    notes.append(QStringLiteral("Nicht in den Tabellen und daher verloren: Anmerkungen hinter „ :“, die "
+                                "Funktionstexte von Einträgen mit Untermenü und Leerzeichen um Routinennamen."));
+    if (rebuilt > 0)
+        notes.append(QStringLiteral("%1 Texte sind anders geschrieben als in der Assemblerdatei, ergeben aber "
+                                    "dieselben Bytes.")
+                         .arg(rebuilt));
+    return Outcome::success();
+}

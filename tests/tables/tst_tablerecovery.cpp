@@ -1,0 +1,220 @@
+#include "export/asmexport.h"
+#include "menufile/menufile.h"
+#include "model/menutree.h"
+#include "model/nodetag.h"
+#include "tables/asmtablesreader.h"
+#include "tables/tablerecovery.h"
+#include "treetext.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+// Display texts of the kinds users type: umlauts, annotations, listed byte values, an
+// apostrophe as its byte value, colons, dashes and dots, empty ones.
+const QStringList displayTexts = {
+    QStringLiteral("Start"),
+    QStringLiteral("Einstellungen"),
+    QStringLiteral("Größe"),
+    QStringLiteral("Über €"),
+    QStringLiteral("Strom :I"),
+    QStringLiteral("A :B :C"),
+    QStringLiteral("Zeit:10"),
+    QStringLiteral("Ein', 0Dh, 0Ah, 'Aus"),
+    QStringLiteral("Ein', 0dh, 0ah, 'Aus"),
+    QStringLiteral("', 0Ah, '"),
+    QStringLiteral("Don', 27h, 't"),
+    QStringLiteral("Grad', 0B0h, 'C"),
+    QStringLiteral("x',0Dh,'y"),
+    QStringLiteral("Licht ein-aus"),
+    QStringLiteral("1.5 V"),
+    QString(),
+    QStringLiteral("  Rand  "),
+    QStringLiteral("Wert :"),
+};
+
+// Function texts: labels, surrounding spaces, spaces only, none, the placeholder, numbers.
+const QStringList functionTexts = {
+    QStringLiteral("MessU"), QStringLiteral(" MessI "), QStringLiteral("   "), QString(),
+    QStringLiteral("xxxxh"), QStringLiteral("XXXXH"),   QStringLiteral("3"), QStringLiteral("0002h"),
+    QStringLiteral("1000h"), QStringLiteral("Don't"),   QStringLiteral("Rück|kehr"),
+};
+
+struct Shape
+{
+    const char *name;
+    int maxDepth;
+    int maxChildren;
+    int submenuPercent;
+};
+
+class MenuGenerator
+{
+public:
+    MenuGenerator(quint32 seed, Shape shape) : m_random(seed), m_shape(shape) {}
+
+    void build(MenuTree &tree)
+    {
+        const int topLevel = 1 + int(m_random.bounded(m_shape.maxChildren));
+        for (int i = 0; i < topLevel; ++i)
+            addNode(tree, nullptr, 0);
+    }
+
+private:
+    void addNode(MenuTree &tree, MenuNode *parent, int depth)
+    {
+        m_key = NextKey(m_key);
+        QString text = pick(displayTexts);
+        if (m_random.bounded(4) == 0)
+            text += QStringLiteral(" :Anmerkung");
+        MenuNode *node = tree.addChildTo(parent, QStringLiteral(".") + m_key, text);
+        SetFunction(tree, node, pick(functionTexts));
+        if (depth + 1 < m_shape.maxDepth && int(m_random.bounded(100)) < m_shape.submenuPercent) {
+            const int children = 1 + int(m_random.bounded(m_shape.maxChildren));
+            for (int i = 0; i < children; ++i)
+                addNode(tree, node, depth + 1);
+        }
+    }
+
+    QString pick(const QStringList &texts) { return texts[qsizetype(m_random.bounded(int(texts.size())))]; }
+
+    QRandomGenerator m_random;
+    Shape m_shape;
+    QString m_key;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Shape)
+
+class TestTableRecovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recoveredMenuExportsTheSameBytes_data();
+    void recoveredMenuExportsTheSameBytes();
+    void recoversTheTreeOfDisplayTextsAndRoutines();
+    void followsTablesNumberedOtherwise();
+    void refusesTablesThatFormNoTree_data();
+    void refusesTablesThatFormNoTree();
+};
+
+void TestTableRecovery::recoveredMenuExportsTheSameBytes_data()
+{
+    QTest::addColumn<Shape>("shape");
+    QTest::addColumn<int>("menus");
+    QTest::newRow("flat") << Shape{"flat", 1, 12, 0} << 40;
+    QTest::newRow("small") << Shape{"small", 3, 4, 40} << 200;
+    QTest::newRow("deep") << Shape{"deep", 40, 2, 70} << 60;
+    QTest::newRow("wide") << Shape{"wide", 3, 20, 25} << 30;
+    QTest::newRow("bushy") << Shape{"bushy", 6, 6, 35} << 60;
+}
+
+// For every menu the export accepts and whose texts list no 00h, the export of the menu
+// rebuilt from its assembler file is the export of the menu, byte for byte.
+void TestTableRecovery::recoveredMenuExportsTheSameBytes()
+{
+    QFETCH(Shape, shape);
+    QFETCH(int, menus);
+    int exported = 0;
+    for (quint32 seed = 1; exported < menus; ++seed) {
+        QVERIFY2(seed < quint32(menus) * 4, "the export refuses most generated menus");
+        MenuTree original;
+        MenuGenerator(seed, shape).build(original);
+        QByteArray originalAsm;
+        if (!encodeAsmFile(original, originalAsm).ok())
+            continue;
+        ++exported;
+
+        DeviceTables tables;
+        const Outcome read = readDeviceTables(originalAsm, tables);
+        QVERIFY2(read.ok(), qPrintable(read.message()));
+        QByteArray menuFile;
+        QStringList notes;
+        const Outcome recovered = recoverMenuFile(tables, menuFile, notes);
+        QVERIFY2(recovered.ok(), qPrintable(recovered.message()));
+        QVERIFY(!notes.isEmpty());
+
+        MenuTree rebuilt;
+        QString lastKey;
+        const Outcome decoded = decodeMenuFile(menuFile, rebuilt, lastKey);
+        QVERIFY2(decoded.ok(), qPrintable(decoded.message()));
+        QByteArray rebuiltAsm;
+        QVERIFY(encodeAsmFile(rebuilt, rebuiltAsm).ok());
+        if (rebuiltAsm != originalAsm) {
+            qWarning().noquote() << "seed" << seed << "\n" << TreeText::flatten(original).join(u'\n');
+            QCOMPARE(QString::fromLatin1(rebuiltAsm), QString::fromLatin1(originalAsm));
+        }
+    }
+}
+
+void TestTableRecovery::recoversTheTreeOfDisplayTextsAndRoutines()
+{
+    MenuTree original;
+    TreeText::build(original, {QStringLiteral("Start |Lost"), QStringLiteral("  Spannung |MessU"),
+                               QStringLiteral("  Strom :I | MessI "), QStringLiteral("  Leer |   "),
+                               QStringLiteral("Info")});
+    QByteArray asmBytes;
+    QVERIFY(encodeAsmFile(original, asmBytes).ok());
+    DeviceTables tables;
+    QVERIFY(readDeviceTables(asmBytes, tables).ok());
+    QByteArray menuFile;
+    QStringList notes;
+    QVERIFY(recoverMenuFile(tables, menuFile, notes).ok());
+    QCOMPARE(menuFile, QByteArray("1-Start|\r\n1.1-Spannung|MessU\r\n1.2-Strom|MessI\r\n1.3-Leer| \r\n2-Info|\r\n"));
+}
+
+// A file whose menus are not in the export's order still forms a tree the device can walk.
+void TestTableRecovery::followsTablesNumberedOtherwise()
+{
+    const QByteArray file = "MenueEntrys: DB 06h, 02h, 02h\r\n"
+                            "MenueText: DB 'A', 00h, 'B', 00h, 'C', 00h\r\n"
+                            " DB 'b', 00h\r\n"
+                            " DB 'a', 00h\r\n"
+                            "MenueCmdPos: DB 03h, 01h, 01h\r\n"
+                            "MenueCmd: DW 0002h, 0001h, RoutineC\r\n"
+                            " DW Rb\r\n"
+                            " DW Ra\r\n";
+    DeviceTables tables;
+    QVERIFY(readDeviceTables(file, tables).ok());
+    QByteArray menuFile;
+    QStringList notes;
+    const Outcome recovered = recoverMenuFile(tables, menuFile, notes);
+    QVERIFY2(recovered.ok(), qPrintable(recovered.message()));
+    QCOMPARE(menuFile, QByteArray("1-A|\r\n1.1-a|Ra\r\n2-B|\r\n2.1-b|Rb\r\n3-C|RoutineC\r\n"));
+}
+
+void TestTableRecovery::refusesTablesThatFormNoTree_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("menu in its own subtree")
+        << QByteArray("MenueEntrys: DB 02h, 02h, 02h\nMenueText: DB 'A', 00h\n DB 'a', 00h\n DB 'b', 00h\n"
+                      "MenueCmdPos: DB 01h, 01h, 01h\nMenueCmd: DW 0001h\n DW 0001h\n DW R\n")
+                                        << QStringLiteral("Die Tabellen ergeben keinen Menübaum: ");
+    QTest::newRow("00h inside a text") << QByteArray("MenueEntrys: DB 04h\nMenueText: DB 'A', 00h, 'B', 00h\n"
+                                                     "MenueCmdPos: DB 01h\nMenueCmd: DW R\n")
+                                       << QStringLiteral("Zeile 2: Menü 0 hat nicht zu jedem Kommando");
+    QTest::newRow("tables of different sizes") << QByteArray("MenueEntrys: DB 02h, 02h\nMenueText: DB 'A', 00h\n"
+                                                             "MenueCmdPos: DB 01h\nMenueCmd: DW R\n")
+                                               << QStringLiteral("Die vier Tabellen beschreiben verschieden viele");
+}
+
+void TestTableRecovery::refusesTablesThatFormNoTree()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    DeviceTables tables;
+    QVERIFY(readDeviceTables(file, tables).ok());
+    QByteArray menuFile;
+    QStringList notes;
+    const Outcome recovered = recoverMenuFile(tables, menuFile, notes);
+    QVERIFY(!recovered.ok());
+    QVERIFY2(recovered.message().startsWith(message), qPrintable(recovered.message()));
+    QVERIFY(menuFile.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestTableRecovery)
+#include "tst_tablerecovery.moc"

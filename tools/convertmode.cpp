@@ -1,0 +1,32 @@
+#include "modes.h"
+#include "toolsupport.h"
+
+#include "export/asmexport.h"
+#include "menufile/menufile.h"
+#include "model/menutree.h"
+
+namespace {
+
+// The same bytes as the editor's "export" writes for the tree of the menu file.
+Outcome convert(const QString &menuFile, const QString &asmFile)
+{
+    MenuTree tree;
+    QString lastKey;
+    if (Outcome read = readMenuFile(menuFile, tree, lastKey); !read)
+        return read;
+    QByteArray asmBytes;
+    if (Outcome encoded = encodeAsmFile(tree, asmBytes); !encoded)
+        return encoded;
+    return writeOutput(asmFile, asmBytes);
+}
+
+} // namespace
+
+int runConvert(const QString &menuFile, const QString &asmFile)
+{
+    if (Outcome converted = convert(menuFile, asmFile); !converted) {
+        printError(converted.message());
+        return exitRefused;
+    }
+    return 0;
+}

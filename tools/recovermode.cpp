@@ -1,0 +1,37 @@
+#include "modes.h"
+#include "toolsupport.h"
+
+#include "tables/asmtablesreader.h"
+#include "tables/tablerecovery.h"
+
+#include <QDir>
+
+int runRecover(const QString &asmFile, const QString &menuFile)
+{
+    const auto refused = [&](const QString &message) {
+        printError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(asmFile), message));
+        return exitRefused;
+    };
+    QByteArray bytes;
+    if (Outcome read = readInputFile(asmFile, bytes); !read) {
+        printError(read.message());
+        return exitRefused;
+    }
+    if (!looksLikeAsmFile(bytes))
+        return refused(QStringLiteral("Das ist keine Assemblerdatei; sie beginnt weder mit „;“ noch mit "
+                                      "„MenueEntrys:“."));
+    DeviceTables tables;
+    if (Outcome read = readDeviceTables(bytes, tables); !read)
+        return refused(read.message());
+    QByteArray recovered;
+    QStringList notes;
+    if (Outcome rebuilt = recoverMenuFile(tables, recovered, notes); !rebuilt)
+        return refused(rebuilt.message());
+    if (Outcome written = writeOutput(menuFile, recovered); !written) {
+        printError(written.message());
+        return exitRefused;
+    }
+    for (const QString &note : notes)
+        printError(note);
+    return 0;
+}

@@ -1,0 +1,76 @@
+#include "toolsupport.h"
+
+#include "menufile/menufile.h"
+#include "model/menutree.h"
+#include "tables/asmtablesreader.h"
+#include "tables/exportedtables.h"
+#include "textfile/textfilewriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+void printError(const QString &message)
+{
+    std::fprintf(stderr, "menu2asm: %s\n", message.toLocal8Bit().constData());
+}
+
+void printLine(const QString &line)
+{
+    std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+}
+
+Outcome readInputFile(const QString &path, QByteArray &bytes)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo::exists(path))
+        return Outcome::failure(QStringLiteral("Die Datei „%1“ gibt es nicht.").arg(shown));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Outcome::failure(
+            QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2").arg(shown, file.errorString()));
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Outcome::failure(QStringLiteral("Die Datei „%1“ konnte nicht vollständig gelesen werden: %2")
+                                    .arg(shown, file.errorString()));
+    return Outcome::success();
+}
+
+Outcome writeOutput(const QString &path, const QByteArray &bytes)
+{
+    if (path != standardOutputName)
+        return writeFileAtomically(path, bytes);
+    std::fflush(stdout);
+#ifdef Q_OS_WIN
+    // The file's own CR LF, not a second CR from the text mode of the console.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
+        || std::fflush(stdout) != 0)
+        return Outcome::failure(QStringLiteral("Die Standardausgabe kann nicht geschrieben werden."));
+    return Outcome::success();
+}
+
+Outcome readTables(const QString &path, TablesSource &source)
+{
+    QByteArray bytes;
+    if (Outcome read = readInputFile(path, bytes); !read)
+        return read;
+    source.isAsmFile = looksLikeAsmFile(bytes);
+    if (source.isAsmFile) {
+        source.asmBytes = bytes;
+        return readDeviceTables(bytes, source.tables);
+    }
+    MenuTree tree;
+    QString lastKey;
+    if (Outcome read = decodeMenuFile(bytes, tree, lastKey); !read)
+        return read;
+    return exportedTables(tree, source.asmBytes, source.tables, source.meantAsRoutine);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/outcome.h"
+#include "tables/devicetables.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Exit codes that build scripts can tell apart.
+constexpr int exitRefused = 1;
+constexpr int exitWrongUsage = 2;
+
+// The file name that stands for standard output.
+inline const QString standardOutputName = QStringLiteral("-");
+
+void printError(const QString &message);
+void printLine(const QString &line);
+
+Outcome readInputFile(const QString &path, QByteArray &bytes);
+// Writes bytes to the file at path atomically, or to standard output for "-".
+Outcome writeOutput(const QString &path, const QByteArray &bytes);
+
+// The tables of an assembler file, or of what the export writes for a menu file; for a menu
+// file, meantAsRoutine says which commands are routines.
+struct TablesSource
+{
+    bool isAsmFile = false;
+    QByteArray asmBytes;
+    DeviceTables tables;
+    std::vector<bool> meantAsRoutine;
+};
+Outcome readTables(const QString &path, TablesSource &source);
