@@ -56,7 +56,7 @@ Finding staleness(const QString &menuFile, const TablesSource &exported, const Q
     const MenuReach reach(exported.tables, &exported.meantAsRoutine);
     QString name;
     if (menu == 0)
-        name = QStringLiteral("im obersten Menü");
+        name = QStringLiteral("im Hauptmenü");
     else if (menu < exported.tables.completeMenuCount())
         name = QStringLiteral("im Menü „%1“").arg(reach.menuName(menu));
     else

@@ -1,6 +1,16 @@
 #include "menureach.h"
 
+#include "model/quotedtext.h"
 #include "textfile/windows1252.h"
+
+namespace {
+
+// As the export names entries: each level cut short, a deep path from its nearest levels.
+const QString pathSeparator = QStringLiteral(" > ");
+constexpr qsizetype maxLevelCharacters = 24;
+constexpr qsizetype maxPathCharacters = 72;
+
+} // namespace
 
 bool MenuReach::opensMenu(const MenuCommand &command, int menuCount)
 {
@@ -88,7 +98,7 @@ QString MenuReach::entryText(int menu, qsizetype entry) const
         texts = m_tables.entryTexts(menu);
     if (entry < 0 || entry >= qsizetype(texts.size()))
         return QStringLiteral("Eintrag %1").arg(entry + 1);
-    return readableText(texts[size_t(entry)]);
+    return QuotedText::shown(Windows1252::decode(texts[size_t(entry)]), maxLevelCharacters);
 }
 
 QString MenuReach::menuName(int menu) const
@@ -103,10 +113,17 @@ QString MenuReach::menuName(int menu) const
 
 QString MenuReach::entryName(int menu, qsizetype entry) const
 {
-    const QString text = entryText(menu, entry);
-    if (menu == 0)
-        return text;
-    if (!isReached(menu))
+    if (menu != 0 && !isReached(menu))
         return QString();
-    return menuName(menu) + QStringLiteral(" > ") + text;
+    // Built from the entry upwards, so that a deep path costs no more than the levels shown.
+    QString path = entryText(menu, entry);
+    for (int level = menu; level > 0; level = parentMenu(level)) {
+        const QString shown = entryText(parentMenu(level), parentEntry(level));
+        if (path.size() + pathSeparator.size() + shown.size() > maxPathCharacters) {
+            path.prepend(QStringLiteral("…") + pathSeparator);
+            break;
+        }
+        path.prepend(shown + pathSeparator);
+    }
+    return path;
 }

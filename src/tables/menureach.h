@@ -41,9 +41,10 @@ public:
     // "Start > Messen": the display texts of the entries that lead to menu; empty for menu 0 and
     // for a menu that no entry opens.
     QString menuName(int menu) const;
-    // "Start > Messen > Spannung".
+    // "Start > Messen > Spannung", a deep path from its nearest levels; empty in a menu that no
+    // entry opens.
     QString entryName(int menu, qsizetype entry) const;
-    // The display text of one entry, readable.
+    // The display text of one entry as a message shows it.
     QString entryText(int menu, qsizetype entry) const;
     // A display text as the device's bytes, readable: control bytes as "·".
     static QString readableText(QByteArrayView bytes);

@@ -98,7 +98,7 @@ void MenuWalk::press(Key key)
     }
     case Key::Back:
         if (m_back.empty()) {
-            m_status = QStringLiteral("Zurück: schon im obersten Menü.");
+            m_status = QStringLiteral("Zurück: schon im Hauptmenü.");
             break;
         }
         const Place place = m_back.back();
@@ -117,7 +117,7 @@ void MenuWalk::press(Key key)
 QString MenuWalk::title() const
 {
     if (m_path.empty())
-        return QStringLiteral("Oberstes Menü");
+        return QStringLiteral("Hauptmenü");
     return QStringLiteral("Menü %1: %2").arg(m_current.menu).arg(m_path.join(QStringLiteral(" > ")));
 }
 

@@ -55,7 +55,7 @@ private:
     QString menuLabel(int menu) const
     {
         if (menu == 0)
-            return QStringLiteral("Oberstes Menü");
+            return QStringLiteral("Hauptmenü");
         if (!m_reach.isReached(menu))
             return QStringLiteral("Menü %1").arg(menu);
         return QStringLiteral("Menü %1").arg(quoted(m_reach.menuName(menu)));

@@ -51,7 +51,7 @@ void TestMenuWalk::showsWhatTheDeviceShows_data()
     const QString border20 = QStringLiteral("  +--------------------+");
     const QString border8 = QStringLiteral("  +--------+");
     QTest::newRow("start") << worked << DisplaySize{} << std::vector<Key>{}
-                           << QStringList{QStringLiteral("Oberstes Menü"), border20,
+                           << QStringList{QStringLiteral("Hauptmenü"), border20,
                                           QStringLiteral("> |Start               |"),
                                           QStringLiteral("  |                    |"),
                                           QStringLiteral("  |                    |"),
@@ -69,19 +69,19 @@ void TestMenuWalk::showsWhatTheDeviceShows_data()
                        QStringLiteral("  +----------------+")};
     QTest::newRow("back in the top menu")
         << worked << DisplaySize{8, 1} << std::vector<Key>{Key::Up, Key::Back}
-        << QStringList{QStringLiteral("Oberstes Menü"), border8, QStringLiteral("> |Start   |"), border8,
-                       QStringLiteral("Zurück: schon im obersten Menü.")};
+        << QStringList{QStringLiteral("Hauptmenü"), border8, QStringLiteral("> |Start   |"), border8,
+                       QStringLiteral("Zurück: schon im Hauptmenü.")};
     QTest::newRow("scrolls and cuts at the width")
         << longMenu << DisplaySize{8, 2} << std::vector<Key>{Key::Down, Key::Down, Key::Down, Key::Down, Key::Enter}
-        << QStringList{QStringLiteral("Oberstes Menü"), border8, QStringLiteral("  |Vier    |"),
+        << QStringList{QStringLiteral("Hauptmenü"), border8, QStringLiteral("  |Vier    |"),
                        QStringLiteral("> |F··nf   |"), border8, QStringLiteral("Enter: keine Routine (xxxxh).")};
     QTest::newRow("cursor stays on the last entry")
         << longMenu << DisplaySize{8, 2} << std::vector<Key>(9, Key::Down)
-        << QStringList{QStringLiteral("Oberstes Menü"), border8, QStringLiteral("  |F··nf   |"),
+        << QStringList{QStringLiteral("Hauptmenü"), border8, QStringLiteral("  |F··nf   |"),
                        QStringLiteral("> |Sechs   |"), border8};
     QTest::newRow("text cut in the middle of a byte value")
         << longMenu << DisplaySize{12, 1} << std::vector<Key>{Key::Down, Key::Down}
-        << QStringList{QStringLiteral("Oberstes Menü"), QStringLiteral("  +------------+"),
+        << QStringList{QStringLiteral("Hauptmenü"), QStringLiteral("  +------------+"),
                        QStringLiteral("> |Drei ist län|"), QStringLiteral("  +------------+")};
     QTest::newRow("submenu from the tables' offsets")
         << longMenu << DisplaySize{8, 1} << std::vector<Key>{Key::Down, Key::Down, Key::Enter}
@@ -95,7 +95,7 @@ void TestMenuWalk::showsWhatTheDeviceShows_data()
     QTest::newRow("texts beyond the table")
         << QByteArray("MenueEntrys: DB 02h\nMenueText: DB 'A', 00h\nMenueCmdPos: DB 02h\nMenueCmd: DW R, S\n")
         << DisplaySize{8, 2} << std::vector<Key>{}
-        << QStringList{QStringLiteral("Oberstes Menü"), border8, QStringLiteral("> |A       |"),
+        << QStringList{QStringLiteral("Hauptmenü"), border8, QStringLiteral("> |A       |"),
                        QStringLiteral("  |        |"), border8,
                        QStringLiteral("Der Text von Menüpunkt 2 liegt hinter dem Ende von MenueText.")};
 }
