@@ -4,6 +4,7 @@
 #include "export/asmexport.h"
 #include "menufile/menufile.h"
 #include "model/editorstate.h"
+#include "undo/edithistory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,8 @@ using MenuShapes::Shape;
 
 namespace {
 
-// The editor's state without a window, in a program directory of its own.
+// The editor's state without a window, in a program directory of its own; commands run
+// through the history of edits, as the window runs them.
 struct Workspace
 {
     Workspace(Shape shape, int nodeCount) : shape(shape), nodeCount(nodeCount)
@@ -26,8 +28,10 @@ struct Workspace
         rebuild();
     }
 
+    // A fresh tree; the steps of the history held the nodes of the old one.
     void rebuild()
     {
+        history.stack().clear();
         state.tree().clear();
         state.setLastKey(MenuShapes::build(state.tree(), shape, nodeCount));
     }
@@ -38,6 +42,7 @@ struct Workspace
     int nodeCount;
     QTemporaryDir directory;
     EditorState state;
+    EditHistory history{state};
 };
 
 // A refused operation would measure nothing; it fails the whole run.
@@ -62,7 +67,29 @@ Body onFreshTree(MenuNode *(*target)(const MenuTree &), int command)
             workspace.rebuild();
             workspace.select(target(workspace.state.tree()));
             run.ResumeTiming();
-            check(MenuCommands::run(workspace.state, command), run);
+            check(workspace.history.run(command), run);
+        }
+    };
+}
+
+// Undoing a command on a fresh tree, or redoing it after it was undone.
+Body undoOrRedo(MenuNode *(*target)(const MenuTree &), int command, bool redo)
+{
+    return [target, command, redo](Workspace &workspace, benchmark::State &run) {
+        if (command == MenuCommands::Load)
+            check(SaveMenuFile(workspace.state), run);
+        for (auto _ : run) {
+            run.PauseTiming();
+            workspace.rebuild();
+            workspace.select(target(workspace.state.tree()));
+            check(workspace.history.run(command), run);
+            if (redo)
+                workspace.history.undo();
+            run.ResumeTiming();
+            if (redo)
+                workspace.history.redo();
+            else
+                workspace.history.undo();
         }
     };
 }
@@ -72,7 +99,7 @@ Body loadMenuFile()
     return [](Workspace &workspace, benchmark::State &run) {
         check(SaveMenuFile(workspace.state), run);
         for (auto _ : run)
-            check(LoadMenuFile(workspace.state), run);
+            check(workspace.history.run(MenuCommands::Load), run);
     };
 }
 
@@ -81,7 +108,7 @@ Body repeated(int command)
     return [command](Workspace &workspace, benchmark::State &run) {
         workspace.select(MenuShapes::firstNode(workspace.state.tree()));
         for (auto _ : run)
-            check(MenuCommands::run(workspace.state, command), run);
+            check(workspace.history.run(command), run);
     };
 }
 
@@ -121,6 +148,14 @@ void registerAll()
         {"outdent", onFreshTree(MenuShapes::outdentable, Outdent)},
         {"expandall", expandAll(true)},
         {"collapseall", expandAll(false)},
+        {"undo-load", undoOrRedo(MenuShapes::firstNode, Load, false)},
+        {"redo-load", undoOrRedo(MenuShapes::firstNode, Load, true)},
+        {"undo-delete", undoOrRedo(MenuShapes::firstNode, Delete, false)},
+        {"redo-delete", undoOrRedo(MenuShapes::firstNode, Delete, true)},
+        {"undo-indent", undoOrRedo(MenuShapes::indentable, Indent, false)},
+        {"redo-indent", undoOrRedo(MenuShapes::indentable, Indent, true)},
+        {"undo-outdent", undoOrRedo(MenuShapes::outdentable, Outdent, false)},
+        {"redo-outdent", undoOrRedo(MenuShapes::outdentable, Outdent, true)},
     };
     for (const Operation &operation : operations) {
         for (const auto &[shape, shapeName] : MenuShapes::allShapes) {

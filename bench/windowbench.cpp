@@ -52,6 +52,7 @@ public:
     // A fresh tree, fully expanded as after "alles öffnen" on its first node.
     void rebuild()
     {
+        m_form.history().stack().clear();
         tree().clear();
         state().setLastKey(MenuShapes::build(tree(), m_shape, m_nodeCount));
         select(MenuShapes::firstNode(tree()));
@@ -63,6 +64,8 @@ public:
 
     // As the popup item does when it is clicked.
     void command(int index) { m_form.popupItem(index)->trigger(); }
+    void undo() { m_form.history().undo(); }
+    void redo() { m_form.history().redo(); }
 
     // Every event the command left is handled, the view lays itself out again, and it
     // paints once: the time until the window answers again.
@@ -102,6 +105,32 @@ Body onFreshTree(MenuNode *(*target)(const MenuTree &), int command)
             window.settle();
             run.ResumeTiming();
             window.command(command);
+            window.settle();
+        }
+    };
+}
+
+// Undoing a command on a fresh expanded tree, or redoing it after it was undone.
+Body undoOrRedo(MenuNode *(*target)(const MenuTree &), int command, bool redo)
+{
+    return [target, command, redo](Window &window, benchmark::State &run) {
+        if (command == MenuCommands::Load && !SaveMenuFile(window.state()))
+            anyRefused = true;
+        for (auto _ : run) {
+            run.PauseTiming();
+            window.rebuild();
+            window.select(target(window.tree()));
+            window.command(command);
+            window.settle();
+            if (redo) {
+                window.undo();
+                window.settle();
+            }
+            run.ResumeTiming();
+            if (redo)
+                window.redo();
+            else
+                window.undo();
             window.settle();
         }
     };
@@ -234,6 +263,14 @@ void registerAll()
         {"click", click()},
         {"end", endOrHome(Qt::Key_End)},
         {"home", endOrHome(Qt::Key_Home)},
+        {"undo-load", undoOrRedo(MenuShapes::firstNode, Load, false)},
+        {"redo-load", undoOrRedo(MenuShapes::firstNode, Load, true)},
+        {"undo-delete", undoOrRedo(MenuShapes::firstNode, Delete, false)},
+        {"redo-delete", undoOrRedo(MenuShapes::firstNode, Delete, true)},
+        {"undo-indent", undoOrRedo(MenuShapes::indentable, Indent, false)},
+        {"redo-indent", undoOrRedo(MenuShapes::indentable, Indent, true)},
+        {"undo-outdent", undoOrRedo(MenuShapes::outdentable, Outdent, false)},
+        {"redo-outdent", undoOrRedo(MenuShapes::outdentable, Outdent, true)},
     };
     for (const Operation &operation : operations) {
         for (const auto &[shape, shapeName] : MenuShapes::allShapes) {
