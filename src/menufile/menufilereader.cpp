@@ -3,6 +3,7 @@
 #include "model/editorstate.h"
 #include "model/menutree.h"
 #include "model/quotedtext.h"
+#include "textfile/textfilereader.h"
 #include "textfile/windows1252.h"
 
 #include <QDir>
@@ -141,21 +142,6 @@ Outcome addNodes(const QString &text, MenuTree &tree, QString &lastKey)
     return Outcome::success();
 }
 
-Outcome readFileBytes(const QString &path, QByteArray &bytes)
-{
-    if (!QFileInfo::exists(path))
-        return Outcome::failure(QStringLiteral("Die Datei „%1“ gibt es nicht.").arg(QDir::toNativeSeparators(path)));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Outcome::failure(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
-                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Outcome::failure(QStringLiteral("Die Datei „%1“ konnte nicht vollständig gelesen werden: %2")
-                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
-    return Outcome::success();
-}
-
 } // namespace
 
 Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &lastKey)
@@ -179,7 +165,7 @@ Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &last
 Outcome readMenuFile(const QString &path, MenuTree &scratch, QString &lastKey)
 {
     QByteArray bytes;
-    if (Outcome read = readFileBytes(path, bytes); !read)
+    if (Outcome read = readWholeFile(path, menuFileByteLimit, bytes); !read)
         return read;
     return decodeMenuFile(bytes, scratch, lastKey);
 }

@@ -557,6 +557,12 @@ void TestForm1::expandedStateFollowsCommandsAndView()
     STEP(window.command(window.tree().first(), CollapseAll));
     QVERIFY(!view->isExpanded(window.tree().indexOf(a1)));
     QVERIFY(!window.tree().first()->isExpanded());
+
+    // "einfügen" adds below a collapsed node without opening it.
+    STEP(window.command(a, Insert));
+    QCOMPARE(a->childCount(), 2);
+    QVERIFY(!view->isExpanded(window.tree().indexOf(a)));
+    QVERIFY(!a->isExpanded());
 }
 
 // "alles öffnen" also marks nodes without children; one that gets a child shows it.

@@ -161,9 +161,15 @@ void TestMenuCommands::treeCommands()
     state.setFunctionText(u"getippt"_qs);
     fixture.select(selected);
 
+    QSignalSpy expandedChanges(&state.tree(), &MenuTree::expandedChanged);
+
     for (int index : commands)
         QVERIFY(run(state, index).ok());
 
+    // None of these commands opens or closes a node, "einfügen" not even the one it adds to.
+    for (const QList<QVariant> &change : expandedChanges)
+        QVERIFY(!change.at(1).toBool());
+    state.tree().forEachNode([](MenuNode *node) { QVERIFY(!node->isExpanded()); });
     QCOMPARE(fixture.tree(), expected);
     QCOMPARE(state.lastKey(), expectedLastKey);
     QCOMPARE(state.functionText(), u"getippt"_qs);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "model/outcome.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Reads the whole file at path into bytes. A missing or unreadable file, and one larger than
+// maxBytes (a device or pipe that never ends included), is refused with its name and the cause.
+Outcome readWholeFile(const QString &path, qint64 maxBytes, QByteArray &bytes);

@@ -1,0 +1,115 @@
+#include "export/asmexport.h"
+#include "menufile/menufile.h"
+#include "model/editorstate.h"
+#include "model/menutree.h"
+#include "model/nodetag.h"
+#include "textfile/textfilewriter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <vector>
+
+// Runs one file operation of the editor in a process of its own, so that a test can run it
+// as another user or kill it while it writes:
+//     faulthelper save|export|load DIRECTORY NODES
+//         prints the outcome's message; exit 0 done, 1 refused, 3 the tree changed although
+//         the operation was refused;
+//     faulthelper versions-menu|versions-asm DIRECTORY NODES
+//         writes the menu file or the assembler file of two slightly different menus of NODES
+//         entries, as the files 0 and 1 in DIRECTORY;
+//     faulthelper rewrite DIRECTORY FILE
+//         replaces FILE by the files 0 and 1 of DIRECTORY in turns, for ever, printing
+//         "schreibt" before each write.
+namespace {
+
+void buildMenu(MenuTree &tree, int nodeCount, const QString &variant)
+{
+    constexpr int entriesPerMenu = 8;
+    std::vector<MenuNode *> nodes;
+    nodes.reserve(size_t(nodeCount));
+    QString key;
+    for (int i = 0; i < nodeCount; ++i) {
+        key = NextKey(key);
+        const QString text = QStringLiteral("Menüpunkt %1%2").arg(i).arg(variant);
+        MenuNode *node = i < entriesPerMenu ? tree.addTopLevel(key, text)
+                                            : tree.addChildTo(nodes[size_t(i / entriesPerMenu - 1)], key, text);
+        if (i % 3 != 0)
+            SetFunction(tree, node, QStringLiteral("Routine%1").arg(i));
+        nodes.push_back(node);
+    }
+}
+
+QStringList snapshot(const MenuTree &tree)
+{
+    QStringList lines;
+    tree.forEachNode([&](MenuNode *node) { lines.append(node->key() + u' ' + node->text() + u'|' + GetFunction(node)); });
+    return lines;
+}
+
+int writeVersions(const QString &directory, int nodeCount, bool assembler)
+{
+    for (int i = 0; i < 2; ++i) {
+        MenuTree tree;
+        buildMenu(tree, nodeCount, i == 0 ? QString() : QStringLiteral(" neu"));
+        QByteArray bytes;
+        const Outcome encoded = assembler ? encodeAsmFile(tree, bytes) : encodeMenuFile(tree, bytes);
+        if (!encoded || !writeFileAtomically(directory + u'/' + QString::number(i), bytes))
+            return 1;
+    }
+    return 0;
+}
+
+int rewriteForEver(const QString &directory, const QString &path)
+{
+    QByteArray versions[2];
+    for (int i = 0; i < 2; ++i) {
+        QFile file(directory + u'/' + QString::number(i));
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        versions[i] = file.readAll();
+    }
+    for (int i = 0;; i = 1 - i) {
+        std::puts("schreibt");
+        std::fflush(stdout);
+        if (!writeFileAtomically(path, versions[i]))
+            return 1;
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 4)
+        return 2;
+    const QString mode = arguments[1];
+    if (mode == u"rewrite")
+        return rewriteForEver(arguments[2], arguments[3]);
+    const int nodeCount = arguments[3].toInt();
+    if (mode.startsWith(u"versions-"))
+        return writeVersions(arguments[2], nodeCount, mode == u"versions-asm");
+    EditorState state;
+    state.startUp(arguments[2]);
+
+    state.tree().clear();
+    buildMenu(state.tree(), nodeCount, QString());
+    const QStringList before = snapshot(state.tree());
+    Outcome outcome = Outcome::success();
+    if (mode == u"save")
+        outcome = SaveMenuFile(state);
+    else if (mode == u"export")
+        outcome = ExportAsm(state);
+    else if (mode == u"load")
+        outcome = LoadMenuFile(state);
+    else
+        return 2;
+    std::puts(outcome.message().toUtf8().constData());
+    if (outcome)
+        return 0;
+    return snapshot(state.tree()) == before ? 1 : 3;
+}

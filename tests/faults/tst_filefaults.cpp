@@ -1,0 +1,445 @@
+#include "export/asmexport.h"
+#include "menufile/menufile.h"
+#include "model/editorstate.h"
+#include "model/nodetag.h"
+#include "testfiles.h"
+#include "textfile/textfilewriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+using TestFiles::readBytes;
+using TestFiles::writeBytes;
+
+namespace {
+
+const QByteArray oldMenu = "1-Alt|Bleibt\r\n";
+const QByteArray oldAsm = "; alte Tabellen\r\n";
+
+// 10 top-level entries with 20 children of 20 children each: 4,210 entries, about 100 KB in
+// either file, every menu within the device's limits.
+void buildLargeMenu(MenuTree &tree)
+{
+    int serial = 0;
+    const std::function<void(MenuNode *, int)> addLevel = [&](MenuNode *parent, int depth) {
+        const int count = depth == 0 ? 10 : 20;
+        for (int i = 0; i < count; ++i) {
+            const QString key = u'.' + QString::number(++serial);
+            MenuNode *node = tree.addChildTo(parent, key, QStringLiteral("Punkt%1").arg(serial % 100, 2, 10, QChar(u'0')));
+            if (depth < 2)
+                addLevel(node, depth + 1);
+            else
+                SetFunction(tree, node, QStringLiteral("Routine%1").arg(serial));
+        }
+    };
+    addLevel(nullptr, 0);
+}
+
+// What the user sees of the tree; menu numbers, which every export rewrites, are left out.
+QStringList snapshotOf(const EditorState &state)
+{
+    QStringList lines;
+    state.tree().forEachNode([&](MenuNode *node) {
+        lines.append(QString(2 * node->level(), u' ') + node->key() + u' ' + node->text() + u'|' + GetFunction(node));
+    });
+    lines.append(u"field: "_qs + state.functionText());
+    lines.append(u"last key: "_qs + state.lastKey());
+    return lines;
+}
+
+bool isRoot()
+{
+#ifdef Q_OS_UNIX
+    return ::geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+bool runQuietly(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A tmpfs of a few pages of its own, mounted for as long as the object lives; mounted()
+// is false where this process may not mount one.
+class SmallFileSystem
+{
+public:
+    explicit SmallFileSystem(const QString &path, const QString &mode = u"0755"_qs) : m_path(path)
+    {
+        if (!isRoot() || QStandardPaths::findExecutable(u"mount"_qs).isEmpty())
+            return;
+        QProcess probe;
+        m_mounted = runQuietly(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=64k,mode="_qs + mode,
+                                             u"tmpfs"_qs, path});
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            runQuietly(u"umount"_qs, {m_path});
+    }
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    bool remountReadOnly() { return runQuietly(u"mount"_qs, {u"-o"_qs, u"remount,ro"_qs, m_path}); }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+// The command that runs a program as an unprivileged user; empty when this process is
+// unprivileged already, nullopt when it is root and no tool to drop the rights exists.
+std::optional<QStringList> unprivilegedPrefix()
+{
+    if (!isRoot())
+        return QStringList();
+    if (const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_qs); !setpriv.isEmpty())
+        return QStringList{setpriv, u"--reuid=65534"_qs, u"--regid=65534"_qs, u"--clear-groups"_qs, u"--"_qs};
+    if (const QString runuser = QStandardPaths::findExecutable(u"runuser"_qs); !runuser.isEmpty())
+        return QStringList{runuser, u"-u"_qs, u"nobody"_qs, u"--"_qs};
+    return std::nullopt;
+}
+
+struct HelperRun
+{
+    int exitCode = -1;
+    QString output;
+};
+
+HelperRun runHelper(const QStringList &prefix, const QString &helper, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList command = prefix + QStringList{helper} + arguments;
+    process.start(command.takeFirst(), command);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        qFatal("faulthelper did not finish normally");
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed()};
+}
+
+QStringList filesIn(const QString &path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class TestFileFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writeFailureNamesItsCause_data();
+    void writeFailureNamesItsCause();
+    void readFailureNamesItsCause_data();
+    void readFailureNamesItsCause();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
+    void readOnlyFileSystemIsNamed();
+    void unprivilegedUser_data();
+    void unprivilegedUser();
+    void killedWhileWritingLeavesAWholeFile_data();
+    void killedWhileWritingLeavesAWholeFile();
+};
+
+void TestFileFaults::writeFailureNamesItsCause_data()
+{
+    QTest::addColumn<bool>("exportIt");
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("cause");
+
+    QTest::newRow("save into a missing folder") << false << u"missing"_qs << u"Den Ordner „%DIR%“ gibt es nicht."_qs;
+    QTest::newRow("export into a missing folder") << true << u"missing"_qs << u"Den Ordner „%DIR%“ gibt es nicht."_qs;
+    QTest::newRow("save onto a folder") << false << u"folder"_qs
+                                        << u"Unter diesem Namen steht ein Ordner, keine Datei."_qs;
+    QTest::newRow("export onto a folder") << true << u"folder"_qs
+                                          << u"Unter diesem Namen steht ein Ordner, keine Datei."_qs;
+    QTest::newRow("save below a file") << false << u"file as folder"_qs << u"„%DIR%“ ist kein Ordner."_qs;
+}
+
+void TestFileFaults::writeFailureNamesItsCause()
+{
+    QFETCH(bool, exportIt);
+    QFETCH(QString, obstacle);
+    QFETCH(QString, cause);
+    QTemporaryDir base;
+    const QString directory = base.filePath(u"ordner"_qs);
+    EditorState state;
+    state.startUp(directory);
+    const QString target = exportIt ? asmFileName(state.menuFile()) : state.menuFile();
+    if (obstacle == u"folder") {
+        QVERIFY(QDir().mkpath(target));
+    } else if (obstacle == u"file as folder") {
+        writeBytes(directory, "keine Datei");
+    }
+    const QStringList before = snapshotOf(state);
+
+    const Outcome outcome = exportIt ? ExportAsm(state) : SaveMenuFile(state);
+
+    QCOMPARE(outcome.message(), u"Die Datei „"_qs + QDir::toNativeSeparators(target) + u"“ kann nicht geschrieben werden: "_qs
+                                    + QString(cause).replace(u"%DIR%"_qs, QDir::toNativeSeparators(directory)));
+    QCOMPARE(snapshotOf(state), before);
+}
+
+void TestFileFaults::readFailureNamesItsCause_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("cause");
+
+    QTest::newRow("folder") << u"folder"_qs << u"Unter diesem Namen steht ein Ordner, keine Datei."_qs;
+    QTest::newRow("one byte beyond the bound")
+        << u"too large"_qs << u"Sie ist größer als 256 MiB (268.435.456 Bytes)."_qs;
+#ifdef Q_OS_UNIX
+    QTest::newRow("endless device") << u"/dev/zero"_qs << u"Sie ist größer als 256 MiB (268.435.456 Bytes)."_qs;
+#endif
+}
+
+void TestFileFaults::readFailureNamesItsCause()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, cause);
+    QTemporaryDir directory;
+    QString path = directory.filePath(u"Menü.txt"_qs);
+    if (obstacle == u"folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (obstacle == u"too large") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // A sparse file: its size is what matters, not its bytes.
+        QVERIFY(file.resize(menuFileByteLimit + 1));
+    } else {
+        path = obstacle;
+    }
+
+    MenuTree scratch;
+    QString lastKey = u"unverändert"_qs;
+    const Outcome outcome = readMenuFile(path, scratch, lastKey);
+
+    QCOMPARE(outcome.message(),
+             u"Die Datei „"_qs + QDir::toNativeSeparators(path) + u"“ kann nicht gelesen werden: "_qs + cause);
+    QVERIFY(scratch.isEmpty());
+    QCOMPARE(lastKey, u"unverändert"_qs);
+}
+
+void TestFileFaults::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("exportIt");
+    QTest::addColumn<bool>("throughSeam");
+    QTest::newRow("save, tmpfs") << false << false;
+    QTest::newRow("export, tmpfs") << true << false;
+    QTest::newRow("save, seam") << false << true;
+    QTest::newRow("export, seam") << true << true;
+}
+
+// On a tmpfs of 64 KB where this process may mount one (CI runs as root), and through the
+// writer's seam, which takes part of a write without an error, as a full disk does, but
+// without the file itself noticing.
+void TestFileFaults::fullDiskKeepsTheOldFile()
+{
+    QFETCH(bool, exportIt);
+    QFETCH(bool, throughSeam);
+    QTemporaryDir directory;
+    std::unique_ptr<SmallFileSystem> fileSystem;
+    if (throughSeam) {
+        setSpaceLeftForTesting(4096);
+    } else {
+        fileSystem = std::make_unique<SmallFileSystem>(directory.path());
+        if (!fileSystem->mounted())
+            QSKIP("no tmpfs can be mounted here (not root); the rows through the seam stand in for it");
+    }
+    auto liftSeam = qScopeGuard([] { setSpaceLeftForTesting(-1); });
+    EditorState state;
+    state.startUp(directory.path());
+    buildLargeMenu(state.tree());
+    writeBytes(state.menuFile(), oldMenu);
+    writeBytes(asmFileName(state.menuFile()), oldAsm);
+    const QStringList before = snapshotOf(state);
+
+    const Outcome outcome = exportIt ? ExportAsm(state) : SaveMenuFile(state);
+
+    const QString target = exportIt ? asmFileName(state.menuFile()) : state.menuFile();
+    QCOMPARE(outcome.message(), u"Die Datei „"_qs + target
+                                    + u"“ kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr."_qs);
+    QCOMPARE(readBytes(state.menuFile()), oldMenu);
+    QCOMPARE(readBytes(asmFileName(state.menuFile())), oldAsm);
+    QCOMPARE(filesIn(directory.path()), QStringList({u"Menü.asm"_qs, u"Menü.txt"_qs}));
+    QCOMPARE(snapshotOf(state), before);
+}
+
+void TestFileFaults::readOnlyFileSystemIsNamed()
+{
+    QTemporaryDir directory;
+    SmallFileSystem fileSystem(directory.path());
+    if (!fileSystem.mounted())
+        QSKIP("no tmpfs can be mounted here, so there is no read-only file system to write to");
+    EditorState state;
+    state.startUp(directory.path());
+    writeBytes(state.menuFile(), oldMenu);
+    QVERIFY(fileSystem.remountReadOnly());
+
+    const Outcome outcome = SaveMenuFile(state);
+
+    QCOMPARE(outcome.message(), u"Die Datei „"_qs + state.menuFile()
+                                    + u"“ kann nicht geschrieben werden: Das Dateisystem ist schreibgeschützt."_qs);
+    QCOMPARE(readBytes(state.menuFile()), oldMenu);
+}
+
+void TestFileFaults::unprivilegedUser_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    // The folder is the unprivileged user's to read but not to write.
+    const QString menu = u"Menü.txt"_qs;
+    const QString asmFile = u"Menü.asm"_qs;
+    QTest::newRow("save writes a writable file in place") << u"save"_qs << menu << 0666 << false << 0 << QString();
+    QTest::newRow("export writes a writable file in place") << u"export"_qs << asmFile << 0666 << false << 0 << QString();
+    QTest::newRow("save refused for a read-only file")
+        << u"save"_qs << menu << 0644 << false << 1
+        << u"kann nicht geschrieben werden: Die Datei ist schreibgeschützt, oder das Recht, sie zu schreiben, fehlt."_qs;
+    QTest::newRow("save refused without a file")
+        << u"save"_qs << QString() << 0 << false << 1 << u"kann nicht geschrieben werden: Das Recht, im Ordner „%DIR%“ zu schreiben, fehlt."_qs;
+    QTest::newRow("export refused without a file")
+        << u"export"_qs << QString() << 0 << false << 1 << u"kann nicht geschrieben werden: Das Recht, im Ordner „%DIR%“ zu schreiben, fehlt."_qs;
+    QTest::newRow("load refused for an unreadable file")
+        << u"load"_qs << menu << 0600 << false << 1 << u"kann nicht gelesen werden: Das Recht, die Datei zu lesen, fehlt."_qs;
+    QTest::newRow("save in place on a full disk")
+        << u"save"_qs << menu << 0666 << true << 1
+        << u"kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr. Die Datei wurde an ihrem Platz "
+           u"überschrieben, weil der Ordner schreibgeschützt ist, und ist jetzt unvollständig."_qs;
+}
+
+void TestFileFaults::unprivilegedUser()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, file);
+    QFETCH(int, fileMode);
+    QFETCH(bool, fullDisk);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+#ifndef Q_OS_UNIX
+    QSKIP("file permissions of this kind exist on Unix only");
+#endif
+    const std::optional<QStringList> prefix = unprivilegedPrefix();
+    if (!prefix)
+        QSKIP("running as root, and neither setpriv nor runuser is here to drop the rights");
+
+    // Everything the unprivileged user needs lies below a folder that he may enter.
+    QTemporaryDir base;
+    QVERIFY(QFile::setPermissions(base.path(), QFileDevice::Permissions(0x7755)));
+    const QString helper = base.filePath(u"faulthelper"_qs);
+    QVERIFY(QFile::copy(QStringLiteral(FAULTHELPER_PATH), helper));
+    const QString directory = base.filePath(u"ordner"_qs);
+    QVERIFY(QDir().mkdir(directory));
+    std::unique_ptr<SmallFileSystem> fileSystem;
+    if (fullDisk) {
+        fileSystem = std::make_unique<SmallFileSystem>(directory);
+        if (!fileSystem->mounted())
+            QSKIP("no tmpfs can be mounted here");
+    }
+    const QString nodes = fullDisk ? u"4000"_qs : u"40"_qs;
+    QTemporaryDir reference;
+    QCOMPARE(runHelper({}, helper, {mode == u"load" ? u"save"_qs : mode, reference.path(), nodes}).exitCode, 0);
+
+    const QString path = directory + u'/' + file;
+    const QByteArray old = file.endsWith(u".asm") ? oldAsm : oldMenu;
+    if (!file.isEmpty()) {
+        writeBytes(path, old);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(((fileMode & 0700) << 6) | ((fileMode & 070) << 1)
+                                                                     | ((fileMode & 070) >> 2) | (fileMode & 07))));
+    }
+    QVERIFY(QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                 | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser
+                                                 | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                 | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    auto restore = qScopeGuard([&] { QFile::setPermissions(directory, QFileDevice::Permissions(0x7777)); });
+
+    const HelperRun run = runHelper(*prefix, helper, {mode, directory, nodes});
+
+    QVERIFY2(run.exitCode != 3, "the tree changed although the operation was refused");
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 0) {
+        QCOMPARE(run.output, QString());
+        QCOMPARE(readBytes(path), readBytes(reference.filePath(file)));
+    } else {
+        QVERIFY2(run.output.endsWith(QString(message).replace(u"%DIR%"_qs, directory)), qPrintable(run.output));
+        if (!file.isEmpty() && !fullDisk)
+            QCOMPARE(readBytes(path), old);
+    }
+    QCOMPARE(filesIn(directory), file.isEmpty() ? QStringList() : QStringList{file});
+}
+
+void TestFileFaults::killedWhileWritingLeavesAWholeFile_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("menu file") << u"versions-menu"_qs << u"Menü.txt"_qs;
+    QTest::newRow("assembler file") << u"versions-asm"_qs << u"Menü.asm"_qs;
+}
+
+// The writer replaces the file in turns by two versions of a large menu; killed at random
+// moments, it must leave the old file or one of the versions, whole, and nothing else.
+void TestFileFaults::killedWhileWritingLeavesAWholeFile()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, file);
+    constexpr int kills = 20;
+    const QString nodes = u"100000"_qs;
+    const QString helper = QStringLiteral(FAULTHELPER_PATH);
+    const QByteArray old = file.endsWith(u".asm") ? oldAsm : oldMenu;
+
+    QTemporaryDir reference;
+    QCOMPARE(runHelper({}, helper, {mode, reference.path(), nodes}).exitCode, 0);
+    const QByteArray versions[] = {readBytes(reference.filePath(u"0"_qs)), readBytes(reference.filePath(u"1"_qs))};
+
+    QMap<QString, int> found;
+    for (int kill = 0; kill < kills; ++kill) {
+        QTemporaryDir directory;
+        const QString path = directory.filePath(file);
+        writeBytes(path, old);
+        QProcess writer;
+        writer.start(helper, {u"rewrite"_qs, reference.path(), path});
+        QVERIFY(writer.waitForReadyRead(60000));
+        QTest::qSleep(int(QRandomGenerator::global()->bounded(80)));
+        writer.kill();
+        QVERIFY(writer.waitForFinished(30000));
+
+        QCOMPARE(filesIn(directory.path()), QStringList{file});
+        const QByteArray left = readBytes(path);
+        const QString which = left == old ? u"old"_qs
+                              : left == versions[0] ? u"first version"_qs
+                              : left == versions[1] ? u"second version"_qs
+                                                    : QString();
+        QVERIFY2(!which.isEmpty(), qPrintable(u"torn file of %1 bytes"_qs.arg(left.size())));
+        ++found[which];
+    }
+    qInfo() << "after" << kills << "kills:" << found;
+}
+
+QTEST_GUILESS_MAIN(TestFileFaults)
+#include "tst_filefaults.moc"
