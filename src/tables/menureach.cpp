@@ -101,22 +101,34 @@ QString MenuReach::entryText(int menu, qsizetype entry) const
     return QuotedText::shown(Windows1252::decode(texts[size_t(entry)]), maxLevelCharacters);
 }
 
-QString MenuReach::menuName(int menu) const
+const QString &MenuReach::menuName(int menu) const
 {
+    static const QString none;
     if (menu <= 0 || size_t(menu) >= m_menuNames.size() || !isReached(menu))
-        return QString();
-    QString &name = m_menuNames[size_t(menu)];
-    if (name.isEmpty())
-        name = entryName(parentMenu(menu), parentEntry(menu));
-    return name;
+        return none;
+    // Named from the top down, so that each name is built on its parent's without recursion.
+    std::vector<int> unnamed;
+    for (int m = menu; m > 0 && m_menuNames[size_t(m)].isEmpty(); m = parentMenu(m))
+        unnamed.push_back(m);
+    for (auto m = unnamed.rbegin(); m != unnamed.rend(); ++m)
+        m_menuNames[size_t(*m)] = entryName(parentMenu(*m), parentEntry(*m));
+    return m_menuNames[size_t(menu)];
 }
 
 QString MenuReach::entryName(int menu, qsizetype entry) const
 {
     if (menu != 0 && !isReached(menu))
         return QString();
+    const QString text = entryText(menu, entry);
+    if (menu == 0)
+        return text;
+    // The menu's own name is the path up to it; where it was not cut, the entry's path is
+    // that name and the entry.
+    const QString &above = menuName(menu);
+    if (!above.startsWith(u'…') && above.size() + pathSeparator.size() + text.size() <= maxPathCharacters)
+        return above + pathSeparator + text;
     // Built from the entry upwards, so that a deep path costs no more than the levels shown.
-    QString path = entryText(menu, entry);
+    QString path = text;
     for (int level = menu; level > 0; level = parentMenu(level)) {
         const QString shown = entryText(parentMenu(level), parentEntry(level));
         if (path.size() + pathSeparator.size() + shown.size() > maxPathCharacters) {

@@ -40,7 +40,7 @@ public:
 
     // "Start > Messen": the display texts of the entries that lead to menu; empty for menu 0 and
     // for a menu that no entry opens.
-    QString menuName(int menu) const;
+    const QString &menuName(int menu) const;
     // "Start > Messen > Spannung", a deep path from its nearest levels; empty in a menu that no
     // entry opens.
     QString entryName(int menu, qsizetype entry) const;

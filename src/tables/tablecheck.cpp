@@ -121,60 +121,59 @@ private:
     void checkEntries(int menu)
     {
         const MenuCommandLine &commandLine = m_tables.commandLines[size_t(menu)];
-        const int menuCount = m_tables.menuCount();
-        for (qsizetype entry = 0; entry < commandLine.count; ++entry) {
-            const MenuCommand &command = *m_tables.commandAt(menu, entry);
-            const int line = commandLine.lineNumber;
-            switch (m_reach.commandKind(menu, entry)) {
-            case MenuReach::Command::Routine:
-                if (command.isWithoutRoutine())
-                    warning(line, QStringLiteral("%1 hat keine Routine (%2).")
-                                      .arg(entryLabel(menu, entry),
-                                           command.text.isEmpty() ? QStringLiteral("leer") : command.text));
-                break;
-            case MenuReach::Command::Submenu:
-            case MenuReach::Command::Unwalked:
-                break;
-            case MenuReach::Command::NoSuchMenu:
-                error(line, QStringLiteral("%1 öffnet das Menü %2, das es nicht gibt (Untermenüs 1 bis %3).")
-                                .arg(entryLabel(menu, entry), command.text)
-                                .arg(menuCount - 1));
-                break;
-            case MenuReach::Command::MenuReachedTwice:
-                error(line, QStringLiteral("%1 öffnet mit %2 dasselbe Menü wie %3.")
-                                .arg(entryLabel(menu, entry), command.text,
-                                     quoted(m_reach.menuName(command.value))));
-                break;
-            case MenuReach::Command::OwnSubtree:
-                error(line, QStringLiteral("%1 öffnet mit %2 %3, in dem es selbst steht.")
-                                .arg(entryLabel(menu, entry), command.text,
-                                     command.value == 0 || !m_reach.isReached(command.value)
-                                         ? QStringLiteral("ein Menü")
-                                         : QStringLiteral("das Menü %1").arg(quoted(m_reach.menuName(command.value)))));
-                break;
-            case MenuReach::Command::RoutineAsMenu:
-                error(line, QStringLiteral("%1 soll die Routine %2 anspringen; als Zahl nicht über der Menüanzahl %3 "
-                                           "öffnet das Gerät damit aber ein Menü.")
-                                .arg(entryLabel(menu, entry), quoted(command.text))
-                                .arg(menuCount));
-                break;
-            }
-        }
-        checkWidths(menu);
-    }
-
-    void checkWidths(int menu)
-    {
-        if (m_options.displayWidth <= 0 || size_t(menu) >= m_tables.textLines.size())
-            return;
-        const std::vector<QByteArray> texts = m_tables.entryTexts(menu);
-        for (qsizetype entry = 0; entry < qsizetype(texts.size()); ++entry) {
-            if (texts[size_t(entry)].size() > m_options.displayWidth)
+        const std::vector<QByteArray> texts = m_options.displayWidth > 0 ? m_tables.entryTexts(menu)
+                                                                         : std::vector<QByteArray>();
+        for (qsizetype entry = 0; entry < std::max(commandLine.count, qsizetype(texts.size())); ++entry) {
+            if (entry < commandLine.count)
+                checkCommand(menu, entry);
+            if (entry < qsizetype(texts.size()) && texts[size_t(entry)].size() > m_options.displayWidth)
                 warning(m_tables.textLines[size_t(menu)].lineNumber,
                         QStringLiteral("%1 ist %2 Bytes lang, die Anzeige nur %3 breit.")
                             .arg(entryLabel(menu, entry))
                             .arg(texts[size_t(entry)].size())
                             .arg(m_options.displayWidth));
+        }
+    }
+
+    void checkCommand(int menu, qsizetype entry)
+    {
+        const MenuCommandLine &commandLine = m_tables.commandLines[size_t(menu)];
+        const int menuCount = m_tables.menuCount();
+        const MenuCommand &command = *m_tables.commandAt(menu, entry);
+        const int line = commandLine.lineNumber;
+        switch (m_reach.commandKind(menu, entry)) {
+        case MenuReach::Command::Routine:
+            if (command.isWithoutRoutine())
+                warning(line, QStringLiteral("%1 hat keine Routine (%2).")
+                                  .arg(entryLabel(menu, entry),
+                                       command.text.isEmpty() ? QStringLiteral("leer") : command.text));
+            break;
+        case MenuReach::Command::Submenu:
+        case MenuReach::Command::Unwalked:
+            break;
+        case MenuReach::Command::NoSuchMenu:
+            error(line, QStringLiteral("%1 öffnet das Menü %2, das es nicht gibt (Untermenüs 1 bis %3).")
+                            .arg(entryLabel(menu, entry), command.text)
+                            .arg(menuCount - 1));
+            break;
+        case MenuReach::Command::MenuReachedTwice:
+            error(line, QStringLiteral("%1 öffnet mit %2 dasselbe Menü wie %3.")
+                            .arg(entryLabel(menu, entry), command.text,
+                                 quoted(m_reach.menuName(command.value))));
+            break;
+        case MenuReach::Command::OwnSubtree:
+            error(line, QStringLiteral("%1 öffnet mit %2 %3, in dem es selbst steht.")
+                            .arg(entryLabel(menu, entry), command.text,
+                                 command.value == 0 || !m_reach.isReached(command.value)
+                                     ? QStringLiteral("ein Menü")
+                                     : QStringLiteral("das Menü %1").arg(quoted(m_reach.menuName(command.value)))));
+            break;
+        case MenuReach::Command::RoutineAsMenu:
+            error(line, QStringLiteral("%1 soll die Routine %2 anspringen; als Zahl nicht über der Menüanzahl %3 "
+                                       "öffnet das Gerät damit aber ein Menü.")
+                            .arg(entryLabel(menu, entry), quoted(command.text))
+                            .arg(menuCount));
+            break;
         }
     }
 

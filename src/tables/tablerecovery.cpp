@@ -6,6 +6,8 @@
 #include "menureach.h"
 #include "textfile/windows1252.h"
 
+#include <deque>
+
 namespace {
 
 constexpr int noSubmenu = -1;
@@ -126,15 +128,21 @@ QString displayTextOf(const QByteArray &bytes)
 }
 
 // The display texts of one menu as they stand in its line, so that the export writes the line
-// again; a text that is not written the way the export writes it is rebuilt from its bytes.
-QStringList displayTexts(const DeviceTables &tables, int menu, int &rebuilt)
+// again; a text that is not written the way the export writes it is rebuilt from its bytes
+// and kept in rebuilt.
+std::vector<QStringView> displayTexts(const DeviceTables &tables, int menu, std::deque<QString> &rebuilt)
 {
-    const std::vector<QByteArray> bytes = tables.entryTexts(menu);
-    const QStringView operands(tables.textLines[size_t(menu)].operands);
-    QStringList texts;
+    const MenuTextLine &line = tables.textLines[size_t(menu)];
+    const QByteArrayView lineBytes = QByteArrayView(tables.menueText).sliced(line.offset, line.size);
+    const QStringView operands(line.operands);
+    std::vector<QStringView> texts;
     qsizetype position = 0;
+    qsizetype byteStart = 0;
     bool inStep = true;
-    for (const QByteArray &entryBytes : bytes) {
+    while (byteStart < lineBytes.size()) {
+        const qsizetype byteEnd = lineBytes.indexOf('\0', byteStart);
+        const QByteArrayView entryBytes = lineBytes.sliced(byteStart, byteEnd - byteStart);
+        byteStart = byteEnd + 1;
         while (inStep && position < operands.size() && isBlank(operands[position]))
             ++position;
         inStep = inStep && position < operands.size() && operands[position] == u'\'';
@@ -150,42 +158,61 @@ QStringList displayTexts(const DeviceTables &tables, int menu, int &rebuilt)
             const QStringView inner = element.sliced(1, element.size() - 2);
             if (inner.contains(u'|'))
                 break;
-            if (!inner.contains(u'\'') ? Windows1252::encode(inner) == entryBytes
+            // A single quoted text gives one byte per character.
+            if (!inner.contains(u'\'') ? inner.size() == entryBytes.size()
                                        : assembleByteList(element).bytes == entryBytes) {
-                texts.append(inner.toString());
+                texts.push_back(inner);
                 found = next;
             }
         }
         if (found < 0) {
             inStep = false;
-            ++rebuilt;
-            texts.append(displayTextOf(entryBytes));
+            rebuilt.push_back(displayTextOf(entryBytes.toByteArray()));
+            texts.push_back(rebuilt.back());
         }
         position = found;
     }
     return texts;
 }
 
-// A node text whose display text is text: one that holds " :" keeps it only with an
-// annotation of its own behind it.
-QString nodeTextFor(const QString &displayText)
+// Outline numbers are written digit by digit, as a number per node would cost a string.
+void appendNumber(QString &text, qsizetype number)
 {
-    return displayText.contains(u" :") ? displayText + QStringLiteral(" :") : displayText;
+    char16_t digits[20];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    while (count > 0)
+        text += QChar(digits[--count]);
 }
 
-QString functionTextFor(const MenuCommand &command)
+// A node text whose display text is text: one that holds " :" keeps it only with an
+// annotation of its own behind it.
+void appendNodeText(QString &text, QStringView displayText)
+{
+    text += displayText;
+    if (displayText.contains(u" :"))
+        text += u" :";
+}
+
+void appendFunctionText(QString &text, const MenuCommand &command)
 {
     if (command.text == u"xxxxh")
-        return QString();
+        return;
     // A function text of spaces only gives an empty command.
-    return command.text.isEmpty() ? QStringLiteral(" ") : command.text;
+    if (command.text.isEmpty())
+        text += u' ';
+    text += command.text;
 }
 
 struct Level
 {
     int menu;
     qsizetype entry;
-    QStringList texts;
+    QString outlinePrefix; // the outline number of the submenu node and ".", or nothing
+    std::vector<QStringView> texts;
 };
 
 } // namespace
@@ -205,11 +232,11 @@ Outcome recoverMenuFile(const DeviceTables &tables, QByteArray &menuFile, QStrin
         followDevice(tables, submenus);
     }
 
-    int rebuilt = 0;
+    std::deque<QString> rebuilt;
     QString text;
-    QString outline;
+    text.reserve(tables.menueText.size() + tables.menueCmd.size() * 16);
     std::vector<Level> levels;
-    levels.push_back({0, 0, displayTexts(tables, 0, rebuilt)});
+    levels.push_back({0, 0, QString(), displayTexts(tables, 0, rebuilt)});
     while (!levels.empty()) {
         Level &level = levels.back();
         if (level.entry >= tables.commandLines[size_t(level.menu)].count) {
@@ -217,30 +244,29 @@ Outcome recoverMenuFile(const DeviceTables &tables, QByteArray &menuFile, QStrin
             continue;
         }
         const qsizetype entry = level.entry++;
-        outline.clear();
-        for (const Level &above : levels) {
-            if (!outline.isEmpty())
-                outline += u'.';
-            outline += QString::number(above.entry);
-        }
-        const int submenu = submenus[size_t(level.menu)][size_t(entry)];
-        text += outline;
+        const qsizetype lineStart = text.size();
+        text += level.outlinePrefix;
+        appendNumber(text, entry + 1);
+        const qsizetype outlineEnd = text.size();
         text += u'-';
-        text += nodeTextFor(level.texts[entry]);
+        appendNodeText(text, level.texts[size_t(entry)]);
         text += u'|';
+        const int submenu = submenus[size_t(level.menu)][size_t(entry)];
         if (submenu == noSubmenu)
-            text += functionTextFor(*tables.commandAt(level.menu, entry));
-        text += QStringLiteral("\r\n");
-        if (submenu != noSubmenu)
-            levels.push_back({submenu, 0, displayTexts(tables, submenu, rebuilt)});
+            appendFunctionText(text, *tables.commandAt(level.menu, entry));
+        text += u"\r\n";
+        if (submenu != noSubmenu) {
+            QString prefix = text.sliced(lineStart, outlineEnd - lineStart) + u'.';
+            levels.push_back({submenu, 0, std::move(prefix), displayTexts(tables, submenu, rebuilt)});
+        }
     }
     menuFile = Windows1252::encode(text);
 
     notes.append(QStringLiteral("Nicht in den Tabellen und daher verloren: Anmerkungen hinter „ :“, die "
                                 "Funktionstexte von Einträgen mit Untermenü und Leerzeichen um Routinennamen."));
-    if (rebuilt > 0)
+    if (!rebuilt.empty())
         notes.append(QStringLiteral("%1 Texte sind anders geschrieben als in der Assemblerdatei, ergeben aber "
                                     "dieselben Bytes.")
-                         .arg(rebuilt));
+                         .arg(rebuilt.size()));
     return Outcome::success();
 }

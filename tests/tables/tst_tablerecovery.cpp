@@ -110,6 +110,7 @@ void TestTableRecovery::recoveredMenuExportsTheSameBytes_data()
     QTest::newRow("deep") << Shape{"deep", 40, 2, 70} << 60;
     QTest::newRow("wide") << Shape{"wide", 3, 20, 25} << 30;
     QTest::newRow("bushy") << Shape{"bushy", 6, 6, 35} << 60;
+    QTest::newRow("one long chain") << Shape{"chain", 2000, 1, 100} << 3;
 }
 
 // For every menu the export accepts and whose texts list no 00h, the export of the menu

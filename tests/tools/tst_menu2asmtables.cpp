@@ -1,0 +1,233 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "testfiles.h"
+
+using namespace TestFiles;
+
+namespace {
+
+const QString measuringMenu = QStringLiteral(MEASURING_CASE "/menu.txt");
+const QString measuringAsm = QStringLiteral(EXPORT_TEST_CASES "/worked_example/expected.asm");
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray standardOutput;
+    QString standardError;
+};
+
+Run runTool(const QStringList &arguments, const QString &workingDirectory)
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    process.start(QStringLiteral(MENU2ASM_PATH), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        qFatal("menu2asm did not finish normally");
+    return {process.exitCode(), process.readAllStandardOutput(), QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+// A directory with Menü.txt (the measuring menu) and Menü.asm (its export).
+struct Workspace
+{
+    Workspace()
+    {
+        QFile::copy(measuringMenu, path(QStringLiteral("Menü.txt")));
+        QFile::copy(measuringAsm, path(QStringLiteral("Menü.asm")));
+    }
+    QString path(const QString &name) const { return directory.filePath(name); }
+    Run run(const QStringList &arguments) const { return runTool(arguments, directory.path()); }
+
+    QTemporaryDir directory;
+};
+
+} // namespace
+
+class TestMenu2AsmTables : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesTheExportToStandardOutput();
+    void checks_data();
+    void checks();
+    void walksThroughKeys();
+    void walksLinesOfKeysFromStandardInput();
+    void recoversAMenuFile();
+    void refusesWrongUsage_data();
+    void refusesWrongUsage();
+};
+
+void TestMenu2AsmTables::writesTheExportToStandardOutput()
+{
+    const Workspace workspace;
+    const Run run = workspace.run({QStringLiteral("Menü.txt"), QStringLiteral("-o"), QStringLiteral("-")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.standardError, QString());
+    QCOMPARE(run.standardOutput, readBytes(measuringAsm));
+    QVERIFY(!QFile::exists(workspace.path(QStringLiteral("-"))));
+}
+
+void TestMenu2AsmTables::checks_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("asmFile");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+
+    const QString menu = QStringLiteral("Menü.txt");
+    const QString assembler = QStringLiteral("Menü.asm");
+    const QString info = QStringLiteral("Warnung: Eintrag „Start > Info“ hat keine Routine (xxxxh).\n");
+    const QByteArray fresh = readBytes(measuringAsm);
+    QByteArray stale = fresh;
+    stale.replace("MessI", "MessJ");
+    QByteArray reformatted = fresh;
+    reformatted.replace("\r\n", "\n");
+    QByteArray broken = fresh;
+    broken.replace("MenueEntrys:        DB 06h, 0Ch", "MenueEntrys:        DB 06h, 0Dh");
+
+    QTest::newRow("assembler file") << QStringList{QStringLiteral("--check"), assembler} << fresh << 0
+                                    << QStringLiteral("Menü.asm:12: ") + info;
+    QTest::newRow("menu file") << QStringList{QStringLiteral("--check"), menu} << fresh << 0
+                               << QStringLiteral("Menü.txt: ") + info;
+    QTest::newRow("an error") << QStringList{QStringLiteral("--check"), assembler} << broken << 1
+                              << QStringLiteral("Menü.asm:5: Fehler: Menü „Start“: MenueEntrys gibt 0Dh an, sein Text "
+                                                "hat 12 Bytes (0Ch).\nMenü.asm:12: ")
+                                     + info;
+    QTest::newRow("width") << QStringList{QStringLiteral("--check"), QStringLiteral("--width"), QStringLiteral("5"), menu}
+                           << fresh << 0
+                           << QStringLiteral("Menü.txt: Warnung: Eintrag „Start > Messen“ ist 6 Bytes lang, die "
+                                             "Anzeige nur 5 breit.\nMenü.txt: ")
+                                  + info
+                                  + QStringLiteral("Menü.txt: Warnung: Eintrag „Start > Messen > Spannung“ ist 8 Bytes "
+                                                   "lang, die Anzeige nur 5 breit.\n");
+    QTest::newRow("up to date") << QStringList{QStringLiteral("--check"), menu, assembler} << fresh << 0
+                                << QStringLiteral("Menü.asm:12: ") + info;
+    QTest::newRow("stale") << QStringList{QStringLiteral("--check"), assembler, menu} << stale << 1
+                           << QStringLiteral("Menü.asm:12: ") + info
+                                  + QStringLiteral("Menü.asm:6: Fehler: Die Assemblerdatei ist nicht, was „Menü.txt“ "
+                                                   "jetzt exportiert: sie unterscheiden sich zuerst im Menü „Start > "
+                                                   "Messen“.\n");
+    QTest::newRow("same tables, other line ends")
+        << QStringList{QStringLiteral("--check"), menu, assembler} << reformatted << 1
+        << QStringLiteral("Menü.asm:12: ") + info
+               + QStringLiteral("Menü.asm: Fehler: Die Assemblerdatei ist nicht, was „Menü.txt“ jetzt exportiert: die "
+                                "Tabellen stimmen überein, aber Kommentare, Leerzeichen oder Zeilenenden nicht.\n");
+}
+
+void TestMenu2AsmTables::checks()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, asmFile);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    const Workspace workspace;
+    writeBytes(workspace.path(QStringLiteral("Menü.asm")), asmFile);
+
+    const Run run = workspace.run(arguments);
+
+    QCOMPARE(QString::fromLocal8Bit(run.standardOutput), output);
+    QCOMPARE(run.standardError, QString());
+    QCOMPARE(run.exitCode, exitCode);
+}
+
+// The worked example shows the same screens from its menu file and from its assembler file.
+void TestMenu2AsmTables::walksThroughKeys()
+{
+    const Workspace workspace;
+    const QString keys = QStringLiteral("enter down enter up enter down enter back back up");
+    const QByteArray expected = readBytes(QStringLiteral(TOOL_TEST_CASES "/walk-worked-example.txt"));
+    for (const QString &file : {QStringLiteral("Menü.txt"), QStringLiteral("Menü.asm")}) {
+        const Run run = workspace.run({QStringLiteral("--walk"), file, QStringLiteral("--keys"), keys});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.standardError, QString());
+        QCOMPARE(run.standardOutput, expected);
+    }
+    const Run small = workspace.run({QStringLiteral("--walk"), QStringLiteral("Menü.asm"), QStringLiteral("--display"),
+                                     QStringLiteral("6x1"), QStringLiteral("--keys"), QStringLiteral("enter enter")});
+    QCOMPARE(small.exitCode, 0);
+    QVERIFY2(small.standardOutput.endsWith("Menü 2: Start > Messen\n  +------+\n> |Spannu|\n  +------+\n"),
+             small.standardOutput.constData());
+}
+
+void TestMenu2AsmTables::walksLinesOfKeysFromStandardInput()
+{
+    const Workspace workspace;
+    QProcess process;
+    process.setWorkingDirectory(workspace.directory.path());
+    process.start(QStringLiteral(MENU2ASM_PATH), {QStringLiteral("--walk"), QStringLiteral("Menü.asm")});
+    process.write("\n"            // an empty line is Enter
+                  "d e\n"         // two keys in one line
+                  "\x1b[A\n"      // the arrow up, as a terminal passes it in a line
+                  "links\n"       // no key: said, and the walk goes on
+                  "q\n"
+                  "down\n");      // after q nothing more is read
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    QCOMPARE(output.count(QStringLiteral("\n-- ")), 5);
+    QVERIFY(output.contains(QStringLiteral("-- up --\nMenü 1: Start\n  +--------------------+\n> |Messen")));
+    QVERIFY(output.contains(QStringLiteral("Unbekannte Taste „links“.")));
+}
+
+void TestMenu2AsmTables::recoversAMenuFile()
+{
+    const Workspace workspace;
+    const Run run = workspace.run(
+        {QStringLiteral("--recover"), QStringLiteral("Menü.asm"), QStringLiteral("-o"), QStringLiteral("Neu.txt")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.standardError.startsWith(QStringLiteral("menu2asm: Nicht in den Tabellen und daher verloren: ")),
+             qPrintable(run.standardError));
+    QCOMPARE(readBytes(workspace.path(QStringLiteral("Neu.txt"))),
+             QByteArray("1-Start|\r\n1.1-Messen|\r\n1.1.1-Spannung|MessU\r\n1.1.2-Strom|MessI\r\n1.2-Info|\r\n"));
+
+    const Run again = workspace.run({QStringLiteral("Neu.txt"), QStringLiteral("-o"), QStringLiteral("-")});
+    QCOMPARE(again.standardOutput, readBytes(measuringAsm));
+
+    const Run toOutput =
+        workspace.run({QStringLiteral("--recover"), QStringLiteral("Menü.asm"), QStringLiteral("-o"), QStringLiteral("-")});
+    QCOMPARE(toOutput.standardOutput, readBytes(workspace.path(QStringLiteral("Neu.txt"))));
+
+    const Run menuFile = workspace.run(
+        {QStringLiteral("--recover"), QStringLiteral("Menü.txt"), QStringLiteral("-o"), QStringLiteral("Neu2.txt")});
+    QCOMPARE(menuFile.exitCode, 1);
+    QVERIFY(!QFile::exists(workspace.path(QStringLiteral("Neu2.txt"))));
+}
+
+void TestMenu2AsmTables::refusesWrongUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    const QString asmFile = QStringLiteral("Menü.asm");
+    QTest::newRow("two modes") << QStringList{QStringLiteral("--check"), QStringLiteral("--walk"), asmFile};
+    QTest::newRow("three files") << QStringList{QStringLiteral("--check"), asmFile, asmFile, asmFile};
+    QTest::newRow("two assembler files") << QStringList{QStringLiteral("--check"), asmFile, asmFile};
+    QTest::newRow("width without check") << QStringList{QStringLiteral("--width"), QStringLiteral("20"), asmFile};
+    QTest::newRow("width not a number")
+        << QStringList{QStringLiteral("--check"), QStringLiteral("--width"), QStringLiteral("breit"), asmFile};
+    QTest::newRow("keys without walk") << QStringList{QStringLiteral("--keys"), QStringLiteral("up"), asmFile};
+    QTest::newRow("unknown key")
+        << QStringList{QStringLiteral("--walk"), asmFile, QStringLiteral("--keys"), QStringLiteral("up links")};
+    QTest::newRow("display of no size")
+        << QStringList{QStringLiteral("--walk"), asmFile, QStringLiteral("--display"), QStringLiteral("20")};
+    QTest::newRow("recover without -o") << QStringList{QStringLiteral("--recover"), asmFile};
+    QTest::newRow("check with -o")
+        << QStringList{QStringLiteral("--check"), asmFile, QStringLiteral("-o"), QStringLiteral("x")};
+}
+
+void TestMenu2AsmTables::refusesWrongUsage()
+{
+    QFETCH(QStringList, arguments);
+    const Workspace workspace;
+    const Run run = workspace.run(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.standardError.startsWith(QStringLiteral("menu2asm: ")), qPrintable(run.standardError));
+    QCOMPARE(run.standardError.count(u'\n'), 1);
+    QCOMPARE(run.standardOutput, QByteArray());
+}
+
+QTEST_GUILESS_MAIN(TestMenu2AsmTables)
+#include "tst_menu2asmtables.moc"
