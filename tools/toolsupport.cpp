@@ -4,11 +4,9 @@
 #include "model/menutree.h"
 #include "tables/asmtablesreader.h"
 #include "tables/exportedtables.h"
+#include "textfile/textfilereader.h"
 #include "textfile/textfilewriter.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -29,18 +27,7 @@ void printLine(const QString &line)
 
 Outcome readInputFile(const QString &path, QByteArray &bytes)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    if (!QFileInfo::exists(path))
-        return Outcome::failure(QStringLiteral("Die Datei „%1“ gibt es nicht.").arg(shown));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Outcome::failure(
-            QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2").arg(shown, file.errorString()));
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Outcome::failure(QStringLiteral("Die Datei „%1“ konnte nicht vollständig gelesen werden: %2")
-                                    .arg(shown, file.errorString()));
-    return Outcome::success();
+    return readWholeFile(path, menuFileByteLimit, bytes);
 }
 
 Outcome writeOutput(const QString &path, const QByteArray &bytes)

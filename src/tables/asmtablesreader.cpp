@@ -51,6 +51,17 @@ QStringView trimmedBlanks(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
+QStringView withoutSpaces(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
 Outcome refused(int lineNumber, const QString &reason)
 {
     return Outcome::failure(QStringLiteral("Zeile %1: %2").arg(lineNumber).arg(reason));
@@ -209,9 +220,10 @@ private:
             qsizetype comma = operands.indexOf(u',', position);
             const qsizetype end = comma < 0 ? operands.size() : comma;
             MenuCommand command;
-            const QStringView text = trimmedBlanks(operands.sliced(position, end - position));
+            // The export keeps tabs around a routine; an assembler skips them before a number.
+            const QStringView text = withoutSpaces(operands.sliced(position, end - position));
             quint32 value = 0;
-            if (readNumber(text, value)) {
+            if (readNumber(trimmedBlanks(text), value)) {
                 if (value > 0xFFFF)
                     return refused(lineNumber,
                                    QStringLiteral("Der Wert „%1“ passt nicht in ein Wort.").arg(text));

@@ -38,7 +38,7 @@ const QStringList displayTexts = {
 const QStringList functionTexts = {
     QStringLiteral("MessU"), QStringLiteral(" MessI "), QStringLiteral("   "), QString(),
     QStringLiteral("xxxxh"), QStringLiteral("XXXXH"),   QStringLiteral("3"), QStringLiteral("0002h"),
-    QStringLiteral("1000h"), QStringLiteral("Don't"),   QStringLiteral("Rück|kehr"),
+    QStringLiteral("1000h"), QStringLiteral("Don't"),   QStringLiteral("Rück|kehr"), QStringLiteral("\tTab \t"),
 };
 
 struct Shape
