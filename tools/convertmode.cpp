@@ -4,12 +4,19 @@
 #include "export/asmexport.h"
 #include "menufile/menufile.h"
 #include "model/menutree.h"
+#include "textfile/samefile.h"
+
+#include <QDir>
 
 namespace {
 
 // The same bytes as the editor's "export" writes for the tree of the menu file.
 Outcome convert(const QString &menuFile, const QString &asmFile)
 {
+    // Without -o, a menu file named *.asm is its own assembler file.
+    if (isSameFile(menuFile, asmFile))
+        return Outcome::failure(QStringLiteral("Die Assemblerdatei „%1“ ist die Menüdatei selbst; sie bleibt, wie sie ist.")
+                                    .arg(QDir::toNativeSeparators(asmFile)));
     MenuTree tree;
     QString lastKey;
     if (Outcome read = readMenuFile(menuFile, tree, lastKey); !read)

@@ -60,10 +60,10 @@ void appendByteValue(QString &table, qsizetype value)
 }
 
 // first opens its level list, so the list is first with all later siblings.
-int entryCount(const MenuTree &tree, const MenuNode *first)
+qsizetype entryCount(const MenuTree &tree, const MenuNode *first)
 {
     const MenuNode *parent = first->parent();
-    return (parent ? parent->childCount() : tree.topLevelCount()) - first->row();
+    return qsizetype(parent ? parent->childCount() : tree.topLevelCount()) - first->row();
 }
 
 // A tag that carries 0 already is left alone, which spares a new tag per node on every export.
@@ -88,6 +88,22 @@ Outcome checkEncodable(const MenuNode *node, QStringView written, const QString 
     return Outcome::failure(QStringLiteral("%1 des Eintrags %2 enthält das Zeichen „%3“, das es in "
                                            "Windows-1252 nicht gibt.")
                                 .arg(what, entryName(node), characterAt(written, position).toString()));
+}
+
+// A control character (tab excepted) would stand raw in a DB or DW line, where no assembler
+// reads it as meant. The menu file holds it; only the export refuses it.
+Outcome checkControlCharacters(const MenuNode *node, QStringView written, const QString &what)
+{
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const char16_t c = written[i].unicode();
+        if ((c < 0x20 && c != u'\t') || c == 0x7F)
+            return Outcome::failure(QStringLiteral("%1 des Eintrags %2 enthält an Stelle %3 das Steuerzeichen %4h, "
+                                                   "das in der Assemblerdatei nicht stehen kann.")
+                                        .arg(what, entryName(node))
+                                        .arg(i + 1)
+                                        .arg(QString::number(c, 16).toUpper().rightJustified(2, u'0')));
+    }
+    return Outcome::success();
 }
 
 // An element that is no list of DB operands: a quote left open, text after a closing quote,
@@ -150,6 +166,8 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
         const QStringView display = displayText(node->text());
         if (Outcome encodable = checkEncodable(node, display, QStringLiteral("Der Text")); !encodable)
             return encodable;
+        if (Outcome plain = checkControlCharacters(node, display, QStringLiteral("Der Text")); !plain)
+            return plain;
         const qsizetype elementStart = textLine.size();
         textLine += u'\'';
         textLine += display;
@@ -180,6 +198,8 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
             const QStringView command = commandOf(function);
             if (Outcome encodable = checkEncodable(node, command, QStringLiteral("Die Funktion")); !encodable)
                 return encodable;
+            if (Outcome plain = checkControlCharacters(node, command, QStringLiteral("Die Funktion")); !plain)
+                return plain;
             commands += command;
         }
         commands += u", ";
@@ -192,7 +212,7 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
 
 Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering)
 {
-    const int entries = entryCount(tree, first);
+    const qsizetype entries = entryCount(tree, first);
     if (entries > maxByteValue)
         return Outcome::failure(QStringLiteral("Das %1 hat %2 Einträge; höchstens %3 sind möglich.")
                                     .arg(menuName(first))
@@ -233,18 +253,20 @@ Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes)
     if (tree.isEmpty())
         return Outcome::failure(QStringLiteral("Das Menü ist leer."));
 
-    AsmTables tables;
-    MenuNumbering numbering;
-    if (Outcome emitted = EmitMenuLevel(tree, tree.first(), tables, numbering); !emitted)
-        return emitted;
-    // Menu i is formed by the children of the i-th submenu node numbered; emitting it may
-    // number further submenu nodes, so the list grows while it is walked.
-    for (size_t i = 0; i < numbering.submenus.size(); ++i) {
-        if (Outcome emitted = EmitMenuLevel(tree, numbering.submenus[i]->child(), tables, numbering); !emitted)
+    return refusedWhenOutOfMemory([&] {
+        AsmTables tables;
+        MenuNumbering numbering;
+        if (Outcome emitted = EmitMenuLevel(tree, tree.first(), tables, numbering); !emitted)
             return emitted;
-    }
-    bytes = fileBytes(tables);
-    return Outcome::success();
+        // Menu i is formed by the children of the i-th submenu node numbered; emitting it may
+        // number further submenu nodes, so the list grows while it is walked.
+        for (size_t i = 0; i < numbering.submenus.size(); ++i) {
+            if (Outcome emitted = EmitMenuLevel(tree, numbering.submenus[i]->child(), tables, numbering); !emitted)
+                return emitted;
+        }
+        bytes = fileBytes(tables);
+        return Outcome::success();
+    });
 }
 
 QString asmFileName(const QString &menuFile)

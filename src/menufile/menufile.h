@@ -21,10 +21,9 @@ Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes);
 // empty. lastKey becomes the key of the last line, or empty for a file without lines.
 Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &lastKey);
 
-// No real menu file comes near this size: a million entries take about 30 MB, and the
-// device's tables hold at most 32,767 menus of 255 entries. A larger file, or a device that
-// never ends, is refused before it fills the memory.
-constexpr qint64 menuFileByteLimit = qint64(256) * 1024 * 1024;
+// No real menu file comes near this size: a million entries take about 30 MB. A larger file,
+// or a device that never ends, is refused before it fills the memory.
+constexpr qint64 menuFileByteLimit = qint64(64) * 1024 * 1024;
 
 // Reads the menu file at path into scratch, as decodeMenuFile does; a missing or unreadable
 // file, or one larger than menuFileByteLimit, is refused with its name and the cause.

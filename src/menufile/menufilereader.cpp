@@ -4,6 +4,7 @@
 #include "model/menutree.h"
 #include "model/quotedtext.h"
 #include "textfile/textfilereader.h"
+#include "textfile/utf8scan.h"
 #include "textfile/windows1252.h"
 
 #include <QDir>
@@ -20,9 +21,14 @@ struct MenuLine
     QStringView functionText;
 };
 
-// Gives the lines of a decoded file one after the other. A line ends at LF, with a CR
-// before it dropped; the last line needs no line end, and a line end at the very end of
-// the file starts no further line.
+Outcome refusedLine(qsizetype lineNumber, const QString &reason)
+{
+    return Outcome::failure(QStringLiteral("Zeile %1: %2").arg(lineNumber).arg(reason));
+}
+
+// Gives the lines of a decoded file one after the other. A line ends at CR LF, at LF or at
+// a CR alone; the last line needs no line end, and a line end at the very end of the file
+// starts no further line.
 class LineReader
 {
 public:
@@ -33,13 +39,14 @@ public:
 
     QStringView nextLine()
     {
-        const qsizetype lineFeed = m_text.indexOf(u'\n', m_position);
-        const qsizetype end = lineFeed < 0 ? m_text.size() : lineFeed;
-        qsizetype lineEnd = end;
-        if (lineFeed >= 0 && lineEnd > m_position && m_text[lineEnd - 1] == u'\r')
-            --lineEnd;
-        const QStringView line = m_text.sliced(m_position, lineEnd - m_position);
-        m_position = end + 1;
+        const char16_t *const text = m_text.utf16();
+        const qsizetype size = m_text.size();
+        qsizetype end = m_position;
+        while (end < size && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        const QStringView line = m_text.sliced(m_position, end - m_position);
+        const bool crLf = end + 1 < size && text[end] == u'\r' && text[end + 1] == u'\n';
+        m_position = end + (crLf ? 2 : 1);
         ++m_lineNumber;
         return line;
     }
@@ -50,9 +57,35 @@ private:
     qsizetype m_lineNumber = 0;
 };
 
-Outcome refusedLine(qsizetype lineNumber, const QString &reason)
+// The line of the byte at offset, counted as LineReader counts lines.
+qsizetype lineOfOffset(QByteArrayView bytes, qsizetype offset)
 {
-    return Outcome::failure(QStringLiteral("Zeile %1: %2").arg(lineNumber).arg(reason));
+    qsizetype line = 1;
+    for (qsizetype i = 0; i < offset; ++i) {
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
+            ++line;
+    }
+    return line;
+}
+
+// Menu files are Windows-1252, but a text editor may have saved one as UTF-8: with the
+// byte-order mark, or without it but with a character beyond ASCII as a multi-byte sequence,
+// which no Windows-1252 file of real text forms. Such a file is read as UTF-8.
+Outcome decodedText(const QByteArray &bytes, QString &text)
+{
+    static constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
+    const bool marked = bytes.startsWith(byteOrderMark);
+    const QByteArrayView body = marked ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    const Utf8Scan scan = scanUtf8(body);
+    if (marked && !scan.valid)
+        return refusedLine(lineOfOffset(body, scan.firstInvalid),
+                           QStringLiteral("Die Datei beginnt mit der Kennung für UTF-8, doch hier stehen Bytes, die "
+                                          "kein UTF-8 sind."));
+    if (marked || (scan.valid && scan.multiByte))
+        text = QString::fromUtf8(body);
+    else
+        text = Windows1252::decode(bytes);
+    return Outcome::success();
 }
 
 Outcome splitLine(QStringView line, qsizetype lineNumber, MenuLine &parts)
@@ -148,12 +181,16 @@ Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &last
 {
     Q_ASSERT(scratch.isEmpty());
     QString key;
-    const QString text = Windows1252::decode(bytes);
-    const Outcome outcome = [&] {
-        scratch.reserve(text.count(u'\n') + 1);
+    const Outcome outcome = refusedWhenOutOfMemory([&] {
+        QString text;
+        if (Outcome decoded = decodedText(bytes, text); !decoded)
+            return decoded;
+        // A guess for speed only, held low so that a file of line ends claims no memory.
+        constexpr qsizetype maxReserved = qsizetype(1) << 21;
+        scratch.reserve(qMin(text.count(u'\n') + 1, maxReserved));
         const MenuTree::BulkInsertion insertion(scratch);
         return addNodes(text, scratch, key);
-    }();
+    });
     if (!outcome) {
         scratch.clear();
         return outcome;
@@ -165,7 +202,7 @@ Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &last
 Outcome readMenuFile(const QString &path, MenuTree &scratch, QString &lastKey)
 {
     QByteArray bytes;
-    if (Outcome read = readWholeFile(path, menuFileByteLimit, bytes); !read)
+    if (Outcome read = refusedWhenOutOfMemory([&] { return readWholeFile(path, menuFileByteLimit, bytes); }); !read)
         return read;
     return decodeMenuFile(bytes, scratch, lastKey);
 }

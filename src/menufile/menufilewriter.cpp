@@ -122,18 +122,20 @@ const MenuNode *nextInWalk(const MenuNode *node, int &level)
 
 Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
 {
-    constexpr qsizetype expectedLineLength = 32;
-    QString lines;
-    lines.reserve(tree.nodeCount() * expectedLineLength);
-    OutlineNumber outlineNumber;
-    int level = 0;
-    for (const MenuNode *node = tree.first(); node; node = nextInWalk(node, level)) {
-        outlineNumber.moveTo(level);
-        if (Outcome appended = appendLine(lines, node, outlineNumber.text()); !appended)
-            return appended;
-    }
-    bytes = Windows1252::encode(lines);
-    return Outcome::success();
+    return refusedWhenOutOfMemory([&] {
+        constexpr qsizetype expectedLineLength = 32;
+        QString lines;
+        lines.reserve(tree.nodeCount() * expectedLineLength);
+        OutlineNumber outlineNumber;
+        int level = 0;
+        for (const MenuNode *node = tree.first(); node; node = nextInWalk(node, level)) {
+            outlineNumber.moveTo(level);
+            if (Outcome appended = appendLine(lines, node, outlineNumber.text()); !appended)
+                return appended;
+        }
+        bytes = Windows1252::encode(lines);
+        return Outcome::success();
+    });
 }
 
 Outcome SaveMenuFile(EditorState &state)

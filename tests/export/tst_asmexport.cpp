@@ -265,6 +265,22 @@ void TestAsmExport::refusesWithoutWriting_data()
     QTest::newRow("character beyond 16 bits") << QStringList{QStringLiteral("Lachen 😀")}
                                               << QStringLiteral("Der Text des Eintrags „Lachen 😀“ enthält das Zeichen "
                                                                 "„😀“, das es in Windows-1252 nicht gibt.");
+    QTest::newRow("NUL in a text")
+        << QStringList{QStringLiteral("Start"), u"  Ein\u0000Aus"_qs}
+        << QStringLiteral("Der Text des Eintrags „Start > Ein␀Aus“ enthält an Stelle 4 das Steuerzeichen 00h, das in "
+                          "der Assemblerdatei nicht stehen kann.");
+    QTest::newRow("escape in a text")
+        << QStringList{u"\u001b[2J"_qs}
+        << QStringLiteral("Der Text des Eintrags „␛[2J“ enthält an Stelle 1 das Steuerzeichen 1Bh, das in der "
+                          "Assemblerdatei nicht stehen kann.");
+    QTest::newRow("CR in a function")
+        << QStringList{u"Messen |Mess\rU"_qs}
+        << QStringLiteral("Die Funktion des Eintrags „Messen“ enthält an Stelle 5 das Steuerzeichen 0Dh, das in der "
+                          "Assemblerdatei nicht stehen kann.");
+    QTest::newRow("DEL in a function")
+        << QStringList{u"Messen | MessU\u007f"_qs}
+        << QStringLiteral("Die Funktion des Eintrags „Messen“ enthält an Stelle 6 das Steuerzeichen 7Fh, das in der "
+                          "Assemblerdatei nicht stehen kann.");
     QTest::newRow("long text quoted short")
         << QStringList{QString(1000000, u'x') + u'Ω'}
         << u"Der Text des Eintrags „"_qs + QString(24, u'x')

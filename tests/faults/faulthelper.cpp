@@ -14,9 +14,9 @@
 
 // Runs one file operation of the editor in a process of its own, so that a test can run it
 // as another user or kill it while it writes:
-//     faulthelper save|export|load DIRECTORY NODES
+//     faulthelper save|export|load DIRECTORY NODES [TEXTLENGTH]
 //         prints the outcome's message; exit 0 done, 1 refused, 3 the tree changed although
-//         the operation was refused;
+//         the operation was refused; with TEXTLENGTH every node text is that many "x";
 //     faulthelper versions-menu|versions-asm DIRECTORY NODES
 //         writes the menu file or the assembler file of two slightly different menus of NODES
 //         entries, as the files 0 and 1 in DIRECTORY;
@@ -25,7 +25,7 @@
 //         "schreibt" before each write.
 namespace {
 
-void buildMenu(MenuTree &tree, int nodeCount, const QString &variant)
+void buildMenu(MenuTree &tree, int nodeCount, const QString &variant, qsizetype textLength = 0)
 {
     constexpr int entriesPerMenu = 8;
     std::vector<MenuNode *> nodes;
@@ -33,7 +33,7 @@ void buildMenu(MenuTree &tree, int nodeCount, const QString &variant)
     QString key;
     for (int i = 0; i < nodeCount; ++i) {
         key = NextKey(key);
-        const QString text = QStringLiteral("Menüpunkt %1%2").arg(i).arg(variant);
+        const QString text = textLength > 0 ? QString(textLength, u'x') : QStringLiteral("Menüpunkt %1%2").arg(i).arg(variant);
         MenuNode *node = i < entriesPerMenu ? tree.addTopLevel(key, text)
                                             : tree.addChildTo(nodes[size_t(i / entriesPerMenu - 1)], key, text);
         if (i % 3 != 0)
@@ -42,10 +42,17 @@ void buildMenu(MenuTree &tree, int nodeCount, const QString &variant)
     }
 }
 
+// Texts by their hash, so that the snapshot of a huge text needs no memory of its own.
 QStringList snapshot(const MenuTree &tree)
 {
     QStringList lines;
-    tree.forEachNode([&](MenuNode *node) { lines.append(node->key() + u' ' + node->text() + u'|' + GetFunction(node)); });
+    tree.forEachNode([&](MenuNode *node) {
+        lines.append(QStringLiteral("%1 %2 %3 %4")
+                         .arg(node->key())
+                         .arg(node->level())
+                         .arg(qHash(node->text()))
+                         .arg(qHash(GetFunction(node))));
+    });
     return lines;
 }
 
@@ -85,7 +92,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 4)
+    if (arguments.size() != 4 && arguments.size() != 5)
         return 2;
     const QString mode = arguments[1];
     if (mode == u"rewrite")
@@ -97,7 +104,7 @@ int main(int argc, char *argv[])
     state.startUp(arguments[2]);
 
     state.tree().clear();
-    buildMenu(state.tree(), nodeCount, QString());
+    buildMenu(state.tree(), nodeCount, QString(), arguments.size() == 5 ? arguments[4].toLongLong() : 0);
     const QStringList before = snapshot(state.tree());
     Outcome outcome = Outcome::success();
     if (mode == u"save")

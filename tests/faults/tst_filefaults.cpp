@@ -159,6 +159,8 @@ private slots:
     void readOnlyFileSystemIsNamed();
     void unprivilegedUser_data();
     void unprivilegedUser();
+    void allocationFailureIsARefusal_data();
+    void allocationFailureIsARefusal();
     void killedWhileWritingLeavesAWholeFile_data();
     void killedWhileWritingLeavesAWholeFile();
 };
@@ -209,9 +211,9 @@ void TestFileFaults::readFailureNamesItsCause_data()
 
     QTest::newRow("folder") << u"folder"_qs << u"Unter diesem Namen steht ein Ordner, keine Datei."_qs;
     QTest::newRow("one byte beyond the bound")
-        << u"too large"_qs << u"Sie ist größer als 256 MiB (268.435.456 Bytes)."_qs;
+        << u"too large"_qs << u"Sie ist größer als 64 MiB (67.108.864 Bytes)."_qs;
 #ifdef Q_OS_UNIX
-    QTest::newRow("endless device") << u"/dev/zero"_qs << u"Sie ist größer als 256 MiB (268.435.456 Bytes)."_qs;
+    QTest::newRow("endless device") << u"/dev/zero"_qs << u"Sie ist größer als 64 MiB (67.108.864 Bytes)."_qs;
 #endif
 }
 
@@ -392,6 +394,52 @@ void TestFileFaults::unprivilegedUser()
             QCOMPARE(readBytes(path), old);
     }
     QCOMPARE(filesIn(directory), file.isEmpty() ? QStringList() : QStringList{file});
+}
+
+void TestFileFaults::allocationFailureIsARefusal_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("sizes");
+
+    // Two entries of 3,000,000 characters each: every text fits the limit, both together do not.
+    QTest::newRow("load") << u"load"_qs << QStringList{u"1"_qs};
+    QTest::newRow("save") << u"save"_qs << QStringList{u"2"_qs, u"3000000"_qs};
+    QTest::newRow("export") << u"export"_qs << QStringList{u"2"_qs, u"3000000"_qs};
+}
+
+// The address sanitizer can fail every allocation above a size, as a full memory would; the
+// operation must then refuse, leaving the tree as it was, instead of ending the process.
+void TestFileFaults::allocationFailureIsARefusal()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, sizes);
+#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if !__has_feature(address_sanitizer)
+    QSKIP("only the sanitizer build can make allocations fail");
+#endif
+#else
+    QSKIP("only the sanitizer build can make allocations fail");
+#endif
+#endif
+    QTemporaryDir directory;
+    if (mode == u"load") {
+        QFile file(directory.filePath(u"Menü.txt"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(40 * 1024 * 1024));
+    }
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"ASAN_OPTIONS"_qs, u"max_allocation_size_mb=8:allocator_may_return_null=1:detect_leaks=0"_qs);
+    helper.setProcessEnvironment(environment);
+    helper.start(QStringLiteral(FAULTHELPER_PATH), QStringList{mode, directory.path()} + sizes);
+    QVERIFY(helper.waitForFinished(60000));
+
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(helper.exitCode() != 3, "the tree changed although the operation was refused");
+    QCOMPARE(helper.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(helper.readAllStandardOutput()).trimmed(),
+             u"Der Arbeitsspeicher reicht dafür nicht aus; nichts wurde geändert."_qs);
 }
 
 void TestFileFaults::killedWhileWritingLeavesAWholeFile_data()

@@ -6,6 +6,9 @@
 
 #include "testfiles.h"
 
+#include <filesystem>
+#include <system_error>
+
 using TestFiles::readBytes;
 
 namespace {
@@ -48,6 +51,8 @@ private slots:
     void convertsOrRefuses_data();
     void convertsOrRefuses();
     void showsHelpAndVersion();
+    void refusesToOverwriteItsInput_data();
+    void refusesToOverwriteItsInput();
 };
 
 void TestMenu2Asm::convertsOrRefuses_data()
@@ -140,6 +145,55 @@ void TestMenu2Asm::showsHelpAndVersion()
     const Run version = runTool({QStringLiteral("--version")}, directory.path());
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.standardOutput, QStringLiteral("menu2asm " MENU2ASM_VERSION "\n"));
+}
+
+void TestMenu2Asm::refusesToOverwriteItsInput_data()
+{
+    QTest::addColumn<QString>("menuFile");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QStringList>("arguments");
+
+    const QString menuFile = QStringLiteral("Menü.txt");
+    const QString o = QStringLiteral("-o");
+    QTest::newRow("-o the menu file") << menuFile << QString() << QStringList{menuFile, o, menuFile};
+    QTest::newRow("-o the menu file, written otherwise")
+        << menuFile << QString() << QStringList{menuFile, o, QStringLiteral("%DIR%/./Menü.txt")};
+    QTest::newRow("-o a symbolic link to the menu file")
+        << menuFile << QStringLiteral("symbolic") << QStringList{menuFile, o, QStringLiteral("link.asm")};
+    QTest::newRow("-o a hard link of the menu file")
+        << menuFile << QStringLiteral("hard") << QStringList{menuFile, o, QStringLiteral("link.asm")};
+    QTest::newRow("a menu file named like its assembler file")
+        << QStringLiteral("menu.asm") << QString() << QStringList{QStringLiteral("menu.asm")};
+}
+
+void TestMenu2Asm::refusesToOverwriteItsInput()
+{
+    QFETCH(QString, menuFile);
+    QFETCH(QString, link);
+    QFETCH(QStringList, arguments);
+    QTemporaryDir directory;
+    const QString menuPath = directory.filePath(menuFile);
+    QVERIFY(QFile::copy(measuringMenu, menuPath));
+    const QString linkPath = directory.filePath(QStringLiteral("link.asm"));
+    if (link == u"symbolic") {
+        QVERIFY(QFile::link(menuPath, linkPath));
+    } else if (link == u"hard") {
+        std::error_code error;
+        std::filesystem::create_hard_link(menuPath.toStdU16String(), linkPath.toStdU16String(), error);
+        if (error)
+            QSKIP("this file system has no hard links");
+    }
+    const QStringList filesBefore = QDir(directory.path()).entryList(QDir::Files, QDir::Name);
+    arguments.replaceInStrings(QStringLiteral("%DIR%"), directory.path());
+
+    const Run run = runTool(arguments, directory.path());
+
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.standardError.startsWith(QStringLiteral("menu2asm: Die Assemblerdatei „")), qPrintable(run.standardError));
+    QVERIFY2(run.standardError.endsWith(QStringLiteral("“ ist die Menüdatei selbst; sie bleibt, wie sie ist.\n")),
+             qPrintable(run.standardError));
+    QCOMPARE(readBytes(menuPath), readBytes(measuringMenu));
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files, QDir::Name), filesBefore);
 }
 
 QTEST_GUILESS_MAIN(TestMenu2Asm)
