@@ -15,6 +15,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -79,6 +80,17 @@ public:
     explicit MenuTreeView(QWidget *parent) : QTreeView(parent) { setUniformRowHeights(true); }
 
     void layOutLater() { scheduleDelayedItemsLayout(); }
+
+protected:
+    // Once a node is selected, one stays selected, as in the tree control the window was
+    // made for: a click beside the nodes or Ctrl with a click selects nothing away, so a
+    // function text just typed is still stored by "speichern" and "export".
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override
+    {
+        if (!index.isValid() || (event && event->type() == QEvent::MouseButtonRelease))
+            return QItemSelectionModel::NoUpdate;
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
 };
 
 // The label stands left of the field in a narrow strip meant for a small system font;
@@ -100,6 +112,15 @@ public:
     RenameDelegate(EditHistory &history, MenuTree &tree, QObject *parent)
         : QStyledItemDelegate(parent), m_history(history), m_tree(tree)
     {
+    }
+
+    // A node text may be as long as the menu file holds.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *field = qobject_cast<QLineEdit *>(editor))
+            field->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
     }
 
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
@@ -170,6 +191,9 @@ void Form1::createControls()
 
     txtLabel = new QLineEdit(this);
     txtLabel->setObjectName(QStringLiteral("txtLabel"));
+    // A function text may be as long as the menu file holds; a line edit cuts at 32,767
+    // characters unless told otherwise.
+    txtLabel->setMaxLength(std::numeric_limits<int>::max());
 
     Label1 = new QLabel(QStringLiteral("Funktion :"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -275,6 +299,19 @@ QAction *Form1::popupItem(int index) const
 void Form1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    layOut();
+}
+
+// A window manager frames the window only after it is shown, and the window moves by the
+// frame's width then while its size stays: the rule runs again with the real frame.
+void Form1::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    layOut();
+}
+
+void Form1::layOut()
+{
     const QSizeF outerSize = FormLayout::toTwips(frameGeometry().size(), logicalDpiX(), logicalDpiY());
     m_geometry = FormLayout::laidOut(m_geometry, outerSize, isMinimized());
     placeControls();

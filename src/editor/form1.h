@@ -46,6 +46,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Tells the user why a command failed; the only message the program shows.
@@ -56,6 +57,7 @@ private:
     void createPopupMenu();
     void createUndoKeys();
     void connectState();
+    void layOut();
     void placeControls();
 
     void previewKey(const QKeyEvent *event);

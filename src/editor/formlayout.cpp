@@ -47,6 +47,9 @@ FormGeometry laidOut(const FormGeometry &geometry, const QSizeF &outerSize, bool
     result.tree.setHeight(qMax(0.0, outerSize.height() - treeHeightAllowance));
     result.tree.setWidth(qMax(0.0, outerSize.width() - treeWidthAllowance));
     result.field.moveTop(outerSize.height() - fieldTopAllowance);
+    // The label follows the field, at the offset the stored layout gives it.
+    const FormGeometry stored = storedGeometry();
+    result.label.moveTop(result.field.top() + stored.label.top() - stored.field.top());
     return result;
 }
 

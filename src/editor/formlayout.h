@@ -23,8 +23,8 @@ QSizeF storedInnerSize();
 FormGeometry storedGeometry();
 
 // The layout rule, from the window's outer size (frame included): the tree takes the
-// height and width the frame leaves, the field follows the bottom edge, nothing else
-// moves. A minimized window keeps its layout; a tree size that would fall below zero is
+// height and width the frame leaves, the field follows the bottom edge and its label
+// follows the field; nothing else moves. A minimized window keeps its layout; a tree size that would fall below zero is
 // held at zero.
 FormGeometry laidOut(const FormGeometry &geometry, const QSizeF &outerSize, bool minimized);
 

@@ -27,6 +27,23 @@ QString textUnderNewKey(const QString &text, const QString &key)
     return colon < 0 ? text : text.first(colon + 1) + key;
 }
 
+// The selected node leaves the tree; its next sibling, else its previous one, else its
+// parent is selected in its place, as a tree view would choose. Chosen here, before the
+// view sees the removal, the view never picks a node itself: it would scroll to it, and the
+// next sibling of an expanded node stands as far below as its subtree is long.
+void removeSelected(EditorState &state, MenuNode *selected)
+{
+    MenuNode *successor = selected->next();
+    if (!successor)
+        successor = selected->previous();
+    if (!successor)
+        successor = selected->parent();
+    state.selectionModel()->clearCurrentIndex();
+    state.tree().remove(selected);
+    if (successor)
+        state.setSelectedNode(successor);
+}
+
 // Below a top-level node there is no level to climb to but the top level itself, where
 // the node gets a fresh key; its tag, its whole subtree and its expanded state come along,
 // so the subtree stays in view.
@@ -39,7 +56,7 @@ void recreateAtTopLevel(EditorState &state, MenuNode *node)
     tree.setTag(recreated, node->tag());
     tree.moveChildren(node, recreated);
     tree.setExpanded(recreated, node->isExpanded());
-    tree.remove(node);
+    removeSelected(state, node);
 }
 
 } // namespace
@@ -92,7 +109,7 @@ void insert(EditorState &state)
 void deleteSelected(EditorState &state)
 {
     if (MenuNode *selected = state.selectedNode())
-        state.tree().remove(selected);
+        removeSelected(state, selected);
 }
 
 void indent(EditorState &state)

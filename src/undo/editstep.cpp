@@ -12,8 +12,11 @@ bool EditStep::perform(const std::function<void()> &edit)
     return !m_changes.isEmpty();
 }
 
+// The selection is put back after the replay; until then no view may move it, nor scroll to
+// a node of its own choice when rows leave.
 void EditStep::undo()
 {
+    m_state.selectionModel()->clearCurrentIndex();
     m_changes.undo(m_state.tree());
     m_state.restore(m_before);
     if (MenuNode *restored = m_changes.restoredNode())
@@ -27,6 +30,7 @@ void EditStep::redo()
         m_performed = true;
         return;
     }
+    m_state.selectionModel()->clearCurrentIndex();
     m_changes.redo(m_state.tree());
     m_state.restore(m_after);
 }

@@ -291,7 +291,8 @@ void TestForm1::storedLayout()
     QCOMPARE(tree.topLeft(), QPoint(4, 4));
     QCOMPARE(tree.size(), QSize(293 + frame.width(), 178 + frame.height()));
     QCOMPARE(field, QRect(56, 189 + frame.height(), 249, 21));
-    QCOMPARE(form.functionLabel()->geometry(), QRect(4, 218, 97, 17));
+    // Beside the field, 2 pixels lower, as stored; at the stored outer size that is y 218.
+    QCOMPARE(form.functionLabel()->geometry(), QRect(4, field.y() + 2, 97, 17));
 }
 
 void TestForm1::resizeFollowsTheOuterSize()
@@ -306,7 +307,7 @@ void TestForm1::resizeFollowsTheOuterSize()
     form.resize(form.width(), form.height() + 100);
     QTRY_COMPARE(window.view()->geometry(), tree.adjusted(0, 0, 0, 100));
     QCOMPARE(window.field()->geometry(), field.translated(0, 100));
-    QCOMPARE(form.functionLabel()->geometry(), label);
+    QCOMPARE(form.functionLabel()->geometry(), label.translated(0, 100));
 
     form.resize(form.width() + 60, form.height());
     QTRY_COMPARE(window.view()->geometry(), tree.adjusted(0, 0, 60, 100));
@@ -320,7 +321,7 @@ void TestForm1::resizeFollowsTheOuterSize()
     const QSize outer = form.frameGeometry().size();
     QTRY_COMPARE(window.view()->geometry(), QRect(4, 4, outer.width() - 16, outer.height() - 66));
     QCOMPARE(window.field()->geometry(), QRect(56, outer.height() - 55, 249, 21));
-    QCOMPARE(form.functionLabel()->geometry(), label);
+    QCOMPARE(form.functionLabel()->geometry(), QRect(4, outer.height() - 53, 97, 17));
 
     form.showNormal();
     QTRY_VERIFY(!form.isMaximized());
@@ -401,12 +402,13 @@ void TestForm1::rightClickBesideTheNodesKeepsTheSelection()
     QCOMPARE(window.form.state().selectedNode(), b);
     STEP(window.closePopup());
 
+    // A left click there keeps the selection too.
     QTest::mouseClick(window.viewport(), Qt::LeftButton, {}, window.emptySpace());
     QVERIFY(!window.menu()->isVisible());
     STEP(window.openPopupAt(window.emptySpace()));
-    QCOMPARE(window.form.state().selectedNode(), nullptr);
+    QCOMPARE(window.form.state().selectedNode(), b);
     STEP(window.choose(Insert));
-    QCOMPARE(TreeText::flatten(window.tree()), (QStringList{u"Start"_qs, u"B"_qs, u"leer"_qs}));
+    QCOMPARE(TreeText::flatten(window.tree()), (QStringList{u"Start"_qs, u"B"_qs, u"  leer"_qs}));
 }
 
 void TestForm1::otherButtonsOpenNoPopup_data()

@@ -20,21 +20,22 @@ void TestForm1Layout::layoutRule_data()
     QTest::addColumn<QSizeF>("outer");
     QTest::addColumn<QRectF>("tree");
     QTest::addColumn<QRectF>("field");
+    QTest::addColumn<qreal>("labelTop");
 
     QTest::newRow("a frame of 120 x 405 gives the stored layout back")
-        << QSizeF(4755, 4065) << QRectF(60, 60, 4515, 3075) << QRectF(840, 3240, 3735, 315);
+        << QSizeF(4755, 4065) << QRectF(60, 60, 4515, 3075) << QRectF(840, 3240, 3735, 315) << qreal(3270);
     QTest::newRow("1000 taller: taller tree, field lower")
-        << QSizeF(4755, 5065) << QRectF(60, 60, 4515, 4075) << QRectF(840, 4240, 3735, 315);
+        << QSizeF(4755, 5065) << QRectF(60, 60, 4515, 4075) << QRectF(840, 4240, 3735, 315) << qreal(4270);
     QTest::newRow("1000 wider: only the tree widens")
-        << QSizeF(5755, 4065) << QRectF(60, 60, 5515, 3075) << QRectF(840, 3240, 3735, 315);
+        << QSizeF(5755, 4065) << QRectF(60, 60, 5515, 3075) << QRectF(840, 3240, 3735, 315) << qreal(3270);
     QTest::newRow("maximized on a 1920 x 1080 screen")
-        << QSizeF(28800, 16200) << QRectF(60, 60, 28560, 15210) << QRectF(840, 15375, 3735, 315);
+        << QSizeF(28800, 16200) << QRectF(60, 60, 28560, 15210) << QRectF(840, 15375, 3735, 315) << qreal(15405);
     QTest::newRow("fractions are kept")
-        << QSizeF(4755.5, 4065.25) << QRectF(60, 60, 4515.5, 3075.25) << QRectF(840, 3240.25, 3735, 315);
+        << QSizeF(4755.5, 4065.25) << QRectF(60, 60, 4515.5, 3075.25) << QRectF(840, 3240.25, 3735, 315) << qreal(3270.25);
     QTest::newRow("no frame: the tree loses what the frame would take")
-        << QSizeF(4635, 3660) << QRectF(60, 60, 4395, 2670) << QRectF(840, 2835, 3735, 315);
+        << QSizeF(4635, 3660) << QRectF(60, 60, 4395, 2670) << QRectF(840, 2835, 3735, 315) << qreal(2865);
     QTest::newRow("too small for the tree: held at zero")
-        << QSizeF(200, 900) << QRectF(60, 60, 0, 0) << QRectF(840, 75, 3735, 315);
+        << QSizeF(200, 900) << QRectF(60, 60, 0, 0) << QRectF(840, 75, 3735, 315) << qreal(105);
 }
 
 void TestForm1Layout::layoutRule()
@@ -42,12 +43,14 @@ void TestForm1Layout::layoutRule()
     QFETCH(QSizeF, outer);
     QFETCH(QRectF, tree);
     QFETCH(QRectF, field);
+    QFETCH(qreal, labelTop);
 
     const FormGeometry stored = FormLayout::storedGeometry();
     const FormGeometry laidOut = FormLayout::laidOut(stored, outer, false);
     QCOMPARE(laidOut.tree, tree);
     QCOMPARE(laidOut.field, field);
-    QCOMPARE(laidOut.label, QRectF(60, 3270, 1455, 255));
+    // The label keeps its place beside the field, so it never covers the tree.
+    QCOMPARE(laidOut.label, QRectF(60, labelTop, 1455, 255));
 }
 
 void TestForm1Layout::minimizedWindowKeepsItsLayout()

@@ -67,7 +67,8 @@ public:
     // Makes the node with this key the current one, as a click does, with nothing stored.
     void makeCurrent(const QString &key)
     {
-        state.setFunctionText(GetFunction(node(key)));
+        if (const MenuNode *shown = state.currentNode())
+            state.setFunctionText(GetFunction(shown));
         state.selectNode(node(key));
     }
     void writeMenuFile(const QByteArray &bytes) { TestFiles::writeBytes(state.menuFile(), bytes); }
