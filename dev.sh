@@ -4,8 +4,8 @@ set -euo pipefail
 
 cd "$(dirname "$0")"
 
-build_packages=(cmake g++ make qt6-base-dev libbenchmark-dev)
-test_packages=(xvfb xauth xdotool nasm)
+build_packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libbenchmark-dev)
+test_packages=(xvfb xauth xdotool openbox nasm)
 
 usage() {
     echo "usage: $0 start|test" >&2
@@ -38,7 +38,11 @@ start)
     install_missing "${build_packages[@]}"
     cmake --preset release
     cmake --build --preset release -j "$jobs"
-    exec build/release/src/editor/menueditor
+    # The editor keeps Menü.txt beside itself, so it runs from a folder of its own, outside
+    # the build tree and the checkout: removing either never takes the menu with it.
+    program_folder=${MENUEDITOR_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/Menueditor}
+    cmake --install build/release --prefix "$program_folder"
+    exec "$program_folder/bin/menueditor"
     ;;
 test)
     install_missing "${build_packages[@]}" "${test_packages[@]}"

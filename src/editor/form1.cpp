@@ -197,6 +197,8 @@ void Form1::createControls()
 
     Label1 = new QLabel(QStringLiteral("Funktion :"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // The label's strip reaches under the field; clicks there are the field's.
+    Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     setTabOrder(tvMenue, txtLabel);
     tvMenue->setFocus();
@@ -366,7 +368,12 @@ void Form1::previewKey(const QKeyEvent *event)
 
 void Form1::runCommand(int index)
 {
-    if (const Outcome outcome = m_history.run(index); !outcome)
+    // A command leaves the view where it is, even where it moves the selection: the node
+    // selected after a "löschen" may stand a whole expanded subtree away.
+    tvMenue->setAutoScroll(false);
+    const Outcome outcome = m_history.run(index);
+    tvMenue->setAutoScroll(true);
+    if (!outcome)
         showFailure(outcome.message());
 }
 

@@ -28,9 +28,9 @@ QString textUnderNewKey(const QString &text, const QString &key)
 }
 
 // The selected node leaves the tree; its next sibling, else its previous one, else its
-// parent is selected in its place, as a tree view would choose. Chosen here, before the
-// view sees the removal, the view never picks a node itself: it would scroll to it, and the
-// next sibling of an expanded node stands as far below as its subtree is long.
+// parent is selected in its place, so that a node stays selected and a function text typed
+// next is still stored by "speichern". Chosen before the view sees the removal, so the view
+// picks no node of its own, which it would scroll to however far away it stands.
 void removeSelected(EditorState &state, MenuNode *selected)
 {
     MenuNode *successor = selected->next();
