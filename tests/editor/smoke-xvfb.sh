@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # The installed program on a real X server: a right click on the tree and "export" write
-# the assembler file of the start-up menu into the program's directory.
-# Usage: smoke-xvfb.sh BUILD_DIR EXPECTED_ASM
+# the assembler file of the start-up menu into the program's directory. With "openbox", the
+# same under a window manager, which frames the window only after it is shown; then the
+# start-up layout and a row where the label used to stand are checked as well.
+# Usage: smoke-xvfb.sh BUILD_DIR EXPECTED_ASM [openbox]
 set -euo pipefail
 
 build_dir=$1
 expected_asm=$2
+window_manager=${3:-}
 source "$(dirname "$0")/xvfb-session.sh"
 
 skip_without_display_tools
 start_display
+[ "$window_manager" = openbox ] && start_window_manager
 install_editor "$build_dir"
 start_editor
+[ -n "$window_manager" ] && wait_for_managed_editor
 
 # The first row of the tree, the node "Start".
 choose_at 30 14 export
@@ -21,3 +26,38 @@ cmp "$program_dir/Menü.asm" "$expected_asm" || fail "Menü.asm differs from $ex
 [ ! -e "$program_dir/Menü.txt" ] || fail "export wrote a menu file"
 kill -0 "$editor_pid" || fail "the editor ended"
 echo "Menü.asm written by a right click and \"export\": $(wc -l <"$program_dir/Menü.asm") lines as expected"
+
+[ -n "$window_manager" ] || exit 0
+
+# Counting openbox's frame (25 pixels of height), the layout puts the field from 55 to 34
+# pixels above the frame's bottom edge, that is from 30 to 9 pixels above the bottom of the
+# inner window. Laid out without the frame, the field would stand 25 pixels higher, and a
+# click 20 pixels above the bottom would find no control: the typed text would not reach it.
+inner_height=$(xdotool getwindowgeometry --shell "$editor_window" | sed -n 's/^HEIGHT=//p')
+field_y=$((inner_height - 20))
+xdotool mousemove --window "$editor_window" 30 14 click 1
+xdotool mousemove --window "$editor_window" 250 "$field_y" click 1
+xdotool type --delay 20 Probe
+choose_at 30 14 speichern
+wait_for test -s "$program_dir/Menü.txt" || fail "speichern wrote no Menü.txt"
+printf '1-Start|Probe\r\n' | cmp -s - "$program_dir/Menü.txt" ||
+    fail "the click at y $field_y did not reach the field: Menü.txt holds $(od -c "$program_dir/Menü.txt" | head -n 2)"
+echo "start-up layout: the field stands where the window manager's frame puts it"
+
+# Made taller, the tree reaches where the label stands in the stored layout, 3270 twips
+# (218 pixels) from the top; a row there takes the right click, and "löschen" removes it.
+label_y=226
+for i in $(seq 1 30); do printf '%d-Eintrag %d|\r\n' "$i" "$i"; done >"$program_dir/Menü.txt"
+choose_at 30 14 laden
+xdotool windowsize "$editor_window" 309 $((inner_height + 200))
+wait_for test "$(xdotool getwindowgeometry --shell "$editor_window" | sed -n 's/^HEIGHT=//p')" = $((inner_height + 200)) ||
+    fail "the window did not grow"
+# The size is the X server's at once, the editor's layout a moment later.
+sleep 0.5
+choose_at 30 "$label_y" löschen
+choose_at 30 14 speichern
+wait_for test "$(wc -l <"$program_dir/Menü.txt")" -eq 29 ||
+    fail "no row was deleted where the label stood: $(wc -l <"$program_dir/Menü.txt") lines"
+head -n 1 "$program_dir/Menü.txt" | grep -q '^1-Eintrag 1|' || fail "the wrong row was deleted"
+kill -0 "$editor_pid" || fail "the editor ended"
+echo "a right click where the label stood reached the tree's row"

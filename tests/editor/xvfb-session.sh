@@ -9,6 +9,7 @@ declare -A popup_position=(
 
 session_dir=""
 xvfb_pid=""
+window_manager_pid=""
 editor_pid=""
 editor_window=""
 
@@ -30,7 +31,7 @@ skip_without_display_tools() {
 # Ends what the session started; a process that already ended is no failure here.
 end_session() {
     set +e
-    for pid in "$editor_pid" "$xvfb_pid"; do
+    for pid in "$editor_pid" "$window_manager_pid" "$xvfb_pid"; do
         if [ -n "$pid" ]; then
             kill "$pid" 2>/dev/null
             wait "$pid" 2>/dev/null
@@ -57,6 +58,24 @@ start_display() {
     xvfb_pid=$!
     wait_for test -s "$session_dir/display" || fail "Xvfb did not start: $(cat "$session_dir/xvfb.log")"
     export DISPLAY=":$(head -n1 "$session_dir/display")"
+}
+
+# Runs openbox on the display, as a desktop would: it frames each window once it is shown.
+start_window_manager() {
+    if ! command -v openbox >/dev/null 2>&1; then
+        echo "skipped: openbox is not installed"
+        exit 77
+    fi
+    openbox --sm-disable >"$session_dir/openbox.log" 2>&1 &
+    window_manager_pid=$!
+    # Only a window manager tells how many desktops there are.
+    wait_for xdotool get_num_desktops >/dev/null 2>&1 || fail "openbox did not start: $(cat "$session_dir/openbox.log")"
+}
+
+# Under a window manager: waits until it has taken the editor's window in and activated it.
+wait_for_managed_editor() {
+    wait_for test "$(xdotool getactivewindow 2>/dev/null)" = "$editor_window" ||
+        fail "the window manager did not activate the editor"
 }
 
 # Installs the built editor into a prefix of the session's own; the installed program's
