@@ -37,12 +37,16 @@ protected:
 class Window
 {
 public:
-    Window(Shape shape, int nodeCount) : m_shape(shape), m_nodeCount(nodeCount), m_form(m_directory.path())
+    Window(Shape shape, int nodeCount, bool expanded)
+        : m_shape(shape), m_nodeCount(nodeCount), m_form(m_directory.path())
     {
         m_form.show();
         if (!QTest::qWaitForWindowExposed(&m_form))
             anyRefused = true;
-        rebuild();
+        if (expanded)
+            rebuild();
+        else
+            state().setLastKey(MenuShapes::build(tree(), m_shape, m_nodeCount));
     }
 
     EditorState &state() { return m_form.state(); }
@@ -57,6 +61,13 @@ public:
         state().setLastKey(MenuShapes::build(tree(), m_shape, m_nodeCount));
         select(MenuShapes::firstNode(tree()));
         command(MenuCommands::ExpandAll);
+        settle();
+    }
+
+    void empty()
+    {
+        m_form.history().stack().clear();
+        tree().clear();
         settle();
     }
 
@@ -131,6 +142,25 @@ Body undoOrRedo(MenuNode *(*target)(const MenuTree &), int command, bool redo)
                 window.redo();
             else
                 window.undo();
+            window.settle();
+        }
+    };
+}
+
+// "laden" of a big menu into a window that holds none, then "alles öffnen" on its first
+// node: the window's peak memory is that of a loaded, fully expanded tree.
+Body openAndExpand()
+{
+    return [](Window &window, benchmark::State &run) {
+        if (!SaveMenuFile(window.state()))
+            anyRefused = true;
+        for (auto _ : run) {
+            run.PauseTiming();
+            window.empty();
+            run.ResumeTiming();
+            window.command(MenuCommands::Load);
+            window.select(MenuShapes::firstNode(window.tree()));
+            window.command(MenuCommands::ExpandAll);
             window.settle();
         }
     };
@@ -243,6 +273,8 @@ struct Operation
     Body body;
     // Export only the shape whose menus fit the device's tables.
     bool wideOnly = false;
+    // Starts from a collapsed tree; the others start expanded.
+    bool collapsed = false;
 };
 
 void registerAll()
@@ -250,6 +282,7 @@ void registerAll()
     using namespace MenuCommands;
     const Operation operations[] = {
         {"load", loadMenuFile()},
+        {"open", openAndExpand(), false, true},
         {"save", repeated(Save)},
         {"export", repeated(Export), true},
         {"insert", repeated(Insert)},
@@ -280,8 +313,9 @@ void registerAll()
                 const std::string name = std::string("window/") + operation.name + '/' + shapeName + '/'
                                          + std::to_string(nodeCount);
                 benchmark::RegisterBenchmark(name.c_str(),
-                                             [body = operation.body, shape, nodeCount](benchmark::State &run) {
-                                                 Window window(shape, nodeCount);
+                                             [body = operation.body, collapsed = operation.collapsed, shape,
+                                              nodeCount](benchmark::State &run) {
+                                                 Window window(shape, nodeCount, !collapsed);
                                                  body(window, run);
                                                  run.counters["nodes"] = nodeCount;
                                              })

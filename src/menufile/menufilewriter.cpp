@@ -7,6 +7,8 @@
 #include "textfile/textfilewriter.h"
 #include "textfile/windows1252.h"
 
+#include <algorithm>
+
 namespace {
 
 // The running outline number of the walk: it starts at "0"; a node one level deeper than
@@ -90,17 +92,41 @@ QStringView functionTextOf(const MenuNode *node)
     return bar < 0 ? QStringView() : tag.sliced(bar + 1);
 }
 
-Outcome appendLine(QString &lines, const MenuNode *node, const QString &outlineNumber)
+// Appends text as it stands in the file; false, with bytes as they were, for a text that
+// the file cannot hold.
+bool appendStorable(QByteArray &bytes, QStringView text)
+{
+    const qsizetype start = bytes.size();
+    if (Windows1252::appendEncoded(bytes, text) >= 0)
+        return false;
+    // CR and LF have bytes of their own, but would end the line.
+    if (std::any_of(bytes.cbegin() + start, bytes.cend(), [](char c) { return c == '\r' || c == '\n'; })) {
+        bytes.truncate(start);
+        return false;
+    }
+    return true;
+}
+
+// One line, encoded straight into the file's bytes. A text that cannot stand in the file is
+// looked at again, character by character, only to name the reason.
+Outcome appendLine(QByteArray &bytes, const MenuNode *node, const QString &outlineNumber)
 {
     const QStringView functionText = functionTextOf(node);
+    const qsizetype lineStart = bytes.size();
+    Windows1252::appendEncoded(bytes, outlineNumber);
+    bytes.append('-');
+    if (appendStorable(bytes, node->text())) {
+        bytes.append('|');
+        if (appendStorable(bytes, functionText)) {
+            bytes.append("\r\n", 2);
+            return Outcome::success();
+        }
+    }
+    bytes.truncate(lineStart);
     QString reason = unstorableReason(node->text(), QStringLiteral("Der Text"));
     if (reason.isEmpty())
         reason = unstorableReason(functionText, QStringLiteral("Die Funktion"));
-    if (!reason.isEmpty())
-        return refusedEntry(node, outlineNumber, reason);
-    lines.append(outlineNumber).append(u'-').append(node->text()).append(u'|').append(functionText);
-    lines.append(u"\r\n");
-    return Outcome::success();
+    return refusedEntry(node, outlineNumber, reason);
 }
 
 // The next node in pre-order and its level, or nullptr after the last node. Tracking the
@@ -124,7 +150,7 @@ Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
 {
     return refusedWhenOutOfMemory([&] {
         constexpr qsizetype expectedLineLength = 32;
-        QString lines;
+        QByteArray lines;
         lines.reserve(tree.nodeCount() * expectedLineLength);
         OutlineNumber outlineNumber;
         int level = 0;
@@ -133,7 +159,7 @@ Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
             if (Outcome appended = appendLine(lines, node, outlineNumber.text()); !appended)
                 return appended;
         }
-        bytes = Windows1252::encode(lines);
+        bytes = std::move(lines);
         return Outcome::success();
     });
 }

@@ -1,5 +1,6 @@
 #include "windows1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -13,15 +14,20 @@ constexpr std::array<char16_t, 32> highControls = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-int byteFor(char16_t c)
+int highByteFor(char16_t c)
 {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return c;
     for (size_t i = 0; i < highControls.size(); ++i) {
         if (highControls[i] == c)
             return int(0x80 + i);
     }
     return -1;
+}
+
+inline int byteFor(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    return highByteFor(c);
 }
 
 } // namespace
@@ -46,6 +52,26 @@ QByteArray encode(QStringView text)
         *out++ = char(byte < 0 ? '?' : byte);
     }
     return bytes;
+}
+
+qsizetype appendEncoded(QByteArray &bytes, QStringView text)
+{
+    const qsizetype start = bytes.size();
+    // Grows the way appending does, so that many small texts cost amortized constant time.
+    if (bytes.capacity() < start + text.size())
+        bytes.reserve(std::max(start + text.size(), 2 * bytes.capacity()));
+    bytes.resize(start + text.size());
+    char *out = bytes.data() + start;
+    const char16_t *in = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int byte = byteFor(in[i]);
+        if (byte < 0) {
+            bytes.truncate(start);
+            return i;
+        }
+        out[i] = char(byte);
+    }
+    return -1;
 }
 
 QString decode(QByteArrayView bytes)

@@ -12,6 +12,9 @@ namespace Windows1252 {
 qsizetype firstUnencodable(QStringView text);
 // Callers check firstUnencodable first; an unencodable character becomes "?".
 QByteArray encode(QStringView text);
+// Appends the bytes of text to bytes in one pass. Returns the position of the first
+// character without a byte, with bytes as it was, or -1 when all of text was appended.
+qsizetype appendEncoded(QByteArray &bytes, QStringView text);
 QString decode(QByteArrayView bytes);
 
 } // namespace Windows1252
