@@ -43,10 +43,12 @@ public:
         m_form.show();
         if (!QTest::qWaitForWindowExposed(&m_form))
             anyRefused = true;
-        if (expanded)
+        if (expanded) {
             rebuild();
-        else
+        } else {
+            tree().clear();
             state().setLastKey(MenuShapes::build(tree(), m_shape, m_nodeCount));
+        }
     }
 
     EditorState &state() { return m_form.state(); }

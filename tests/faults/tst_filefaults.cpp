@@ -401,9 +401,9 @@ void TestFileFaults::allocationFailureIsARefusal_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QStringList>("sizes");
 
-    // Two entries of 3,000,000 characters each: every text fits the limit, both together do not.
+    // Entries of 3,000,000 characters each: every text fits the limit, all of them together do not.
     QTest::newRow("load") << u"load"_qs << QStringList{u"1"_qs};
-    QTest::newRow("save") << u"save"_qs << QStringList{u"2"_qs, u"3000000"_qs};
+    QTest::newRow("save") << u"save"_qs << QStringList{u"3"_qs, u"3000000"_qs};
     QTest::newRow("export") << u"export"_qs << QStringList{u"2"_qs, u"3000000"_qs};
 }
 
