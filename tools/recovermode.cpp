@@ -3,6 +3,7 @@
 
 #include "tables/asmtablesreader.h"
 #include "tables/tablerecovery.h"
+#include "textfile/samefile.h"
 
 #include <QDir>
 
@@ -12,6 +13,8 @@ int runRecover(const QString &asmFile, const QString &menuFile)
         printError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(asmFile), message));
         return exitRefused;
     };
+    if (isSameFile(asmFile, menuFile))
+        return refused(QStringLiteral("Die neue Menüdatei wäre die Assemblerdatei selbst; sie bleibt, wie sie ist."));
     QByteArray bytes;
     if (Outcome read = readInputFile(asmFile, bytes); !read) {
         printError(read.message());

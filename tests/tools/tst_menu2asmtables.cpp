@@ -196,6 +196,11 @@ void TestMenu2AsmTables::recoversAMenuFile()
         {QStringLiteral("--recover"), QStringLiteral("Menü.txt"), QStringLiteral("-o"), QStringLiteral("Neu2.txt")});
     QCOMPARE(menuFile.exitCode, 1);
     QVERIFY(!QFile::exists(workspace.path(QStringLiteral("Neu2.txt"))));
+
+    const Run ontoItself = workspace.run(
+        {QStringLiteral("--recover"), QStringLiteral("Menü.asm"), QStringLiteral("-o"), QStringLiteral("./Menü.asm")});
+    QCOMPARE(ontoItself.exitCode, 1);
+    QCOMPARE(readBytes(workspace.path(QStringLiteral("Menü.asm"))), readBytes(measuringAsm));
 }
 
 void TestMenu2AsmTables::refusesWrongUsage_data()
