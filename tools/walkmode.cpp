@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QTextStream>
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace {

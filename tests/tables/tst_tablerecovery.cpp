@@ -4,7 +4,10 @@
 #include "model/nodetag.h"
 #include "tables/asmtablesreader.h"
 #include "tables/tablerecovery.h"
+#include "testfiles.h"
 #include "treetext.h"
+
+#include <QDir>
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -95,6 +98,8 @@ class TestTableRecovery : public QObject
 private slots:
     void recoveredMenuExportsTheSameBytes_data();
     void recoveredMenuExportsTheSameBytes();
+    void recoversTheExportGoldenFiles_data();
+    void recoversTheExportGoldenFiles();
     void recoversTheTreeOfDisplayTextsAndRoutines();
     void followsTablesNumberedOtherwise();
     void refusesTablesThatFormNoTree_data();
@@ -149,6 +154,32 @@ void TestTableRecovery::recoveredMenuExportsTheSameBytes()
             QCOMPARE(QString::fromLatin1(rebuiltAsm), QString::fromLatin1(originalAsm));
         }
     }
+}
+
+void TestTableRecovery::recoversTheExportGoldenFiles_data()
+{
+    QTest::addColumn<QString>("asmFile");
+    const QDir cases(QStringLiteral(EXPORT_TEST_CASES));
+    for (const QString &name : cases.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QTest::newRow(qPrintable(name)) << cases.filePath(name + QStringLiteral("/expected.asm"));
+}
+
+// Every assembler file of the export's golden cases comes back as a menu file that exports it.
+void TestTableRecovery::recoversTheExportGoldenFiles()
+{
+    QFETCH(QString, asmFile);
+    const QByteArray original = TestFiles::readBytes(asmFile);
+    DeviceTables tables;
+    QVERIFY(readDeviceTables(original, tables).ok());
+    QByteArray menuFile;
+    QStringList notes;
+    QVERIFY(recoverMenuFile(tables, menuFile, notes).ok());
+    MenuTree rebuilt;
+    QString lastKey;
+    QVERIFY(decodeMenuFile(menuFile, rebuilt, lastKey).ok());
+    QByteArray exported;
+    QVERIFY(encodeAsmFile(rebuilt, exported).ok());
+    QCOMPARE(exported, original);
 }
 
 void TestTableRecovery::recoversTheTreeOfDisplayTextsAndRoutines()
