@@ -21,9 +21,10 @@ Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes);
 // empty. lastKey becomes the key of the last line, or empty for a file without lines.
 Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &lastKey);
 
-// No real menu file comes near this size: a million entries take about 30 MB. A larger file,
+// No real menu file comes near this size: a million entries take about 28 MB, or 121 MB
+// when they hang in chains 100 levels deep. A larger file,
 // or a device that never ends, is refused before it fills the memory.
-constexpr qint64 menuFileByteLimit = qint64(64) * 1024 * 1024;
+constexpr qint64 menuFileByteLimit = qint64(256) * 1024 * 1024;
 
 // Reads the menu file at path into scratch, as decodeMenuFile does; a missing or unreadable
 // file, or one larger than menuFileByteLimit, is refused with its name and the cause.

@@ -211,9 +211,9 @@ void TestFileFaults::readFailureNamesItsCause_data()
 
     QTest::newRow("folder") << u"folder"_qs << u"Unter diesem Namen steht ein Ordner, keine Datei."_qs;
     QTest::newRow("one byte beyond the bound")
-        << u"too large"_qs << u"Sie ist größer als 64 MiB (67.108.864 Bytes)."_qs;
+        << u"too large"_qs << u"Sie ist größer als 256 MiB (268.435.456 Bytes)."_qs;
 #ifdef Q_OS_UNIX
-    QTest::newRow("endless device") << u"/dev/zero"_qs << u"Sie ist größer als 64 MiB (67.108.864 Bytes)."_qs;
+    QTest::newRow("endless device") << u"/dev/zero"_qs << u"Sie ist größer als 256 MiB (268.435.456 Bytes)."_qs;
 #endif
 }
 
