@@ -5,7 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 build_packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libbenchmark-dev)
-test_packages=(xvfb xauth xdotool openbox nasm)
+test_packages=(xvfb xauth xdotool openbox nasm clang)
+
+# Seconds each libFuzzer target runs in "test", beside the replay of its seeds in CTest.
+fuzz_seconds=15
 
 usage() {
     echo "usage: $0 start|test" >&2
@@ -31,6 +34,38 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
 
+# Builds the fuzz targets with clang and runs them side by side for fuzz_seconds each on a
+# scratch copy of their seeds; a crash fails the run and leaves its input in the scratch folder.
+run_fuzzers() {
+    cmake --preset fuzz
+    cmake --build --preset fuzz -j "$jobs"
+    local scratch
+    scratch=$(mktemp -d)
+    local targets=(menufile:corpus fileroundtrip:corpus asmtables:asmcorpus commands:commandcorpus)
+    local pids=() target name
+    for target in "${targets[@]}"; do
+        name=${target%%:*}
+        mkdir -p "$scratch/$name"
+        cp -r "fuzz/${target#*:}/." "$scratch/$name/"
+        build/fuzz/fuzz/"${name}_fuzzer" -max_total_time="$fuzz_seconds" -max_len=4096 \
+            -artifact_prefix="$scratch/$name-" "$scratch/$name" >"$scratch/$name.log" 2>&1 &
+        pids+=($!)
+    done
+    local failed=0 i
+    for i in "${!targets[@]}"; do
+        name=${targets[$i]%%:*}
+        if wait "${pids[$i]}"; then
+            echo "fuzz $name: $(grep -E '^Done [0-9]+ runs' "$scratch/$name.log" || tail -n 1 "$scratch/$name.log")"
+        else
+            echo "fuzz $name FAILED; input and log in $scratch" >&2
+            tail -n 40 "$scratch/$name.log" >&2
+            failed=1
+        fi
+    done
+    [ "$failed" -eq 0 ] && rm -rf "$scratch"
+    return "$failed"
+}
+
 jobs=$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
 
 case "${1:-}" in
@@ -49,6 +84,7 @@ test)
     cmake --preset ci
     cmake --build --preset ci -j "$jobs"
     ctest --preset ci -j "$jobs"
+    run_fuzzers
     ;;
 *)
     usage

@@ -12,7 +12,8 @@ class MenuTree;
 // Windows-1252, CR LF after every line.
 
 // The bytes of the menu file for tree. Refused, with bytes left alone, when a node text or
-// function text cannot be stored: a line break, or a character without a Windows-1252 byte.
+// function text cannot be stored: a line break, a character without a Windows-1252 byte, or
+// texts whose bytes would make the whole file look like UTF-8 to the reader ("MenÃ¼").
 Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes);
 
 // Reads the bytes of a menu file into scratch, which must be empty. The whole file is

@@ -5,9 +5,11 @@
 #include "model/nodetag.h"
 #include "model/quotedtext.h"
 #include "textfile/textfilewriter.h"
+#include "textfile/utf8scan.h"
 #include "textfile/windows1252.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -144,6 +146,36 @@ const MenuNode *nextInWalk(const MenuNode *node, int &level)
     return node ? node->next() : nullptr;
 }
 
+// The reader takes a file whose bytes are valid UTF-8 with a multi-byte sequence for one that
+// a text editor saved as UTF-8. A text such as "MenÃ¼" has exactly such Windows-1252 bytes
+// and would come back as "Menü"; the entry is named by the first character beyond ASCII in
+// the file, which stands in it.
+Outcome refusedAsLookingLikeUtf8(const MenuTree &tree)
+{
+    OutlineNumber outlineNumber;
+    int level = 0;
+    for (const MenuNode *node = tree.first(); node; node = nextInWalk(node, level)) {
+        outlineNumber.moveTo(level);
+        for (const auto &[field, what] : {std::pair{QStringView(node->text()), QStringLiteral("Der Text")},
+                                          std::pair{functionTextOf(node), QStringLiteral("Die Funktion")}}) {
+            const QByteArray bytes = Windows1252::encode(field);
+            const qsizetype high = std::find_if(bytes.begin(), bytes.end(), [](char b) { return b & 0x80; }) - bytes.begin();
+            if (high == bytes.size())
+                continue;
+            qsizetype end = high + 1;
+            while (end < bytes.size() && (bytes[end] & 0xC0) == 0x80)
+                ++end;
+            const QString asUtf8 = QString::fromUtf8(bytes.sliced(high, end - high));
+            return refusedEntry(node, outlineNumber.text(),
+                                QStringLiteral("%1 enthält „%2“; in der Menüdatei sähe das aus wie UTF-8 und käme "
+                                               "beim Laden als „%3“ zurück.")
+                                    .arg(what, field.sliced(high, end - high).toString(), asUtf8));
+        }
+    }
+    Q_UNREACHABLE();
+    return Outcome::failure(QString());
+}
+
 } // namespace
 
 Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
@@ -159,6 +191,8 @@ Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
             if (Outcome appended = appendLine(lines, node, outlineNumber.text()); !appended)
                 return appended;
         }
+        if (const Utf8Scan scan = scanUtf8(lines); scan.valid && scan.multiByte)
+            return refusedAsLookingLikeUtf8(tree);
         bytes = std::move(lines);
         return Outcome::success();
     });

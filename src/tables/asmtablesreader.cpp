@@ -255,18 +255,19 @@ Outcome readDeviceTables(QByteArrayView bytes, DeviceTables &tables)
     const QStringView all(text);
     TableReader reader(tables);
     int lineNumber = 0;
+    // A line ends at CR LF, LF or a CR alone, as in the menu file, so that no CR reaches a
+    // text or a command that a recovered menu file would have to hold.
     for (qsizetype position = 0; position < all.size();) {
-        qsizetype lineFeed = all.indexOf(u'\n', position);
-        const qsizetype end = lineFeed < 0 ? all.size() : lineFeed;
-        QStringView line = all.sliced(position, end - position);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+        qsizetype end = position;
+        while (end < all.size() && all[end] != u'\n' && all[end] != u'\r')
+            ++end;
+        const QStringView line = all.sliced(position, end - position);
         ++lineNumber;
         if (Outcome read = reader.readLine(line, lineNumber); !read) {
             tables = DeviceTables();
             return read;
         }
-        position = end + 1;
+        position = end + (end + 1 < all.size() && all[end] == u'\r' && all[end + 1] == u'\n' ? 2 : 1);
     }
     if (Outcome finished = reader.finish(); !finished) {
         tables = DeviceTables();

@@ -52,6 +52,14 @@ void TestMenuFile::saveRefusesAnUnstorableEntry_data()
     QTest::newRow("CR in node text")
         << tree << u".1"_qs << u"Start\r"_qs << QString()
         << u"Eintrag 1 „Start↵“: Der Text enthält einen Zeilenumbruch, den die Menüdatei nicht aufnehmen kann."_qs;
+    QTest::newRow("text whose bytes read as UTF-8")
+        << tree << u".2"_qs << u"MenÃ¼"_qs << QString()
+        << u"Eintrag 1.1 „MenÃ¼“: Der Text enthält „Ã¼“; in der Menüdatei sähe das aus wie UTF-8 und käme beim Laden "
+           u"als „ü“ zurück."_qs;
+    QTest::newRow("function text whose bytes read as UTF-8")
+        << tree << u".3"_qs << QString() << u"Preis â‚¬"_qs
+        << u"Eintrag 2 „Ende“: Die Funktion enthält „â‚¬“; in der Menüdatei sähe das aus wie UTF-8 und käme beim Laden "
+           u"als „€“ zurück."_qs;
     QTest::newRow("CR LF in function text")
         << tree << u".3"_qs << QString() << u"Power\r\nOff"_qs
         << u"Eintrag 2 „Ende“: Die Funktion enthält einen Zeilenumbruch, den die Menüdatei nicht aufnehmen kann."_qs;
