@@ -6,6 +6,7 @@
 namespace {
 
 const QString pathSeparator = QStringLiteral(" > ");
+const QString cutMark = QStringLiteral("… > ");
 constexpr qsizetype maxLevelCharacters = 24;
 constexpr qsizetype maxPathCharacters = 72;
 
@@ -17,18 +18,44 @@ QStringView displayText(const QString &text)
     return annotation < 0 ? QStringView(text) : QStringView(text).first(annotation);
 }
 
+namespace EntryPath {
+
+QString level(QStringView displayText)
+{
+    return QuotedText::shown(displayText, maxLevelCharacters);
+}
+
+bool prependLevel(QString &path, QStringView level)
+{
+    if (path.size() + pathSeparator.size() + level.size() > maxPathCharacters) {
+        path.prepend(cutMark);
+        return false;
+    }
+    path.prepend(pathSeparator);
+    path.prepend(level);
+    return true;
+}
+
+bool appendLevel(QString &path, QStringView level)
+{
+    if (path.startsWith(cutMark) || path.size() + pathSeparator.size() + level.size() > maxPathCharacters)
+        return false;
+    path.reserve(path.size() + pathSeparator.size() + level.size());
+    path += pathSeparator;
+    path += level;
+    return true;
+}
+
+} // namespace EntryPath
+
 QString entryName(const MenuNode *node)
 {
     // Built from the entry upwards, so that a path thousands of levels deep costs no more
     // than the levels shown.
-    QString path = QuotedText::shown(displayText(node->text()), maxLevelCharacters);
+    QString path = EntryPath::level(displayText(node->text()));
     for (const MenuNode *level = node->parent(); level; level = level->parent()) {
-        const QString shown = QuotedText::shown(displayText(level->text()), maxLevelCharacters);
-        if (path.size() + pathSeparator.size() + shown.size() > maxPathCharacters) {
-            path.prepend(QStringLiteral("…") + pathSeparator);
+        if (!EntryPath::prependLevel(path, EntryPath::level(displayText(level->text()))))
             break;
-        }
-        path.prepend(shown + pathSeparator);
     }
     return u'„' + path + u'“';
 }

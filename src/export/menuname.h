@@ -13,6 +13,21 @@ QStringView displayText(const QString &text);
 // quoted: „Start > Einstellungen > Kontrast“. A deep path keeps its nearest levels.
 QString entryName(const MenuNode *node);
 
+// The rule of such a path, for whatever holds the levels (the tree, or tables read back): each
+// level cut short, the whole cut before a level that would make it too long, behind "… > ".
+namespace EntryPath {
+
+// One level of a path: its display text as a message shows it.
+QString level(QStringView displayText);
+// Puts level, the one above the levels in path, in front of them; false, with "… > " in
+// front instead, when the path would grow too long: then no level above it counts.
+bool prependLevel(QString &path, QStringView level);
+// Puts level, an entry of the menu that path names, behind it; false, with path unchanged,
+// when path is cut or would grow too long.
+bool appendLevel(QString &path, QStringView level);
+
+} // namespace EntryPath
+
 // The menu that first opens, named for a message after the word "Das" or "dem":
 // "Hauptmenü" for the top level, else "Menü" and the path of the submenu node that opens
 // it, „Start > Einstellungen“.

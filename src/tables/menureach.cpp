@@ -1,16 +1,7 @@
 #include "menureach.h"
 
-#include "model/quotedtext.h"
+#include "export/menuname.h"
 #include "textfile/windows1252.h"
-
-namespace {
-
-// As the export names entries: each level cut short, a deep path from its nearest levels.
-const QString pathSeparator = QStringLiteral(" > ");
-constexpr qsizetype maxLevelCharacters = 24;
-constexpr qsizetype maxPathCharacters = 72;
-
-} // namespace
 
 bool MenuReach::opensMenu(const MenuCommand &command, int menuCount)
 {
@@ -98,7 +89,7 @@ QString MenuReach::entryText(int menu, qsizetype entry) const
         texts = m_tables.entryTexts(menu);
     if (entry < 0 || entry >= qsizetype(texts.size()))
         return QStringLiteral("Eintrag %1").arg(entry + 1);
-    return QuotedText::shown(Windows1252::decode(texts[size_t(entry)]), maxLevelCharacters);
+    return EntryPath::level(Windows1252::decode(texts[size_t(entry)]));
 }
 
 const QString &MenuReach::menuName(int menu) const
@@ -122,20 +113,16 @@ QString MenuReach::entryName(int menu, qsizetype entry) const
     const QString text = entryText(menu, entry);
     if (menu == 0)
         return text;
-    // The menu's own name is the path up to it; where it was not cut, the entry's path is
-    // that name and the entry.
-    const QString &above = menuName(menu);
-    if (!above.startsWith(u'…') && above.size() + pathSeparator.size() + text.size() <= maxPathCharacters)
-        return above + pathSeparator + text;
+    // Named as the export names entries. Where the menu's own name was not cut, the entry's
+    // path is that name and the entry.
+    QString path = menuName(menu);
+    if (EntryPath::appendLevel(path, text))
+        return path;
     // Built from the entry upwards, so that a deep path costs no more than the levels shown.
-    QString path = text;
+    path = text;
     for (int level = menu; level > 0; level = parentMenu(level)) {
-        const QString shown = entryText(parentMenu(level), parentEntry(level));
-        if (path.size() + pathSeparator.size() + shown.size() > maxPathCharacters) {
-            path.prepend(QStringLiteral("…") + pathSeparator);
+        if (!EntryPath::prependLevel(path, entryText(parentMenu(level), parentEntry(level))))
             break;
-        }
-        path.prepend(shown + pathSeparator);
     }
     return path;
 }
