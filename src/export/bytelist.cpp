@@ -52,24 +52,6 @@ int digitValue(QChar c)
     return 99;
 }
 
-// The value of a byte value, 256 for any value above 255, or -1 when token is none. A leading
-// digit keeps a hexadecimal value apart from a label such as "Ah".
-int byteValue(QStringView token)
-{
-    if (token.isEmpty() || digitValue(token.front()) > 9)
-        return -1;
-    const bool hexadecimal = token.back() == u'h' || token.back() == u'H';
-    const int base = hexadecimal ? 16 : 10;
-    int value = 0;
-    for (const QChar c : hexadecimal ? token.chopped(1) : token) {
-        const int digit = digitValue(c);
-        if (digit >= base)
-            return -1;
-        value = std::min(value * base + digit, 256);
-    }
-    return value;
-}
-
 // The character at position, both halves when it is a surrogate pair.
 QStringView characterAt(QStringView text, qsizetype position)
 {
@@ -111,7 +93,7 @@ Scan scan(QStringView operands, Sink &sink)
                                                  : Fault::NoOperand;
                 return {missing, start, {}};
             }
-            const int value = byteValue(token);
+            const qint32 value = assemblerNumber(token, 255);
             if (value < 0)
                 return {Fault::NotAnOperand, start, token};
             if (value > 255)
@@ -191,6 +173,23 @@ ByteList assembleByteList(QStringView operands)
     else
         setFailure(list, result);
     return list;
+}
+
+qint32 assemblerNumber(QStringView token, qint32 limit)
+{
+    // A leading digit keeps a hexadecimal value apart from a label such as "Ah".
+    if (token.isEmpty() || digitValue(token.front()) > 9)
+        return -1;
+    const bool hexadecimal = token.back() == u'h' || token.back() == u'H';
+    const qint32 base = hexadecimal ? 16 : 10;
+    qint32 value = 0;
+    for (const QChar c : hexadecimal ? token.chopped(1) : token) {
+        const qint32 digit = digitValue(c);
+        if (digit >= base)
+            return -1;
+        value = std::min(value * base + digit, limit + 1);
+    }
+    return value;
 }
 
 qsizetype byteListLength(QStringView operands, ByteList *failure)

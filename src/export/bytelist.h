@@ -24,3 +24,8 @@ ByteList assembleByteList(QStringView operands);
 // -1 when operands is not such a list; then, when failure is given, its error and errorPosition
 // say why and where.
 qsizetype byteListLength(QStringView operands, ByteList *failure = nullptr);
+
+// The value of a number as an assembler reads it: hexadecimal digits that start with a digit
+// and end in "h" or "H", or decimal digits. A value above limit gives limit + 1; anything
+// that is no such number (a label such as "Ah") gives -1.
+qint32 assemblerNumber(QStringView token, qint32 limit);

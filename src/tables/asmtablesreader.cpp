@@ -72,29 +72,14 @@ Outcome refusedAt(int lineNumber, qsizetype column, const QString &reason)
     return Outcome::failure(QStringLiteral("Zeile %1, Spalte %2: %3").arg(lineNumber).arg(column + 1).arg(reason));
 }
 
-// A number as the assembler reads it: hexadecimal digits that start with a digit and end in
-// "h", or decimal digits. Anything else is a symbol.
+// A number as the assembler reads it, any value above FFFFh as 10000h; anything else is a
+// symbol.
 bool readNumber(QStringView token, quint32 &value)
 {
-    if (token.isEmpty() || token.front().unicode() < u'0' || token.front().unicode() > u'9')
+    const qint32 number = assemblerNumber(token, 0xFFFF);
+    if (number < 0)
         return false;
-    const bool hexadecimal = token.back() == u'h' || token.back() == u'H';
-    const quint32 base = hexadecimal ? 16 : 10;
-    quint32 result = 0;
-    for (const QChar c : hexadecimal ? token.chopped(1) : token) {
-        const char16_t u = c.unicode();
-        quint32 digit = 99;
-        if (u >= u'0' && u <= u'9')
-            digit = u - u'0';
-        else if (u >= u'a' && u <= u'f')
-            digit = u - u'a' + 10;
-        else if (u >= u'A' && u <= u'F')
-            digit = u - u'A' + 10;
-        if (digit >= base)
-            return false;
-        result = std::min<quint32>(result * base + digit, 0x10000);
-    }
-    value = result;
+    value = quint32(number);
     return true;
 }
 
