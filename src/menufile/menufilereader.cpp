@@ -3,6 +3,7 @@
 #include "model/editorstate.h"
 #include "model/menutree.h"
 #include "model/quotedtext.h"
+#include "textfile/linereader.h"
 #include "textfile/textfilereader.h"
 #include "textfile/utf8scan.h"
 #include "textfile/windows1252.h"
@@ -10,9 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -28,61 +26,6 @@ Outcome refusedLine(qsizetype lineNumber, const QString &reason)
 {
     return Outcome::failure(QStringLiteral("Zeile %1: %2").arg(lineNumber).arg(reason));
 }
-
-// Gives the lines of a decoded file one after the other. A line ends at CR LF, at LF or at
-// a CR alone; the last line needs no line end, and a line end at the very end of the file
-// starts no further line.
-class LineReader
-{
-public:
-    explicit LineReader(QStringView text) : m_text(text) {}
-
-    bool atEnd() const { return m_position >= m_text.size(); }
-    qsizetype lineNumber() const { return m_lineNumber; }
-
-    QStringView nextLine()
-    {
-        const char16_t *const text = m_text.utf16();
-        const qsizetype size = m_text.size();
-        const qsizetype end = lineEndFrom(text, m_position, size);
-        const QStringView line = m_text.sliced(m_position, end - m_position);
-        const bool crLf = end + 1 < size && text[end] == u'\r' && text[end + 1] == u'\n';
-        m_position = end + (crLf ? 2 : 1);
-        ++m_lineNumber;
-        return line;
-    }
-
-private:
-    // The position of the next CR or LF, or size. Four characters are tested at a time for
-    // one below 0Eh (the classic test for a byte below n, on 16-bit lanes), as a long line
-    // holds none and a search for two characters has no faster form in Qt.
-    static qsizetype lineEndFrom(const char16_t *text, qsizetype position, qsizetype size)
-    {
-        constexpr std::uint64_t lanes = 0x0001000100010001ULL;
-        constexpr std::uint64_t laneHighBits = 0x8000800080008000ULL;
-        qsizetype i = position;
-        for (;;) {
-            while (i + 4 <= size) {
-                std::uint64_t word;
-                std::memcpy(&word, text + i, sizeof word);
-                if (((word - 0x0E * lanes) & ~word & laneHighBits) != 0)
-                    break;
-                i += 4;
-            }
-            const qsizetype stop = qMin(i + 4, size);
-            for (; i < stop; ++i) {
-                if (text[i] == u'\n' || text[i] == u'\r')
-                    return i;
-            }
-            if (i >= size)
-                return size;
-        }
-    }
-
-    QStringView m_text;
-    qsizetype m_position = 0;
-    qsizetype m_lineNumber = 0;
-};
 
 // The line of the byte at offset, counted as LineReader counts lines.
 qsizetype lineOfOffset(QByteArrayView bytes, qsizetype offset)

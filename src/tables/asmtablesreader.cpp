@@ -1,6 +1,7 @@
 #include "asmtablesreader.h"
 
 #include "export/bytelist.h"
+#include "textfile/linereader.h"
 #include "textfile/windows1252.h"
 
 #include <array>
@@ -237,22 +238,16 @@ Outcome readDeviceTables(QByteArrayView bytes, DeviceTables &tables)
 {
     tables = DeviceTables();
     const QString text = Windows1252::decode(bytes);
-    const QStringView all(text);
     TableReader reader(tables);
-    int lineNumber = 0;
     // A line ends at CR LF, LF or a CR alone, as in the menu file, so that no CR reaches a
     // text or a command that a recovered menu file would have to hold.
-    for (qsizetype position = 0; position < all.size();) {
-        qsizetype end = position;
-        while (end < all.size() && all[end] != u'\n' && all[end] != u'\r')
-            ++end;
-        const QStringView line = all.sliced(position, end - position);
-        ++lineNumber;
-        if (Outcome read = reader.readLine(line, lineNumber); !read) {
+    LineReader lines(text);
+    while (!lines.atEnd()) {
+        const QStringView line = lines.nextLine();
+        if (Outcome read = reader.readLine(line, int(lines.lineNumber())); !read) {
             tables = DeviceTables();
             return read;
         }
-        position = end + (end + 1 < all.size() && all[end] == u'\r' && all[end + 1] == u'\n' ? 2 : 1);
     }
     if (Outcome finished = reader.finish(); !finished) {
         tables = DeviceTables();
