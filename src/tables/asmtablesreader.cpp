@@ -1,6 +1,7 @@
 #include "asmtablesreader.h"
 
 #include "export/bytelist.h"
+#include "model/quotedtext.h"
 #include "textfile/linereader.h"
 #include "textfile/windows1252.h"
 
@@ -131,7 +132,8 @@ private:
             const QString expected = m_next < int(tableOrder.size())
                                          ? QStringLiteral("die Marke „%1:“").arg(tableOrder[size_t(m_next)].label)
                                          : QStringLiteral("keine weitere Marke");
-            return refused(lineNumber, QStringLiteral("Erwartet wird %1, nicht „%2:“.").arg(expected, label));
+            return refused(lineNumber, QStringLiteral("Erwartet wird %1, nicht %2.")
+                                           .arg(expected, QuotedText::quoted(label.toString() + u':')));
         }
         m_table = tableOrder[size_t(m_next)].table;
         ++m_next;
@@ -185,10 +187,10 @@ private:
             const bool letterFirst = !value.isEmpty() && !value.front().isDigit() && readNumber(QString(u'0') + value.toString(), number);
             if (!letterFirst && !readNumber(value, number))
                 return refusedAt(lineNumber, start + skipBlanks(operands, position),
-                                 QStringLiteral("„%1“ ist kein Bytewert.").arg(value));
+                                 QStringLiteral("%1 ist kein Bytewert.").arg(QuotedText::quoted(value)));
             if (number > 255)
                 return refusedAt(lineNumber, start + skipBlanks(operands, position),
-                                 QStringLiteral("„%1“ ist größer als 255.").arg(value));
+                                 QStringLiteral("%1 ist größer als 255.").arg(QuotedText::quoted(value)));
             if (letterFirst)
                 m_tables.labelLikeValues.push_back({lineNumber, value.toString()});
             values += char(number);
@@ -212,7 +214,8 @@ private:
             if (readNumber(trimmedBlanks(text), value)) {
                 if (value > 0xFFFF)
                     return refused(lineNumber,
-                                   QStringLiteral("Der Wert „%1“ passt nicht in ein Wort.").arg(text));
+                                   QStringLiteral("Der Wert %1 passt nicht in ein Wort.")
+                                       .arg(QuotedText::quoted(text)));
                 command.isNumber = true;
                 command.value = quint16(value);
             }

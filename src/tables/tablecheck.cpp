@@ -3,6 +3,7 @@
 #include "menureach.h"
 #include "export/hexformat.h"
 #include "model/menutree.h"
+#include "model/quotedtext.h"
 
 #include <algorithm>
 
@@ -13,7 +14,9 @@ QString hexByte(int value)
     return FormatHex(value, QStringLiteral("B")) + u'h';
 }
 
-QString quoted(const QString &text)
+// Names of entries and menus are made of levels shown short already; quoting them as user
+// text would cut a whole path short.
+QString quotedName(const QString &text)
 {
     return QStringLiteral("„%1“").arg(text);
 }
@@ -32,7 +35,7 @@ public:
         for (const DeviceTables::LabelLikeValue &value : m_tables.labelLikeValues)
             warning(value.lineNumber, QStringLiteral("%1 beginnt mit einem Buchstaben: ein Assembler liest es als "
                                                      "Marke, nicht als Zahl (0%2).")
-                                          .arg(quoted(value.text), value.text));
+                                          .arg(QuotedText::quoted(value.text), QuotedText::shown(value.text)));
         const int menus = int(m_tables.commandLines.size());
         for (int menu = 0; menu < menus; ++menu) {
             if (menu < m_tables.completeMenuCount())
@@ -58,14 +61,14 @@ private:
             return QStringLiteral("Hauptmenü");
         if (!m_reach.isReached(menu))
             return QStringLiteral("Menü %1").arg(menu);
-        return QStringLiteral("Menü %1").arg(quoted(m_reach.menuName(menu)));
+        return QStringLiteral("Menü %1").arg(quotedName(m_reach.menuName(menu)));
     }
 
     QString entryLabel(int menu, qsizetype entry) const
     {
         if (menu != 0 && !m_reach.isReached(menu))
-            return QStringLiteral("Eintrag %1 in Menü %2").arg(quoted(m_reach.entryText(menu, entry))).arg(menu);
-        return QStringLiteral("Eintrag %1").arg(quoted(m_reach.entryName(menu, entry)));
+            return QStringLiteral("Eintrag %1 in Menü %2").arg(quotedName(m_reach.entryText(menu, entry))).arg(menu);
+        return QStringLiteral("Eintrag %1").arg(quotedName(m_reach.entryName(menu, entry)));
     }
 
     void checkTableSizes()
@@ -159,19 +162,19 @@ private:
         case MenuReach::Command::MenuReachedTwice:
             error(line, QStringLiteral("%1 öffnet mit %2 dasselbe Menü wie %3.")
                             .arg(entryLabel(menu, entry), command.text,
-                                 quoted(m_reach.menuName(command.value))));
+                                 quotedName(m_reach.menuName(command.value))));
             break;
         case MenuReach::Command::OwnSubtree:
             error(line, QStringLiteral("%1 öffnet mit %2 %3, in dem es selbst steht.")
                             .arg(entryLabel(menu, entry), command.text,
                                  command.value == 0 || !m_reach.isReached(command.value)
                                      ? QStringLiteral("ein Menü")
-                                     : QStringLiteral("das Menü %1").arg(quoted(m_reach.menuName(command.value)))));
+                                     : QStringLiteral("das Menü %1").arg(quotedName(m_reach.menuName(command.value)))));
             break;
         case MenuReach::Command::RoutineAsMenu:
             error(line, QStringLiteral("%1 soll die Routine %2 anspringen; als Zahl nicht über der Menüanzahl %3 "
                                        "öffnet das Gerät damit aber ein Menü.")
-                            .arg(entryLabel(menu, entry), quoted(command.text))
+                            .arg(entryLabel(menu, entry), QuotedText::quoted(command.text))
                             .arg(menuCount));
             break;
         }
