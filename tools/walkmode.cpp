@@ -50,6 +50,14 @@ QString keyName(MenuWalk::Key key)
     return {};
 }
 
+void pressAndShow(MenuWalk &walk, const std::vector<MenuWalk::Key> &keys)
+{
+    for (const MenuWalk::Key key : keys) {
+        walk.press(key);
+        printScreen(walk, QStringLiteral("-- %1 --").arg(keyName(key)));
+    }
+}
+
 // The arrow keys arrive as escape sequences without blanks between them.
 QStringList wordsOf(const QString &line)
 {
@@ -86,10 +94,7 @@ void walkInteractively(MenuWalk &walk)
             printLine(QStringLiteral("Unbekannte Taste „%1“.").arg(unknown));
             continue;
         }
-        for (const MenuWalk::Key key : keys) {
-            walk.press(key);
-            printScreen(walk, QStringLiteral("-- %1 --").arg(keyName(key)));
-        }
+        pressAndShow(walk, keys);
         std::fflush(stdout);
     }
 }
@@ -128,9 +133,6 @@ int runWalk(const QString &file, DisplaySize size, const std::optional<std::vect
         return 0;
     }
     printScreen(walk, QStringLiteral("-- Anfang --"));
-    for (const MenuWalk::Key key : *keys) {
-        walk.press(key);
-        printScreen(walk, QStringLiteral("-- %1 --").arg(keyName(key)));
-    }
+    pressAndShow(walk, *keys);
     return 0;
 }
