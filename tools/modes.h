@@ -17,7 +17,7 @@ int runConvert(const QString &menuFile, const QString &asmFile);
 // whether the assembler file is what the menu file exports now.
 int runCheck(const QStringList &files, int displayWidth);
 
-// keys empty: one line of keys at a time from standard input.
+// Without keys: one line of keys at a time from standard input.
 int runWalk(const QString &file, DisplaySize size, const std::optional<std::vector<MenuWalk::Key>> &keys);
 // "down enter back" as keys; false for a word that is no key.
 bool parseKeys(const QString &words, std::vector<MenuWalk::Key> &keys, QString &unknown);
