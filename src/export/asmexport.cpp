@@ -73,13 +73,6 @@ void clearMenuNumber(MenuTree &tree, MenuNode *node)
         SetMenuNumber(tree, node, 0);
 }
 
-// The character at position, both halves when it is a surrogate pair.
-QStringView characterAt(QStringView text, qsizetype position)
-{
-    const bool pair = text[position].isHighSurrogate() && position + 1 < text.size();
-    return text.sliced(position, pair ? 2 : 1);
-}
-
 Outcome checkEncodable(const MenuNode *node, QStringView written, const QString &what)
 {
     const qsizetype position = Windows1252::firstUnencodable(written);
@@ -87,7 +80,7 @@ Outcome checkEncodable(const MenuNode *node, QStringView written, const QString 
         return Outcome::success();
     return Outcome::failure(QStringLiteral("%1 des Eintrags %2 enthält das Zeichen „%3“, das es in "
                                            "Windows-1252 nicht gibt.")
-                                .arg(what, entryName(node), characterAt(written, position).toString()));
+                                .arg(what, entryName(node), Windows1252::characterAt(written, position).toString()));
 }
 
 // A control character (tab excepted) would stand raw in a DB or DW line, where no assembler

@@ -52,13 +52,6 @@ int digitValue(QChar c)
     return 99;
 }
 
-// The character at position, both halves when it is a surrogate pair.
-QStringView characterAt(QStringView text, qsizetype position)
-{
-    const bool pair = text[position].isHighSurrogate() && position + 1 < text.size();
-    return text.sliced(position, pair ? 2 : 1);
-}
-
 // Walks the operands once, handing each quoted text and each byte value to sink.
 template <typename Sink>
 Scan scan(QStringView operands, Sink &sink)
@@ -79,7 +72,7 @@ Scan scan(QStringView operands, Sink &sink)
                 return {Fault::UnclosedQuote, start, {}};
             const QStringView text = operands.sliced(i + 1, close - i - 1);
             if (const qsizetype bad = Windows1252::firstUnencodable(text); bad >= 0)
-                return {Fault::Unencodable, i + 1 + bad, characterAt(text, bad)};
+                return {Fault::Unencodable, i + 1 + bad, Windows1252::characterAt(text, bad)};
             sink.text(text);
             i = close + 1;
             quoted = true;

@@ -43,6 +43,12 @@ qsizetype firstUnencodable(QStringView text)
     return -1;
 }
 
+QStringView characterAt(QStringView text, qsizetype position)
+{
+    const bool pair = text[position].isHighSurrogate() && position + 1 < text.size();
+    return text.sliced(position, pair ? 2 : 1);
+}
+
 QByteArray encode(QStringView text)
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);

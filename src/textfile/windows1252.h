@@ -10,6 +10,9 @@ namespace Windows1252 {
 
 // Position of the first character that has no Windows-1252 byte, or -1.
 qsizetype firstUnencodable(QStringView text);
+// The character at position, both halves of a surrogate pair, to name what firstUnencodable
+// found in a message.
+QStringView characterAt(QStringView text, qsizetype position);
 // Callers check firstUnencodable first; an unencodable character becomes "?".
 QByteArray encode(QStringView text);
 // Appends the bytes of text to bytes in one pass. Returns the position of the first
