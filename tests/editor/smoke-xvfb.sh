@@ -49,9 +49,13 @@ echo "start-up layout: the field stands where the window manager's frame puts it
 label_y=226
 for i in $(seq 1 30); do printf '%d-Eintrag %d|\r\n' "$i" "$i"; done >"$program_dir/Menü.txt"
 choose_at 30 14 laden
-xdotool windowsize "$editor_window" 309 $((inner_height + 200))
-wait_for test "$(xdotool getwindowgeometry --shell "$editor_window" | sed -n 's/^HEIGHT=//p')" = $((inner_height + 200)) ||
-    fail "the window did not grow"
+# The window manager may pass over a request that comes while it is busy: it is repeated.
+grown() {
+    xdotool windowsize "$editor_window" 309 $((inner_height + 200))
+    sleep 0.2
+    test "$(xdotool getwindowgeometry --shell "$editor_window" | sed -n 's/^HEIGHT=//p')" = $((inner_height + 200))
+}
+wait_for grown || fail "the window did not grow"
 # The size is the X server's at once, the editor's layout a moment later.
 sleep 0.5
 choose_at 30 "$label_y" löschen

@@ -1,10 +1,12 @@
 #include "editor/form1.h"
 #include "editor/translations.h"
+#include "editreplay.h"
 #include "editor/menucommands.h"
 #include "model/nodetag.h"
 #include "testfiles.h"
 #include "treetext.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTreeView>
 #include <QWindow>
@@ -245,6 +248,8 @@ private slots:
     void qtTextsAreGerman();
     void longTextsStayWhole();
     void outdentToTheTopLevelKeepsTheSubtreeInView();
+    void randomEditingThroughTheWindowMatchesAReplay_data();
+    void randomEditingThroughTheWindowMatchesAReplay();
 };
 
 void TestForm1::initTestCase()
@@ -1086,6 +1091,122 @@ void TestForm1::outdentToTheTopLevelKeepsTheSubtreeInView()
     QTest::keyClick(window.view(), Qt::Key_Y, Qt::ControlModifier);
     QVERIFY(window.view()->isExpanded(window.tree().indexOf(recreated)));
     QVERIFY(window.view()->visualRect(window.tree().indexOf(window.node(u".4"_qs))).isValid());
+}
+
+void TestForm1::randomEditingThroughTheWindowMatchesAReplay_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 4; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+// Clicks, typing, renames and popup commands through the window, with Ctrl+Z and Ctrl+Y
+// between them: every undo and redo brings back the picture of its step, and the end is the
+// tree that the steps still on the stack make when replayed on an editor without a window.
+void TestForm1::randomEditingThroughTheWindowMatchesAReplay()
+{
+    using namespace EditReplay;
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    const QStringList lines{u"Start |"_qs, u"  Info |ShowInfo"_qs, u"  Licht :.1.3"_qs, u"    Kontrast |SetContrast"_qs,
+                            u"Ende |PowerOff"_qs};
+    Window window;
+    window.setTree(lines);
+    QAbstractItemModelTester tester(&window.tree(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    STEP(window.show());
+    EditorState &state = window.form.state();
+    const QUndoStack &stack = window.form.history().stack();
+    QList<RecordedStep> done;
+    QList<RecordedStep> undone;
+    QList<QPair<QStringList, QStringList>> pictures;
+    QList<QPair<QStringList, QStringList>> undonePictures;
+
+    const auto nodeOnScreen = [&]() -> MenuNode * {
+        QList<MenuNode *> shown;
+        window.tree().forEachNode([&](MenuNode *node) {
+            if (window.viewport()->rect().contains(window.view()->visualRect(window.tree().indexOf(node))))
+                shown.append(node);
+        });
+        return shown.isEmpty() ? nullptr : shown.at(random.bounded(qsizetype(shown.size())));
+    };
+    const QString typed[] = {u"a"_qs, u"Neu"_qs, u" x"_qs};
+    const QString nodeTexts[] = {u"Eins"_qs, u"Zwei :.9"_qs, u"Drei"_qs};
+    const int commands[] = {Insert, Insert, Insert, Delete, Indent, Indent, Outdent, Outdent,
+                            Load, Save, Export, ExpandAll, CollapseAll};
+
+    for (int move = 0; move < 100; ++move) {
+        const int roll = int(random.bounded(100));
+        if (roll < 12 && stack.canUndo()) {
+            STEP(window.focusTree());
+            QTest::keyClick(window.view(), Qt::Key_Z, Qt::ControlModifier);
+            undone.append(done.takeLast());
+            undonePictures.append(pictures.takeLast());
+            QCOMPARE(pictureOf(state), undonePictures.last().first);
+            continue;
+        }
+        if (roll < 20 && stack.canRedo()) {
+            STEP(window.focusTree());
+            if (random.bounded(2))
+                QTest::keyClick(window.view(), Qt::Key_Y, Qt::ControlModifier);
+            else
+                QTest::keyClick(window.view(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            done.append(undone.takeLast());
+            pictures.append(undonePictures.takeLast());
+            QCOMPARE(pictureOf(state), pictures.last().second);
+            continue;
+        }
+        if (roll < 30) {
+            typeText(window.field(), typed[random.bounded(3)]);
+            continue;
+        }
+        MenuNode *node = nodeOnScreen();
+        RecordedStep step;
+        QStringList before;
+        const int stepsBefore = stack.index();
+        if (!node) {
+            STEP(window.openPopupAt(window.emptySpace()));
+            step = stepFrom(state, Action::Command);
+            step.index = Insert;
+            before = pictureOf(state);
+            STEP(window.choose(Insert));
+        } else if (roll < 50) {
+            step = stepFrom(state, Action::Click);
+            step.argument = node->key();
+            before = pictureOf(state);
+            STEP(window.click(node));
+        } else if (roll < 60) {
+            STEP(window.openPopupAt(window.pointOf(node)));
+            STEP(window.closePopup());
+            STEP(window.focusTree());
+            step = stepFrom(state, Action::Rename);
+            step.argument = nodeTexts[random.bounded(3)];
+            before = pictureOf(state);
+            STEP(window.pressF2(window.view()));
+            STEP(window.typeIntoEditor(step.argument));
+        } else {
+            STEP(window.openPopupAt(window.pointOf(node)));
+            step = stepFrom(state, Action::Command);
+            step.index = commands[random.bounded(int(std::size(commands)))];
+            before = pictureOf(state);
+            STEP(window.choose(step.index));
+        }
+        QVERIFY(window.form.failures.isEmpty());
+        if (stack.index() > stepsBefore) {
+            done.append(step);
+            pictures.append({before, pictureOf(state)});
+            undone.clear();
+            undonePictures.clear();
+        }
+    }
+
+    QTemporaryDir replayDirectory;
+    EditorState replayed;
+    replayed.startUp(replayDirectory.path());
+    replayed.tree().clear();
+    replayed.setLastKey(TreeText::build(replayed.tree(), lines));
+    replay(replayed, done);
+    QCOMPARE(contentOf(window.tree()), contentOf(replayed.tree()));
+    QCOMPARE(pictureOf(state).at(window.tree().nodeCount()), pictureOf(replayed).at(replayed.tree().nodeCount()));
 }
 
 QTEST_MAIN(TestForm1)

@@ -50,6 +50,16 @@ wait_for() {
     done
 }
 
+# Polls a condition given as a command, for up to 3 seconds.
+wait_briefly_for() {
+    local tries=30
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
 # Starts Xvfb on the first free display; its number comes back through a pipe.
 start_display() {
     session_dir=$(mktemp -d)
@@ -120,9 +130,16 @@ choose_at() {
     before=$(visible_windows)
     # The pointer comes from elsewhere, as a hand's would: after an item was picked with
     # the keys, Qt on X takes the next press only once the pointer has moved.
-    xdotool mousemove --window "$editor_window" $((x + 20)) $((y + 20)) \
-        mousemove --window "$editor_window" "$x" "$y" click 3
-    wait_for test "$(visible_windows)" -gt "$before" || fail "the popup menu did not open"
+    # Right after a popup closed, Qt may not take a press yet, so the click is repeated
+    # (ten tries, each given three seconds); a click that never reaches the tree still fails.
+    local tries=10
+    while :; do
+        xdotool mousemove --window "$editor_window" $((x + 20)) $((y + 20)) \
+            mousemove --window "$editor_window" "$x" "$y" click 3
+        wait_briefly_for test "$(visible_windows)" -gt "$before" && break
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "the popup menu did not open at $x, $y"
+    done
     local keys=()
     for ((i = 0; i < position; i++)); do keys+=(Down); done
     xdotool key --delay 20 "${keys[@]}" Return

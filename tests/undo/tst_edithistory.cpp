@@ -1,4 +1,5 @@
 #include "editor/menucommands.h"
+#include "editreplay.h"
 #include "menufile/menufile.h"
 #include "model/editorstate.h"
 #include "model/nodetag.h"
@@ -15,32 +16,6 @@
 using namespace MenuCommands;
 
 namespace {
-
-// What a step must bring back: the tree with keys and function texts, the saved file, the
-// field, the current node and the last key issued. The menu numbers in the tags are the
-// export's scratch, which every export writes afresh before it reads them: no content.
-QStringList contentOf(const MenuTree &tree)
-{
-    QStringList lines;
-    tree.forEachNode([&](MenuNode *node) {
-        lines.append(QString(2 * node->level(), u' ') + u'[' + node->key() + u"] "_qs + node->text() + u" |"_qs
-                     + GetFunction(node));
-    });
-    return lines;
-}
-
-QStringList pictureOf(const EditorState &state)
-{
-    QStringList picture = contentOf(state.tree());
-    QByteArray saved;
-    const Outcome encoded = encodeMenuFile(state.tree(), saved);
-    picture.append(u"saved: "_qs + (encoded ? QString::fromLatin1(saved.toHex()) : encoded.message()));
-    picture.append(u"field: "_qs + state.functionText());
-    const MenuNode *current = state.currentNode();
-    picture.append(u"current: "_qs + (current ? current->key() : state.hasCurrentNode() ? u"(gone)"_qs : u"(none)"_qs));
-    picture.append(u"last key: "_qs + state.lastKey());
-    return picture;
-}
 
 // An editor without a window: its state, its history, a program directory of its own,
 // and the model's contract checked throughout.
@@ -65,12 +40,7 @@ public:
     }
     void select(const QString &key) { state.setSelectedNode(key.isEmpty() ? nullptr : node(key)); }
     // Makes the node with this key the current one, as a click does, with nothing stored.
-    void makeCurrent(const QString &key)
-    {
-        if (const MenuNode *shown = state.currentNode())
-            state.setFunctionText(GetFunction(shown));
-        state.selectNode(node(key));
-    }
+    void makeCurrent(const QString &key) { EditReplay::makeCurrent(state, node(key)); }
     void writeMenuFile(const QByteArray &bytes) { TestFiles::writeBytes(state.menuFile(), bytes); }
     bool nextKeyIsFree() const { return !state.tree().find(NextKey(state.lastKey())); }
 
@@ -90,11 +60,17 @@ const QStringList sampleTree{
     u"Ende |PowerOff"_qs,
 };
 
-enum Action { Command, Rename, Click };
-
 } // namespace
 
-Q_DECLARE_METATYPE(Action)
+using EditReplay::Action;
+using EditReplay::contentOf;
+using EditReplay::pictureOf;
+using EditReplay::RecordedStep;
+constexpr Action Command = Action::Command;
+constexpr Action Rename = Action::Rename;
+constexpr Action Click = Action::Click;
+
+Q_DECLARE_METATYPE(EditReplay::Action)
 
 class TestEditHistory : public QObject
 {
@@ -311,47 +287,6 @@ void TestEditHistory::theHistoryIsBounded()
     QVERIFY(editor.nextKeyIsFree());
 }
 
-namespace {
-
-// One change that added a step, with what it needs from the editor state to be made
-// again on another editor: keys name the nodes there, since undo and redo keep them.
-struct RecordedStep
-{
-    Action action;
-    int index;
-    QString selected;
-    QString current;
-    QString field;
-    QString argument;
-    QByteArray menuFile;
-};
-
-// Makes the recorded changes, none undone, on an editor that started like the other.
-void replay(Editor &editor, const QList<RecordedStep> &steps)
-{
-    for (const RecordedStep &step : steps) {
-        if (!step.current.isEmpty())
-            editor.makeCurrent(step.current);
-        editor.state.setFunctionText(step.field);
-        editor.select(step.selected);
-        switch (step.action) {
-        case Command:
-            if (step.index == Load)
-                editor.writeMenuFile(step.menuFile);
-            (void)MenuCommands::run(editor.state, step.index);
-            break;
-        case Rename:
-            QVERIFY(editor.state.tree().setData(editor.state.tree().indexOf(editor.node(step.selected)), step.argument));
-            break;
-        case Click:
-            editor.state.selectNode(editor.node(step.argument));
-            break;
-        }
-    }
-}
-
-} // namespace
-
 void TestEditHistory::randomSequencesMatchAReplayWithoutTheUndoneSteps_data()
 {
     QTest::addColumn<quint32>("seed");
@@ -414,37 +349,26 @@ void TestEditHistory::randomSequencesMatchAReplayWithoutTheUndoneSteps()
                 editor.writeMenuFile(bytes);
         }
 
-        RecordedStep step;
-        const MenuNode *selected = editor.state.selectedNode();
-        const MenuNode *current = editor.state.currentNode();
-        step.selected = selected ? selected->key() : QString();
-        step.current = current ? current->key() : QString();
-        step.field = editor.state.functionText();
         static const int commands[] = {Insert, Insert, Insert, Delete, Indent, Indent, Outdent, Outdent, Save, Export};
+        RecordedStep step;
         if (roll < 52) {
-            step.action = Command;
+            step = EditReplay::stepFrom(editor.state, Command);
             step.index = Load;
-            QFile file(editor.state.menuFile());
-            if (file.exists())
-                step.menuFile = TestFiles::readBytes(editor.state.menuFile());
-            else
-                step.menuFile.clear();
         } else if (roll < 62) {
             MenuNode *node = anyNode();
             if (!node)
                 continue;
-            step.action = Rename;
-            step.selected = node->key();
+            editor.state.setSelectedNode(node);
+            step = EditReplay::stepFrom(editor.state, Rename);
             step.argument = nodeTexts[random.bounded(3)];
-            editor.select(step.selected);
         } else if (roll < 75) {
             MenuNode *node = anyNode();
             if (!node)
                 continue;
-            step.action = Click;
+            step = EditReplay::stepFrom(editor.state, Click);
             step.argument = node->key();
         } else {
-            step.action = Command;
+            step = EditReplay::stepFrom(editor.state, Command);
             step.index = commands[random.bounded(int(std::size(commands)))];
         }
 
@@ -452,8 +376,6 @@ void TestEditHistory::randomSequencesMatchAReplayWithoutTheUndoneSteps()
         const int stepsBefore = editor.history.stack().index();
         switch (step.action) {
         case Command:
-            if (step.index == Load && step.menuFile.isNull())
-                QFile::remove(editor.state.menuFile());
             (void)editor.history.run(step.index);
             break;
         case Rename:
@@ -475,7 +397,7 @@ void TestEditHistory::randomSequencesMatchAReplayWithoutTheUndoneSteps()
     }
 
     Editor replayed(sampleTree);
-    replay(replayed, done);
+    EditReplay::replay(replayed.state, done);
     QByteArray expected;
     QByteArray actual;
     QVERIFY(encodeMenuFile(replayed.state.tree(), expected));

@@ -1,0 +1,86 @@
+#include "editreplay.h"
+
+#include "editor/menucommands.h"
+#include "menufile/menufile.h"
+#include "model/editorstate.h"
+#include "model/nodetag.h"
+#include "testfiles.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace EditReplay {
+
+void makeCurrent(EditorState &state, MenuNode *node)
+{
+    if (const MenuNode *shown = state.currentNode())
+        state.setFunctionText(GetFunction(shown));
+    state.selectNode(node);
+}
+
+QStringList contentOf(const MenuTree &tree)
+{
+    QStringList lines;
+    tree.forEachNode([&](MenuNode *node) {
+        lines.append(QString(2 * node->level(), u' ') + u'[' + node->key() + u"] "_qs + node->text() + u" |"_qs
+                     + GetFunction(node));
+    });
+    return lines;
+}
+
+QStringList pictureOf(const EditorState &state)
+{
+    QStringList picture = contentOf(state.tree());
+    QByteArray saved;
+    const Outcome encoded = encodeMenuFile(state.tree(), saved);
+    picture.append(u"saved: "_qs + (encoded ? QString::fromLatin1(saved.toHex()) : encoded.message()));
+    picture.append(u"field: "_qs + state.functionText());
+    const MenuNode *current = state.currentNode();
+    picture.append(u"current: "_qs + (current ? current->key() : state.hasCurrentNode() ? u"(gone)"_qs : u"(none)"_qs));
+    picture.append(u"last key: "_qs + state.lastKey());
+    return picture;
+}
+
+RecordedStep stepFrom(const EditorState &state, Action action)
+{
+    RecordedStep step;
+    step.action = action;
+    const MenuNode *selected = state.selectedNode();
+    const MenuNode *current = state.currentNode();
+    step.selected = selected ? selected->key() : QString();
+    step.current = current ? current->key() : QString();
+    step.field = state.functionText();
+    if (QFile::exists(state.menuFile()))
+        step.menuFile = TestFiles::readBytes(state.menuFile());
+    return step;
+}
+
+void replay(EditorState &state, const QList<RecordedStep> &steps)
+{
+    MenuTree &tree = state.tree();
+    for (const RecordedStep &step : steps) {
+        if (!step.current.isEmpty())
+            makeCurrent(state, tree.find(step.current));
+        state.setFunctionText(step.field);
+        state.setSelectedNode(step.selected.isEmpty() ? nullptr : tree.find(step.selected));
+        switch (step.action) {
+        case Action::Command:
+            if (step.index == MenuCommands::Load) {
+                if (step.menuFile.isNull())
+                    QFile::remove(state.menuFile());
+                else
+                    TestFiles::writeBytes(state.menuFile(), step.menuFile);
+            }
+            (void)MenuCommands::run(state, step.index);
+            break;
+        case Action::Rename:
+            QVERIFY(tree.setData(tree.indexOf(tree.find(step.selected)), step.argument));
+            break;
+        case Action::Click:
+            state.selectNode(tree.find(step.argument));
+            break;
+        }
+    }
+}
+
+} // namespace EditReplay

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class EditorState;
+class MenuNode;
+class MenuTree;
+
+// Checks of the edit history: what an edit must bring back, and a replay of the edits left
+// in the history on another editor, to compare the end result with.
+namespace EditReplay {
+
+// The tree in pre-order with keys and function texts. The menu numbers in the tags are the
+// export's scratch, which every export writes afresh before it reads them: no content.
+QStringList contentOf(const MenuTree &tree);
+// The content, the saved file, the field, the current node and the last key issued.
+QStringList pictureOf(const EditorState &state);
+
+// Makes the node current as a click does, storing nothing into the node shown before.
+void makeCurrent(EditorState &state, MenuNode *node);
+
+enum class Action { Command, Rename, Click };
+
+// One edit that added a step, with what it needs from the editor state to be made again on
+// another editor: keys name the nodes there, since undo and redo keep them.
+struct RecordedStep
+{
+    Action action = Action::Command;
+    int index = 0;        // Command: the popup item
+    QString selected;     // the selected node, as the edit found it
+    QString current;      // the current node, when it is in the tree
+    QString field;        // the field's text
+    QString argument;     // Rename: the new text; Click: the clicked node
+    QByteArray menuFile;  // Command "laden": the file's bytes; null for a missing file
+};
+
+// The editor state an edit finds now, for a step of this kind.
+RecordedStep stepFrom(const EditorState &state, Action action);
+// Makes the recorded edits, none undone, on an editor that started like the other, through
+// the commands without a history.
+void replay(EditorState &state, const QList<RecordedStep> &steps);
+
+} // namespace EditReplay
