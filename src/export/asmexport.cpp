@@ -43,7 +43,7 @@ QStringView withoutSurroundingSpaces(QStringView text)
 }
 
 // A function text of spaces only is not empty: its command is the empty text.
-QStringView commandOf(const QString &function)
+QStringView commandOf(QStringView function)
 {
     return function.isEmpty() ? QStringView(u"xxxxh") : withoutSurroundingSpaces(function);
 }
@@ -117,30 +117,34 @@ Outcome refuseUnassemblable(const MenuNode *node, QStringView element)
 }
 
 // Every character has been checked to have a Windows-1252 byte while the tables were built.
-QByteArray fileBytes(const AsmTables &tables)
+// Each table is let go as soon as it is in the bytes, so that the file's bytes and all four
+// tables are never held at once.
+QByteArray fileBytes(AsmTables &tables)
 {
     const QString db = QStringLiteral("DB");
     const QString dw = QStringLiteral("DW");
-    const QStringView entrys = QStringView(tables.strMenueEntrys).chopped(2);
-    const QStringView texts = QStringView(tables.strMenueText).chopped(3);
-    const QStringView cmdPos = QStringView(tables.strMenueCmdPos).chopped(2);
-    const QStringView cmds = QStringView(tables.strMenueCmd).chopped(3);
-
     QByteArray bytes;
-    bytes.reserve(entrys.size() + texts.size() + cmdPos.size() + cmds.size() + 512);
-    const auto appendLine = [&bytes](QStringView first, QStringView second = {}) {
-        bytes += Windows1252::encode(first);
-        bytes += Windows1252::encode(second);
+    bytes.reserve(tables.strMenueEntrys.size() + tables.strMenueText.size() + tables.strMenueCmdPos.size()
+                  + tables.strMenueCmd.size() + 512);
+    const auto appendLine = [&bytes](QStringView first) {
+        Windows1252::appendEncoded(bytes, first);
         bytes += "\r\n";
     };
+    // The table without the separator that ends it.
+    const auto appendTable = [&bytes](const QString &prefix, QString &table, qsizetype separator) {
+        Windows1252::appendEncoded(bytes, prefix);
+        Windows1252::appendEncoded(bytes, QStringView(table).chopped(separator));
+        bytes += "\r\n";
+        table = QString();
+    };
     appendLine(u"; Offset an dem der Text des Menüs beginnt (Textlänge des vorherigen Menüs)");
-    appendLine(labelPrefix(QStringLiteral("MenueEntrys"), db), entrys);
+    appendTable(labelPrefix(QStringLiteral("MenueEntrys"), db), tables.strMenueEntrys, 2);
     appendLine(u"; Menütexte");
-    appendLine(labelPrefix(QStringLiteral("MenueText"), db), texts);
+    appendTable(labelPrefix(QStringLiteral("MenueText"), db), tables.strMenueText, 3);
     appendLine(u"; Offset an dem die Liste der Kommandos in dem Menü beginnt (Anzahl der Menüpunkte des Menüs)");
-    appendLine(labelPrefix(QStringLiteral("MenueCmdPos"), db), cmdPos);
+    appendTable(labelPrefix(QStringLiteral("MenueCmdPos"), db), tables.strMenueCmdPos, 2);
     appendLine(u"; Kommandos: <= Menüanzahl => anzuzeigendes Menü; > Menüanzahl => Adresse einer Routine");
-    appendLine(labelPrefix(QStringLiteral("MenueCmd"), dw), cmds);
+    appendTable(labelPrefix(QStringLiteral("MenueCmd"), dw), tables.strMenueCmd, 3);
     return bytes;
 }
 
@@ -187,8 +191,7 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
             ++numbering.intNextMenu;
         } else {
             clearMenuNumber(tree, node);
-            const QString function = GetFunction(node);
-            const QStringView command = commandOf(function);
+            const QStringView command = commandOf(functionTextOf(node));
             if (Outcome encodable = checkEncodable(node, command, QStringLiteral("Die Funktion")); !encodable)
                 return encodable;
             if (Outcome plain = checkControlCharacters(node, command, QStringLiteral("Die Funktion")); !plain)

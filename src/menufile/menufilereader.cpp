@@ -8,19 +8,36 @@
 #include "textfile/utf8scan.h"
 #include "textfile/windows1252.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
 
-// One line of the menu file, split at its first "-" and the first "|" behind it.
+// One line of the menu file, split at its first "-" and the first "|" behind it. The line
+// ends and both separators are ASCII, which stand for themselves in Windows-1252 and in
+// UTF-8 alike, so the file is split as bytes and only the pieces are decoded.
 struct MenuLine
 {
-    QStringView outlineNumber;
-    QStringView nodeText;
-    QStringView functionText;
+    QByteArrayView outlineNumber;
+    QByteArrayView nodeText;
+    QByteArrayView functionText;
 };
+
+// Appends a piece of a line to text, decoded as the file is encoded.
+using PieceDecoder = void (*)(QString &text, QByteArrayView piece);
+
+void appendWindows1252(QString &text, QByteArrayView piece)
+{
+    Windows1252::appendDecoded(text, piece);
+}
+
+void appendUtf8(QString &text, QByteArrayView piece)
+{
+    text.append(QString::fromUtf8(piece));
+}
 
 Outcome refusedLine(qsizetype lineNumber, const QString &reason)
 {
@@ -41,35 +58,32 @@ qsizetype lineOfOffset(QByteArrayView bytes, qsizetype offset)
 // Menu files are Windows-1252, but a text editor may have saved one as UTF-8: with the
 // byte-order mark, or without it but with a character beyond ASCII as a multi-byte sequence,
 // which no Windows-1252 file of real text forms. Such a file is read as UTF-8.
-Outcome decodedText(const QByteArray &bytes, QString &text)
+Outcome encodingOf(const QByteArray &bytes, QByteArrayView &body, PieceDecoder &decoder)
 {
     static constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
     const bool marked = bytes.startsWith(byteOrderMark);
-    const QByteArrayView body = marked ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    body = marked ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
     const Utf8Scan scan = scanUtf8(body);
     if (marked && !scan.valid)
         return refusedLine(lineOfOffset(body, scan.firstInvalid),
                            QStringLiteral("Die Datei beginnt mit der Kennung für UTF-8, doch hier stehen Bytes, die "
                                           "kein UTF-8 sind."));
-    if (marked || (scan.valid && scan.multiByte))
-        text = QString::fromUtf8(body);
-    else
-        text = Windows1252::decode(bytes);
+    decoder = marked || (scan.valid && scan.multiByte) ? appendUtf8 : appendWindows1252;
     return Outcome::success();
 }
 
-Outcome splitLine(QStringView line, qsizetype lineNumber, MenuLine &parts)
+Outcome splitLine(QByteArrayView line, qsizetype lineNumber, MenuLine &parts)
 {
     if (line.isEmpty())
         return refusedLine(lineNumber, QStringLiteral("Die Zeile ist leer."));
-    const qsizetype dash = line.indexOf(u'-');
+    const qsizetype dash = line.indexOf('-');
     if (dash < 0)
         return refusedLine(lineNumber, QStringLiteral("Das „-“ hinter der Gliederungsnummer fehlt."));
     parts.outlineNumber = line.first(dash);
-    const QStringView rest = line.sliced(dash + 1);
-    const qsizetype bar = rest.indexOf(u'|');
+    const QByteArrayView rest = line.sliced(dash + 1);
+    const qsizetype bar = rest.indexOf('|');
     parts.nodeText = bar < 0 ? rest : rest.first(bar);
-    parts.functionText = bar < 0 ? QStringView() : rest.sliced(bar + 1);
+    parts.functionText = bar < 0 ? QByteArrayView() : rest.sliced(bar + 1);
     return Outcome::success();
 }
 
@@ -87,13 +101,14 @@ Outcome refusedNode(const MenuTree &tree, const QString &key, QStringView parent
 
 // The tag of a node read from the file: an empty menu number, "|", the function text.
 // Submenu nodes mostly have no function text; they all share one tag text.
-QString tagWithFunction(QStringView functionText)
+QString tagWithFunction(QByteArrayView functionText, PieceDecoder decode)
 {
     if (functionText.isEmpty())
         return QStringLiteral("|");
     QString tag;
     tag.reserve(functionText.size() + 1);
-    tag.append(u'|').append(functionText);
+    tag.append(u'|');
+    decode(tag, functionText);
     return tag;
 }
 
@@ -110,36 +125,41 @@ MenuNode *findParent(const MenuTree &tree, MenuNode *previous, QStringView paren
     return tree.find(parentKey);
 }
 
-Outcome addNode(MenuTree &tree, const MenuLine &line, qsizetype lineNumber, QString &key, MenuNode *&previous)
+Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, qsizetype lineNumber, QString &key,
+               MenuNode *&previous)
 {
     key = QString();
     key.reserve(line.outlineNumber.size() + 1);
-    key.append(u'.').append(line.outlineNumber);
-    const QString nodeText = line.nodeText.toString();
-    const qsizetype lastDot = line.outlineNumber.lastIndexOf(u'.');
-    const QStringView parentKey = lastDot < 0 ? QStringView() : QStringView(key).first(lastDot + 1);
+    key.append(u'.');
+    decode(key, line.outlineNumber);
+    QString nodeText;
+    nodeText.reserve(line.nodeText.size());
+    decode(nodeText, line.nodeText);
+    // The key's own "." stands first; a further one makes the line a child line.
+    const qsizetype lastDot = key.lastIndexOf(u'.');
+    const QStringView parentKey = lastDot == 0 ? QStringView() : QStringView(key).first(lastDot);
     MenuNode *node = nullptr;
-    if (lastDot < 0)
+    if (lastDot == 0)
         node = tree.addTopLevel(key, nodeText);
     else if (MenuNode *parent = findParent(tree, previous, parentKey))
         node = tree.addChildTo(parent, key, nodeText);
     if (!node)
         return refusedNode(tree, key, parentKey, lineNumber);
-    tree.setTag(node, tagWithFunction(line.functionText));
+    tree.setTag(node, tagWithFunction(line.functionText, decode));
     previous = node;
     return Outcome::success();
 }
 
-Outcome addNodes(const QString &text, MenuTree &tree, QString &lastKey)
+Outcome addNodes(QByteArrayView text, PieceDecoder decode, MenuTree &tree, QString &lastKey)
 {
-    LineReader lines(text);
+    ByteLineReader lines(text);
     MenuNode *previous = nullptr;
     while (!lines.atEnd()) {
-        const QStringView line = lines.nextLine();
+        const QByteArrayView line = lines.nextLine();
         MenuLine parts;
         if (Outcome split = splitLine(line, lines.lineNumber(), parts); !split)
             return split;
-        if (Outcome added = addNode(tree, parts, lines.lineNumber(), lastKey, previous); !added)
+        if (Outcome added = addNode(tree, parts, decode, lines.lineNumber(), lastKey, previous); !added)
             return added;
     }
     return Outcome::success();
@@ -152,14 +172,15 @@ Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &last
     Q_ASSERT(scratch.isEmpty());
     QString key;
     const Outcome outcome = refusedWhenOutOfMemory([&] {
-        QString text;
-        if (Outcome decoded = decodedText(bytes, text); !decoded)
-            return decoded;
+        QByteArrayView body;
+        PieceDecoder decode = nullptr;
+        if (Outcome known = encodingOf(bytes, body, decode); !known)
+            return known;
         // A guess for speed only, held low so that a file of line ends claims no memory.
         constexpr qsizetype maxReserved = qsizetype(1) << 21;
-        scratch.reserve(qMin(text.count(u'\n') + 1, maxReserved));
+        scratch.reserve(qMin(qsizetype(std::count(body.begin(), body.end(), '\n')) + 1, maxReserved));
         const MenuTree::BulkInsertion insertion(scratch);
-        return addNodes(text, scratch, key);
+        return addNodes(body, decode, scratch, key);
     });
     if (!outcome) {
         scratch.clear();

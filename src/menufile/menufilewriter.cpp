@@ -86,14 +86,6 @@ Outcome refusedEntry(const MenuNode *node, const QString &outlineNumber, const Q
                                 .arg(QuotedText::shown(outlineNumber), QuotedText::quoted(node->text()), reason));
 }
 
-// What GetFunction gives, as a view into the tag, so that saving copies no function text.
-QStringView functionTextOf(const MenuNode *node)
-{
-    const QStringView tag = node->tag();
-    const qsizetype bar = tag.indexOf(u'|');
-    return bar < 0 ? QStringView() : tag.sliced(bar + 1);
-}
-
 // Appends text as it stands in the file; false, with bytes as they were, for a text that
 // the file cannot hold.
 bool appendStorable(QByteArray &bytes, QStringView text)

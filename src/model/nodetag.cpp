@@ -110,9 +110,14 @@ int readNumber(QStringView text)
 
 QString GetFunction(const MenuNode *node)
 {
-    const QString &tag = node->tag();
+    return functionTextOf(node).toString();
+}
+
+QStringView functionTextOf(const MenuNode *node)
+{
+    const QStringView tag = node->tag();
     const qsizetype bar = tag.indexOf(u'|');
-    return bar < 0 ? QString() : tag.sliced(bar + 1);
+    return bar < 0 ? QStringView() : tag.sliced(bar + 1);
 }
 
 void SetFunction(MenuTree &tree, MenuNode *node, const QString &function)
@@ -129,10 +134,18 @@ int GetMenuNumber(const MenuNode *node)
 
 void SetMenuNumber(MenuTree &tree, MenuNode *node, int menuNumber)
 {
-    const QString &tag = node->tag();
-    const qsizetype bar = tag.indexOf(u'|');
-    const QString number = QString::number(menuNumber);
-    tree.setTag(node, bar < 0 ? number + u'|' : number + tag.sliced(bar));
+    const QStringView function = functionTextOf(node);
+    // The export gives every command node the number 0; those without a function text share
+    // one tag instead of a copy each.
+    if (menuNumber == 0 && function.isEmpty()) {
+        static const QString zeroWithoutFunction = QStringLiteral("0|");
+        tree.setTag(node, zeroWithoutFunction);
+        return;
+    }
+    QString tag = QString::number(menuNumber);
+    tag.reserve(tag.size() + 1 + function.size());
+    tag.append(u'|').append(function);
+    tree.setTag(node, tag);
 }
 
 void raiseLastNumber(QString &text)

@@ -13,6 +13,8 @@ int readNumber(QStringView text);
 
 // The node tag is the menu number, the first "|", then the function text.
 QString GetFunction(const MenuNode *node);
+// What GetFunction gives, as a view into the node's tag, for readers that copy nothing.
+QStringView functionTextOf(const MenuNode *node);
 void SetFunction(MenuTree &tree, MenuNode *node, const QString &function);
 int GetMenuNumber(const MenuNode *node);
 void SetMenuNumber(MenuTree &tree, MenuNode *node, int menuNumber);

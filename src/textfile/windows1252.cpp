@@ -80,6 +80,17 @@ qsizetype appendEncoded(QByteArray &bytes, QStringView text)
     return -1;
 }
 
+void appendDecoded(QString &text, QByteArrayView bytes)
+{
+    const qsizetype start = text.size();
+    text.resize(start + bytes.size());
+    QChar *out = text.data() + start;
+    for (const char b : bytes) {
+        const auto byte = static_cast<unsigned char>(b);
+        *out++ = QChar(byte >= 0x80 && byte < 0xA0 ? highControls[byte - 0x80] : char16_t(byte));
+    }
+}
+
 QString decode(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);

@@ -19,5 +19,7 @@ QByteArray encode(QStringView text);
 // character without a byte, with bytes as it was, or -1 when all of text was appended.
 qsizetype appendEncoded(QByteArray &bytes, QStringView text);
 QString decode(QByteArrayView bytes);
+// Appends the characters of bytes to text.
+void appendDecoded(QString &text, QByteArrayView bytes);
 
 } // namespace Windows1252
