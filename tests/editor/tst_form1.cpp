@@ -1116,10 +1116,7 @@ void TestForm1::randomEditingThroughTheWindowMatchesAReplay()
     STEP(window.show());
     EditorState &state = window.form.state();
     const QUndoStack &stack = window.form.history().stack();
-    QList<RecordedStep> done;
-    QList<RecordedStep> undone;
-    QList<QPair<QStringList, QStringList>> pictures;
-    QList<QPair<QStringList, QStringList>> undonePictures;
+    StepLog log;
 
     const auto nodeOnScreen = [&]() -> MenuNode * {
         QList<MenuNode *> shown;
@@ -1139,9 +1136,7 @@ void TestForm1::randomEditingThroughTheWindowMatchesAReplay()
         if (roll < 12 && stack.canUndo()) {
             STEP(window.focusTree());
             QTest::keyClick(window.view(), Qt::Key_Z, Qt::ControlModifier);
-            undone.append(done.takeLast());
-            undonePictures.append(pictures.takeLast());
-            QCOMPARE(pictureOf(state), undonePictures.last().first);
+            QCOMPARE(pictureOf(state), log.undoStep());
             continue;
         }
         if (roll < 20 && stack.canRedo()) {
@@ -1150,9 +1145,7 @@ void TestForm1::randomEditingThroughTheWindowMatchesAReplay()
                 QTest::keyClick(window.view(), Qt::Key_Y, Qt::ControlModifier);
             else
                 QTest::keyClick(window.view(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-            done.append(undone.takeLast());
-            pictures.append(undonePictures.takeLast());
-            QCOMPARE(pictureOf(state), pictures.last().second);
+            QCOMPARE(pictureOf(state), log.redoStep());
             continue;
         }
         if (roll < 30) {
@@ -1192,10 +1185,7 @@ void TestForm1::randomEditingThroughTheWindowMatchesAReplay()
         }
         QVERIFY(window.form.failures.isEmpty());
         if (stack.index() > stepsBefore) {
-            done.append(step);
-            pictures.append({before, pictureOf(state)});
-            undone.clear();
-            undonePictures.clear();
+            log.recordStep(step, before, pictureOf(state));
         }
     }
 
@@ -1204,7 +1194,7 @@ void TestForm1::randomEditingThroughTheWindowMatchesAReplay()
     replayed.startUp(replayDirectory.path());
     replayed.tree().clear();
     replayed.setLastKey(TreeText::build(replayed.tree(), lines));
-    replay(replayed, done);
+    replay(replayed, log.steps());
     QCOMPARE(contentOf(window.tree()), contentOf(replayed.tree()));
     QCOMPARE(pictureOf(state).at(window.tree().nodeCount()), pictureOf(replayed).at(replayed.tree().nodeCount()));
 }

@@ -40,9 +40,10 @@ end_session() {
     [ -n "$session_dir" ] && rm -rf "$session_dir"
 }
 
-# Polls a condition given as a command, for up to 30 seconds.
-wait_for() {
-    local tries=300
+# Polls a condition given as a command, tries times ten to a second.
+poll() {
+    local tries=$1
+    shift
     until "$@"; do
         tries=$((tries - 1))
         [ "$tries" -gt 0 ] || return 1
@@ -50,15 +51,9 @@ wait_for() {
     done
 }
 
-# Polls a condition given as a command, for up to 3 seconds.
-wait_briefly_for() {
-    local tries=30
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
+# Polls for up to 30 seconds, or for up to 3.
+wait_for() { poll 300 "$@"; }
+wait_briefly_for() { poll 30 "$@"; }
 
 # Starts Xvfb on the first free display; its number comes back through a pipe.
 start_display() {

@@ -41,6 +41,27 @@ QStringList pictureOf(const EditorState &state)
     return picture;
 }
 
+void StepLog::recordStep(const RecordedStep &step, const QStringList &before, const QStringList &after)
+{
+    m_done.append(step);
+    m_doneEntries.append({step, before, after});
+    m_undone.clear();
+}
+
+QStringList StepLog::undoStep()
+{
+    m_done.removeLast();
+    m_undone.append(m_doneEntries.takeLast());
+    return m_undone.last().before;
+}
+
+QStringList StepLog::redoStep()
+{
+    m_doneEntries.append(m_undone.takeLast());
+    m_done.append(m_doneEntries.last().step);
+    return m_doneEntries.last().after;
+}
+
 RecordedStep stepFrom(const EditorState &state, Action action)
 {
     RecordedStep step;

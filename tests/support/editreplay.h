@@ -37,6 +37,30 @@ struct RecordedStep
     QByteArray menuFile;  // Command "laden": the file's bytes; null for a missing file
 };
 
+// The steps on the history's stack and those undone, each with the picture before and after
+// it, kept as the history keeps them.
+class StepLog
+{
+public:
+    // A new step drops the undone ones.
+    void recordStep(const RecordedStep &step, const QStringList &before, const QStringList &after);
+    // The picture the editor must show after an undo, and after a redo.
+    QStringList undoStep();
+    QStringList redoStep();
+    const QList<RecordedStep> &steps() const { return m_done; }
+
+private:
+    struct Entry
+    {
+        RecordedStep step;
+        QStringList before;
+        QStringList after;
+    };
+    QList<RecordedStep> m_done;
+    QList<Entry> m_doneEntries;
+    QList<Entry> m_undone;
+};
+
 // The editor state an edit finds now, for a step of this kind.
 RecordedStep stepFrom(const EditorState &state, Action action);
 // Makes the recorded edits, none undone, on an editor that started like the other, through

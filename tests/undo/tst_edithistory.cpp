@@ -66,6 +66,7 @@ using EditReplay::Action;
 using EditReplay::contentOf;
 using EditReplay::pictureOf;
 using EditReplay::RecordedStep;
+using EditReplay::StepLog;
 constexpr Action Command = Action::Command;
 constexpr Action Rename = Action::Rename;
 constexpr Action Click = Action::Click;
@@ -88,7 +89,20 @@ private slots:
     void randomSequencesMatchAReplayWithoutTheUndoneSteps();
 };
 
-void TestEditHistory::eachChangeIsOneStep_data()
+namespace {
+
+// An edit of the tables below: the editor state it starts from and what it does.
+struct Edit
+{
+    QString selected;
+    QString current;
+    QString field;
+    Action action;
+    int index;
+    QString argument; // a rename's text, a clicked node, a menu file's lines
+};
+
+void addEditColumns()
 {
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QString>("current");
@@ -96,6 +110,49 @@ void TestEditHistory::eachChangeIsOneStep_data()
     QTest::addColumn<Action>("action");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("argument");
+}
+
+Edit fetchEdit()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, current);
+    QFETCH(QString, field);
+    QFETCH(Action, action);
+    QFETCH(int, index);
+    QFETCH(QString, argument);
+    return {selected, current, field, action, index, argument};
+}
+
+void setUp(Editor &editor, const Edit &edit)
+{
+    if (!edit.current.isEmpty())
+        editor.makeCurrent(edit.current);
+    editor.state.setFunctionText(edit.field);
+    editor.select(edit.selected);
+    if (edit.index == Load && !edit.argument.isEmpty())
+        editor.writeMenuFile(edit.argument.toLatin1());
+}
+
+// Returns whether the edit was carried out rather than refused.
+bool perform(Editor &editor, const Edit &edit)
+{
+    switch (edit.action) {
+    case Command:
+        return editor.history.run(edit.index).ok();
+    case Rename:
+        return editor.history.rename(editor.node(edit.selected), edit.argument);
+    case Click:
+        editor.history.selectNode(editor.node(edit.argument));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TestEditHistory::eachChangeIsOneStep_data()
+{
+    addEditColumns();
     QTest::addColumn<QString>("restored");
 
     const QString none;
@@ -120,34 +177,14 @@ void TestEditHistory::eachChangeIsOneStep_data()
 
 void TestEditHistory::eachChangeIsOneStep()
 {
-    QFETCH(QString, selected);
-    QFETCH(QString, current);
-    QFETCH(QString, field);
-    QFETCH(Action, action);
-    QFETCH(int, index);
-    QFETCH(QString, argument);
+    const Edit edit = fetchEdit();
     QFETCH(QString, restored);
 
     Editor editor(sampleTree);
-    if (!current.isEmpty())
-        editor.makeCurrent(current);
-    editor.state.setFunctionText(field);
-    editor.select(selected);
-    if (index == Load && !argument.isEmpty())
-        editor.writeMenuFile(argument.toLatin1());
+    setUp(editor, edit);
     const QStringList before = pictureOf(editor.state);
 
-    switch (action) {
-    case Command:
-        QVERIFY(editor.history.run(index));
-        break;
-    case Rename:
-        QVERIFY(editor.history.rename(editor.node(selected), argument));
-        break;
-    case Click:
-        editor.history.selectNode(editor.node(argument));
-        break;
-    }
+    QVERIFY(perform(editor, edit));
     const QStringList after = pictureOf(editor.state);
     const QString selectedAfter = editor.selectedKey();
     QVERIFY(after != before);
@@ -169,12 +206,7 @@ void TestEditHistory::eachChangeIsOneStep()
 
 void TestEditHistory::whatChangesNoContentAddsNoStep_data()
 {
-    QTest::addColumn<QString>("selected");
-    QTest::addColumn<QString>("current");
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<Action>("action");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("argument");
+    addEditColumns();
 
     const QString none;
     QTest::newRow("einrücken a first child") << u".2"_qs << none << none << Command << int(Indent) << none;
@@ -195,36 +227,15 @@ void TestEditHistory::whatChangesNoContentAddsNoStep_data()
 
 void TestEditHistory::whatChangesNoContentAddsNoStep()
 {
-    QFETCH(QString, selected);
-    QFETCH(QString, current);
-    QFETCH(QString, field);
-    QFETCH(Action, action);
-    QFETCH(int, index);
-    QFETCH(QString, argument);
-
+    const Edit edit = fetchEdit();
     Editor editor(sampleTree);
     // A step before, which must stay the one to undo.
     editor.select(u".7"_qs);
     QVERIFY(editor.history.run(Insert));
-    if (!current.isEmpty())
-        editor.makeCurrent(current);
-    editor.state.setFunctionText(field);
-    editor.select(selected);
-    if (index == Load)
-        editor.writeMenuFile(argument.toLatin1());
+    setUp(editor, edit);
     const QStringList treeBefore = contentOf(editor.state.tree());
 
-    switch (action) {
-    case Command:
-        (void)editor.history.run(index);
-        break;
-    case Rename:
-        QVERIFY(editor.history.rename(editor.node(selected), argument));
-        break;
-    case Click:
-        editor.history.selectNode(editor.node(argument));
-        break;
-    }
+    (void)perform(editor, edit);
     QCOMPARE(contentOf(editor.state.tree()), treeBefore);
     QCOMPARE(editor.history.stack().count(), 1);
     editor.history.undo();
@@ -299,11 +310,7 @@ void TestEditHistory::randomSequencesMatchAReplayWithoutTheUndoneSteps()
     QFETCH(quint32, seed);
     QRandomGenerator random(seed);
     Editor editor(sampleTree);
-    QList<RecordedStep> done;
-    QList<RecordedStep> undone;
-    // The picture before and after each step still on the stack.
-    QList<QPair<QStringList, QStringList>> pictures;
-    QList<QPair<QStringList, QStringList>> undonePictures;
+    StepLog log;
 
     const auto anyNode = [&]() -> MenuNode * {
         QList<MenuNode *> nodes;
@@ -317,17 +324,13 @@ void TestEditHistory::randomSequencesMatchAReplayWithoutTheUndoneSteps()
         const int roll = int(random.bounded(100));
         if (roll < 15 && editor.history.stack().canUndo()) {
             editor.history.undo();
-            undone.append(done.takeLast());
-            undonePictures.append(pictures.takeLast());
-            QCOMPARE(pictureOf(editor.state), undonePictures.last().first);
+            QCOMPARE(pictureOf(editor.state), log.undoStep());
             QVERIFY(editor.nextKeyIsFree());
             continue;
         }
         if (roll < 22 && editor.history.stack().canRedo()) {
             editor.history.redo();
-            done.append(undone.takeLast());
-            pictures.append(undonePictures.takeLast());
-            QCOMPARE(pictureOf(editor.state), pictures.last().second);
+            QCOMPARE(pictureOf(editor.state), log.redoStep());
             continue;
         }
         if (roll < 35) {
@@ -388,16 +391,13 @@ void TestEditHistory::randomSequencesMatchAReplayWithoutTheUndoneSteps()
         if (editor.history.stack().index() > stepsBefore) {
             if (editor.history.stack().count() == EditHistory::stepLimit)
                 QSKIP("the sequence reached the history's bound");
-            done.append(step);
-            pictures.append({before, pictureOf(editor.state)});
-            undone.clear();
-            undonePictures.clear();
+            log.recordStep(step, before, pictureOf(editor.state));
         }
         QVERIFY(editor.nextKeyIsFree());
     }
 
     Editor replayed(sampleTree);
-    EditReplay::replay(replayed.state, done);
+    EditReplay::replay(replayed.state, log.steps());
     QByteArray expected;
     QByteArray actual;
     QVERIFY(encodeMenuFile(replayed.state.tree(), expected));
