@@ -72,16 +72,6 @@ bool MenuReach::isAbove(int ancestor, int menu) const
     return false;
 }
 
-QString MenuReach::readableText(QByteArrayView bytes)
-{
-    QString text = Windows1252::decode(bytes);
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20)
-            c = QChar(0x00B7);
-    }
-    return text;
-}
-
 QString MenuReach::entryText(int menu, qsizetype entry) const
 {
     std::vector<QByteArray> &texts = m_entryTexts[size_t(menu)];

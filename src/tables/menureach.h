@@ -46,8 +46,6 @@ public:
     QString entryName(int menu, qsizetype entry) const;
     // The display text of one entry as a message shows it.
     QString entryText(int menu, qsizetype entry) const;
-    // A display text as the device's bytes, readable: control bytes as "·".
-    static QString readableText(QByteArrayView bytes);
 
 private:
     static constexpr int notReached = -2;

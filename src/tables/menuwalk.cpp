@@ -1,12 +1,24 @@
 #include "menuwalk.h"
 
 #include "menureach.h"
+#include "textfile/windows1252.h"
 
 namespace {
 
+// A display text as the device's bytes, readable: control bytes as "·".
+QString readableText(QByteArrayView bytes)
+{
+    QString text = Windows1252::decode(bytes);
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20)
+            c = QChar(0x00B7);
+    }
+    return text;
+}
+
 QString shownText(const QByteArray &text, int columns)
 {
-    return MenuReach::readableText(QByteArrayView(text).first(std::min<qsizetype>(text.size(), columns)))
+    return readableText(QByteArrayView(text).first(std::min<qsizetype>(text.size(), columns)))
         .leftJustified(columns, u' ');
 }
 
@@ -90,7 +102,7 @@ void MenuWalk::press(Key key)
                            : QStringLiteral("Enter: springt die Routine %1 an.").arg(command.text);
             break;
         }
-        const QString entryText = MenuReach::readableText(m_shown.texts[size_t(m_current.cursor)]);
+        const QString entryText = readableText(m_shown.texts[size_t(m_current.cursor)]);
         m_back.push_back(m_current);
         m_path.push_back(entryText);
         open(command.value);
