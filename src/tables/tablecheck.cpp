@@ -2,7 +2,6 @@
 
 #include "menureach.h"
 #include "export/hexformat.h"
-#include "model/menutree.h"
 #include "model/quotedtext.h"
 
 #include <algorithm>
@@ -191,21 +190,6 @@ private:
 std::vector<Finding> checkTables(const DeviceTables &tables, const CheckOptions &options)
 {
     return Checker(tables, options).run();
-}
-
-std::vector<bool> routinesOfExport(const MenuTree &tree)
-{
-    std::vector<bool> routines;
-    routines.reserve(size_t(tree.nodeCount()));
-    std::vector<const MenuNode *> menus{tree.first()};
-    for (size_t i = 0; i < menus.size() && menus[i]; ++i) {
-        for (const MenuNode *node = menus[i]; node; node = node->next()) {
-            routines.push_back(!node->child());
-            if (node->child())
-                menus.push_back(node->child());
-        }
-    }
-    return routines;
 }
 
 bool hasErrors(const std::vector<Finding> &findings)

@@ -6,8 +6,6 @@
 
 #include <vector>
 
-class MenuTree;
-
 struct Finding
 {
     enum class Severity { Error, Warning };
@@ -28,9 +26,5 @@ struct CheckOptions
 // Checks the tables the way the device walks them. Errors: the device would show or run the
 // wrong thing. Warnings: an entry without a routine, a text wider than the display.
 std::vector<Finding> checkTables(const DeviceTables &tables, const CheckOptions &options = {});
-
-// Which commands of the export of tree are routines: its command nodes, in the order the
-// export writes their commands.
-std::vector<bool> routinesOfExport(const MenuTree &tree);
 
 bool hasErrors(const std::vector<Finding> &findings);
