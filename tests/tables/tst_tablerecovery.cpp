@@ -160,7 +160,11 @@ void TestTableRecovery::recoversTheExportGoldenFiles_data()
 {
     QTest::addColumn<QString>("asmFile");
     const QDir cases(QStringLiteral(EXPORT_TEST_CASES));
-    for (const QString &name : cases.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    const QStringList names = cases.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // Without rows the test would pass without recovering anything.
+    if (names.isEmpty())
+        qFatal("no golden cases in %s", EXPORT_TEST_CASES);
+    for (const QString &name : names)
         QTest::newRow(qPrintable(name)) << cases.filePath(name + QStringLiteral("/expected.asm"));
 }
 
