@@ -7,7 +7,6 @@
 #include "textfile/textfilereader.h"
 #include "textfile/textfilewriter.h"
 
-
 #include <cstdio>
 
 #ifdef Q_OS_WIN
