@@ -184,8 +184,7 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
                                             .arg(entryName(node))
                                             .arg(numbering.intNextMenu)
                                             .arg(maxMenuNumber));
-            commands += FormatHex(numbering.intNextMenu, QStringLiteral("W"));
-            commands += u'h';
+            commands += submenuCommand(numbering.intNextMenu);
             SetMenuNumber(tree, node, numbering.intNextMenu);
             numbering.submenus.push_back(node);
             ++numbering.intNextMenu;
@@ -263,6 +262,11 @@ Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes)
         bytes = fileBytes(tables);
         return Outcome::success();
     });
+}
+
+QString submenuCommand(int menuNumber)
+{
+    return FormatHex(menuNumber, QStringLiteral("W")) + u'h';
 }
 
 QString asmFileName(const QString &menuFile)

@@ -38,6 +38,10 @@ struct MenuNumbering
 // character without a Windows-1252 byte.
 Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering);
 
+// The command that opens the submenu numbered menuNumber, as the export writes it: four
+// upper-case hexadecimal digits and "h" (0003h).
+QString submenuCommand(int menuNumber);
+
 // The bytes of the assembler file for tree; sets the menu number of every node. Refused,
 // with bytes left alone, for an empty tree, a menu beyond the limits, or a character
 // without a Windows-1252 byte.

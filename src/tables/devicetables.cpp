@@ -1,5 +1,7 @@
 #include "devicetables.h"
 
+#include "export/asmexport.h"
+
 #include <algorithm>
 
 bool MenuCommand::isWithoutRoutine() const
@@ -9,11 +11,7 @@ bool MenuCommand::isWithoutRoutine() const
 
 bool MenuCommand::isWrittenAsMenuNumber() const
 {
-    if (text.size() != 5 || text.back() != u'h')
-        return false;
-    return std::all_of(text.begin(), text.end() - 1, [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
-    });
+    return isNumber && text == submenuCommand(value);
 }
 
 int DeviceTables::completeMenuCount() const

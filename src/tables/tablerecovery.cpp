@@ -1,5 +1,6 @@
 #include "tablerecovery.h"
 
+#include "export/asmexport.h"
 #include "export/bytelist.h"
 #include "export/hexformat.h"
 #include "tablecheck.h"
@@ -33,12 +34,12 @@ bool followExportOrder(const DeviceTables &tables, Submenus &submenus)
     for (int menu = 0; menu < menuCount && expected < menuCount; ++menu) {
         if (menu >= expected)
             return false;
-        QString number = FormatHex(expected, QStringLiteral("W")) + u'h';
+        QString number = submenuCommand(expected);
         for (qsizetype entry = 0; entry < tables.commandLines[size_t(menu)].count && expected < menuCount; ++entry) {
             if (tables.commandAt(menu, entry)->text != number)
                 continue;
             submenus[size_t(menu)][size_t(entry)] = expected++;
-            number = FormatHex(expected, QStringLiteral("W")) + u'h';
+            number = submenuCommand(expected);
         }
     }
     return expected == menuCount;
