@@ -45,7 +45,7 @@ QStringView withoutSurroundingSpaces(QStringView text)
 // A function text of spaces only is not empty: its command is the empty text.
 QStringView commandOf(QStringView function)
 {
-    return function.isEmpty() ? QStringView(u"xxxxh") : withoutSurroundingSpaces(function);
+    return function.isEmpty() ? noRoutineCommand : withoutSurroundingSpaces(function);
 }
 
 // A byte value for MenueEntrys or MenueCmdPos. An assembler reads hexadecimal digits as a

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
@@ -37,6 +38,9 @@ struct MenuNumbering
 // does not close the quote on purpose), or when a display text or command holds a
 // character without a Windows-1252 byte.
 Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering);
+
+// The export's placeholder for the command of an entry without a function text.
+inline constexpr QStringView noRoutineCommand = u"xxxxh";
 
 // The command that opens the submenu numbered menuNumber, as the export writes it: four
 // upper-case hexadecimal digits and "h" (0003h).

@@ -6,7 +6,7 @@
 
 bool MenuCommand::isWithoutRoutine() const
 {
-    return text.isEmpty() || text == u"xxxxh";
+    return text.isEmpty() || text == noRoutineCommand;
 }
 
 bool MenuCommand::isWrittenAsMenuNumber() const

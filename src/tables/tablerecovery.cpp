@@ -200,7 +200,7 @@ void appendNodeText(QString &text, QStringView displayText)
 
 void appendFunctionText(QString &text, const MenuCommand &command)
 {
-    if (command.text == u"xxxxh")
+    if (command.text == noRoutineCommand)
         return;
     // A function text of spaces only gives an empty command.
     if (command.text.isEmpty())
