@@ -20,7 +20,8 @@ if command -v openbox >/dev/null 2>&1; then
     wm_pid=$!
     trap 'kill $wm_pid 2>/dev/null; end_session' EXIT
 fi
-copy_editor build/release/src/editor/menueditor
+# MENUEDITOR names another build of the editor to measure, an older one for instance.
+copy_editor "${MENUEDITOR:-build/release/src/editor/menueditor}"
 build/release/bench/menueditor_makemenu "$shape" "$nodes" "$program_dir/Menü.txt"
 start_editor
 

@@ -9,6 +9,8 @@
 #include "textfile/windows1252.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -86,38 +88,66 @@ Outcome refusedEntry(const MenuNode *node, const QString &outlineNumber, const Q
                                 .arg(QuotedText::shown(outlineNumber), QuotedText::quoted(node->text()), reason));
 }
 
-// Appends text as it stands in the file; false, with bytes as they were, for a text that
-// the file cannot hold.
-bool appendStorable(QByteArray &bytes, QStringView text)
+// Writes text to out as it stands in the file, one byte a character; false for a text that
+// the file cannot hold: a line break, or a character without a Windows-1252 byte.
+bool encodeStorable(QStringView text, char *out)
 {
-    const qsizetype start = bytes.size();
-    if (Windows1252::appendEncoded(bytes, text) >= 0)
-        return false;
-    // CR and LF have bytes of their own, but would end the line.
-    if (std::any_of(bytes.cbegin() + start, bytes.cend(), [](char c) { return c == '\r' || c == '\n'; })) {
-        bytes.truncate(start);
-        return false;
+    const char16_t *const in = text.utf16();
+    qsizetype i = 0;
+    // Four printable ASCII characters at a time: none below 20h, none from 80h up.
+    constexpr std::uint64_t lanes = 0x0001000100010001ULL;
+    constexpr std::uint64_t beyondAscii = 0xFF80FF80FF80FF80ULL;
+    for (; i + 4 <= text.size(); i += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, sizeof word);
+        if ((word & beyondAscii) != 0 || ((word - 0x20 * lanes) & ~word & (lanes << 15)) != 0)
+            break;
+        out[i] = char(in[i]);
+        out[i + 1] = char(in[i + 1]);
+        out[i + 2] = char(in[i + 2]);
+        out[i + 3] = char(in[i + 3]);
+    }
+    for (; i < text.size(); ++i) {
+        const char16_t c = in[i];
+        if (c >= 0x20 && c < 0x80) {
+            out[i] = char(c);
+            continue;
+        }
+        // CR and LF have bytes of their own, but would end the line.
+        const int byte = c == u'\r' || c == u'\n' ? -1 : Windows1252::byteOf(c);
+        if (byte < 0)
+            return false;
+        out[i] = char(byte);
     }
     return true;
 }
 
-// One line, encoded straight into the file's bytes. A text that cannot stand in the file is
-// looked at again, character by character, only to name the reason.
+// One line, encoded straight into the file's bytes, grown once for the whole line. A text
+// that cannot stand in the file is looked at again, character by character, only to name the
+// reason.
 Outcome appendLine(QByteArray &bytes, const MenuNode *node, const QString &outlineNumber)
 {
+    const QStringView text = node->text();
     const QStringView functionText = functionTextOf(node);
     const qsizetype lineStart = bytes.size();
-    Windows1252::appendEncoded(bytes, outlineNumber);
-    bytes.append('-');
-    if (appendStorable(bytes, node->text())) {
-        bytes.append('|');
-        if (appendStorable(bytes, functionText)) {
-            bytes.append("\r\n", 2);
+    bytes.resize(lineStart + outlineNumber.size() + text.size() + functionText.size() + 4);
+    char *out = bytes.data() + lineStart;
+    // Outline numbers are digits and dots.
+    encodeStorable(outlineNumber, out);
+    out += outlineNumber.size();
+    *out++ = '-';
+    if (encodeStorable(text, out)) {
+        out += text.size();
+        *out++ = '|';
+        if (encodeStorable(functionText, out)) {
+            out += functionText.size();
+            *out++ = '\r';
+            *out = '\n';
             return Outcome::success();
         }
     }
     bytes.truncate(lineStart);
-    QString reason = unstorableReason(node->text(), QStringLiteral("Der Text"));
+    QString reason = unstorableReason(text, QStringLiteral("Der Text"));
     if (reason.isEmpty())
         reason = unstorableReason(functionText, QStringLiteral("Die Funktion"));
     return refusedEntry(node, outlineNumber, reason);

@@ -34,6 +34,11 @@ inline int byteFor(char16_t c)
 
 namespace Windows1252 {
 
+int byteOf(char16_t c)
+{
+    return byteFor(c);
+}
+
 qsizetype firstUnencodable(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -8,6 +8,8 @@
 // are the same on every platform, whatever the system code page or ICU offer.
 namespace Windows1252 {
 
+// The byte of c, or -1 when Windows-1252 has none.
+int byteOf(char16_t c);
 // Position of the first character that has no Windows-1252 byte, or -1.
 qsizetype firstUnencodable(QStringView text);
 // The character at position, both halves of a surrogate pair, to name what firstUnencodable
