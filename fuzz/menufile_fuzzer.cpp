@@ -1,31 +1,13 @@
 #include "export/asmexport.h"
+#include "fuzzsupport.h"
 #include "menufile/menufile.h"
 #include "model/menutree.h"
-#include "model/nodetag.h"
 
 #include <QByteArray>
 
 #include <cstdint>
-#include <cstdlib>
 
-namespace {
-
-QStringList flattened(const MenuTree &tree)
-{
-    QStringList lines;
-    tree.forEachNode([&](MenuNode *node) {
-        lines.append(QString::number(node->level()) + u' ' + node->text() + u'|' + GetFunction(node));
-    });
-    return lines;
-}
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using namespace FuzzSupport;
 
 // Any bytes: the reader either refuses them or gives a tree that the writer stores and the
 // reader reads back unchanged; the export never fails on a tree it can build.
