@@ -40,6 +40,12 @@ MenuNode *lastNode(const MenuTree &tree)
     return node;
 }
 
+// The last top-level node: "einrücken" moves it, with its subtree, below the one before.
+MenuNode *lastTopLevel(const MenuTree &tree)
+{
+    return tree.topLevelAt(tree.topLevelCount() - 1);
+}
+
 using Step = std::function<void(Workspace &)>;
 
 Step command(MenuNode *(*target)(const MenuTree &), int index)
@@ -74,6 +80,7 @@ void registerAll()
         {"insert", command(MenuShapes::firstNode, Insert)},
         {"deleteleaf", command(lastNode, Delete)},
         {"indent", command(MenuShapes::indentable, Indent)},
+        {"indenttoplevel", command(lastTopLevel, Indent)},
         {"outdent", command(MenuShapes::outdentable, Outdent)},
         {"rename", rename()},
         {"store", storeFunctionText()},

@@ -18,7 +18,6 @@ void TreeChanges::undo(MenuTree &tree)
             break;
         case Kind::Moved:
             tree.moveRange(change->to, change->toRow, change->count, change->parent, change->row);
-            tree.announceExpanded(change->parent);
             break;
         case Kind::Text:
             tree.writeText(change->node, change->before);
@@ -45,7 +44,6 @@ void TreeChanges::redo(MenuTree &tree)
             break;
         case Kind::Moved:
             tree.moveRange(change.parent, change.row, change.count, change.to, change.toRow);
-            tree.announceExpanded(change.to);
             break;
         case Kind::Text:
             tree.writeText(change.node, change.after);
