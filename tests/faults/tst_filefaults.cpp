@@ -477,7 +477,7 @@ void TestFileFaults::killedWhileWritingLeavesAWholeFile()
         writer.kill();
         QVERIFY(writer.waitForFinished(30000));
 
-        QCOMPARE(filesIn(directory.path()), QStringList{file});
+        QVERIFY2(filesIn(directory.path()) == QStringList{file}, qPrintable(filesIn(directory.path()).join(u", ")));
         const QByteArray left = readBytes(path);
         const QString which = left == old ? u"old"_qs
                               : left == versions[0] ? u"first version"_qs
