@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 build_packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libbenchmark-dev)
-test_packages=(xvfb xauth xdotool openbox nasm clang)
+# clang and libclang-rt-dev (libFuzzer, which clang only recommends) build the fuzz targets.
+test_packages=(xvfb xauth xdotool openbox nasm clang libclang-rt-dev)
 
 # Seconds each libFuzzer target runs in "test", beside the replay of its seeds in CTest.
 fuzz_seconds=15
