@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -30,6 +32,23 @@ inline int byteFor(char16_t c)
     return highByteFor(c);
 }
 
+// How many characters from the start are ASCII, which are their own bytes; tested four at a
+// time, as menu texts are mostly ASCII.
+qsizetype asciiRun(const char16_t *text, qsizetype size)
+{
+    constexpr std::uint64_t beyondAscii = 0xFF80FF80FF80FF80ULL;
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        if ((word & beyondAscii) != 0)
+            break;
+    }
+    while (i < size && text[i] < 0x80)
+        ++i;
+    return i;
+}
+
 } // namespace
 
 namespace Windows1252 {
@@ -41,7 +60,7 @@ int byteOf(char16_t c)
 
 qsizetype firstUnencodable(QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = asciiRun(text.utf16(), text.size()); i < text.size(); ++i) {
         if (byteFor(text[i].unicode()) < 0)
             return i;
     }
@@ -74,7 +93,10 @@ qsizetype appendEncoded(QByteArray &bytes, QStringView text)
     bytes.resize(start + text.size());
     char *out = bytes.data() + start;
     const char16_t *in = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype ascii = asciiRun(in, text.size());
+    for (qsizetype i = 0; i < ascii; ++i)
+        out[i] = char(in[i]);
+    for (qsizetype i = ascii; i < text.size(); ++i) {
         const int byte = byteFor(in[i]);
         if (byte < 0) {
             bytes.truncate(start);
