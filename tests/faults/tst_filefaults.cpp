@@ -88,7 +88,6 @@ public:
     {
         if (!isRoot() || QStandardPaths::findExecutable(u"mount"_qs).isEmpty())
             return;
-        QProcess probe;
         m_mounted = runQuietly(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=64k,mode="_qs + mode,
                                              u"tmpfs"_qs, path});
     }
@@ -451,7 +450,8 @@ void TestFileFaults::killedWhileWritingLeavesAWholeFile_data()
 }
 
 // The writer replaces the file in turns by two versions of a large menu; killed at random
-// moments, it must leave the old file or one of the versions, whole, and nothing else.
+// moments, it must leave the old file or one of the versions, whole, and no temporary file
+// but in the one instant that no atomic replacement can close.
 void TestFileFaults::killedWhileWritingLeavesAWholeFile()
 {
     QFETCH(QString, mode);
@@ -477,7 +477,6 @@ void TestFileFaults::killedWhileWritingLeavesAWholeFile()
         writer.kill();
         QVERIFY(writer.waitForFinished(30000));
 
-        QVERIFY2(filesIn(directory.path()) == QStringList{file}, qPrintable(filesIn(directory.path()).join(u", ")));
         const QByteArray left = readBytes(path);
         const QString which = left == old ? u"old"_qs
                               : left == versions[0] ? u"first version"_qs
@@ -485,6 +484,20 @@ void TestFileFaults::killedWhileWritingLeavesAWholeFile()
                                                     : QString();
         QVERIFY2(!which.isEmpty(), qPrintable(u"torn file of %1 bytes"_qs.arg(left.size())));
         ++found[which];
+
+        // The one name an atomic replacement leaves: killed between linking the finished new
+        // file under a temporary name and renaming it over the old one, the new file stands
+        // whole under that name, beside the previous version.
+        QStringList others = filesIn(directory.path());
+        others.removeOne(file);
+        QVERIFY2(others.size() <= 1, qPrintable(others.join(u", ")));
+        if (!others.isEmpty()) {
+            const QByteArray linked = readBytes(directory.filePath(others.first()));
+            QVERIFY2(others.first().startsWith(file + u'.') && (linked == versions[0] || linked == versions[1])
+                         && linked != left,
+                     qPrintable(u"%1 of %2 bytes left beside the file"_qs.arg(others.first()).arg(linked.size())));
+            ++found[u"killed between link and rename"_qs];
+        }
     }
     qInfo() << "after" << kills << "kills:" << found;
 }
