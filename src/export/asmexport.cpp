@@ -6,9 +6,11 @@
 #include "model/editorstate.h"
 #include "model/menutree.h"
 #include "model/nodetag.h"
+#include "textfile/samefile.h"
 #include "textfile/textfilewriter.h"
 #include "textfile/windows1252.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -284,5 +286,10 @@ Outcome ExportAsm(EditorState &state)
     QByteArray bytes;
     if (Outcome encoded = encodeAsmFile(state.tree(), bytes); !encoded)
         return encoded;
-    return writeFileAtomically(asmFileName(state.menuFile()), bytes);
+    // A link in place of the assembler file could lead the export onto the menu file itself.
+    const QString asmFile = asmFileName(state.menuFile());
+    if (isSameFile(state.menuFile(), asmFile))
+        return Outcome::failure(QStringLiteral("Die Assemblerdatei „%1“ ist die Menüdatei selbst; sie bleibt, wie sie ist.")
+                                    .arg(QDir::toNativeSeparators(asmFile)));
+    return writeFileAtomically(asmFile, bytes);
 }

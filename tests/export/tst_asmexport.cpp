@@ -88,6 +88,7 @@ private slots:
     void refusesWithoutWriting();
     void reportsUnwritableFile();
     void replacesTheFileWhole();
+    void refusesToWriteOverTheMenuFile();
     void storesTheFieldOnlyForASelectedNode_data();
     void storesTheFieldOnlyForASelectedNode();
     void namesTheFileAfterTheMenuFile_data();
@@ -333,6 +334,20 @@ void TestAsmExport::replacesTheFileWhole()
     QCOMPARE(readBytes(workspace.asmFile()), expected);
     QVERIFY(ExportAsm(workspace.state));
     QCOMPARE(readBytes(workspace.asmFile()), expected);
+}
+
+// The assembler file a link to the menu file, as a user may have made it.
+void TestAsmExport::refusesToWriteOverTheMenuFile()
+{
+    Workspace workspace({QStringLiteral("Start")});
+    const QByteArray menu("1-Start|\r\n");
+    writeBytes(workspace.state.menuFile(), menu);
+    if (!QFile::link(workspace.state.menuFile(), workspace.asmFile()))
+        QSKIP("no symbolic links here");
+
+    QCOMPARE(ExportAsm(workspace.state).message(), u"Die Assemblerdatei „"_qs + workspace.asmFile()
+                                                       + u"“ ist die Menüdatei selbst; sie bleibt, wie sie ist."_qs);
+    QCOMPARE(readBytes(workspace.state.menuFile()), menu);
 }
 
 void TestAsmExport::storesTheFieldOnlyForASelectedNode_data()
