@@ -120,6 +120,13 @@ std::optional<QStringList> unprivilegedPrefix()
     return std::nullopt;
 }
 
+// Qt's permission flags for a Unix mode such as 0644: one hexadecimal digit each for owner,
+// group and others, where Unix has one octal digit.
+QFileDevice::Permissions permissionsOf(int mode)
+{
+    return QFileDevice::Permissions((((mode >> 6) & 7) << 12) | (((mode >> 3) & 7) << 4) | (mode & 7));
+}
+
 struct HelperRun
 {
     int exitCode = -1;
@@ -352,7 +359,7 @@ void TestFileFaults::unprivilegedUser()
 
     // Everything the unprivileged user needs lies below a folder that he may enter.
     QTemporaryDir base;
-    QVERIFY(QFile::setPermissions(base.path(), QFileDevice::Permissions(0x7755)));
+    QVERIFY(QFile::setPermissions(base.path(), permissionsOf(0755)));
     const QString helper = base.filePath(u"faulthelper"_qs);
     QVERIFY(QFile::copy(QStringLiteral(FAULTHELPER_PATH), helper));
     const QString directory = base.filePath(u"ordner"_qs);
@@ -371,14 +378,10 @@ void TestFileFaults::unprivilegedUser()
     const QByteArray old = file.endsWith(u".asm") ? oldAsm : oldMenu;
     if (!file.isEmpty()) {
         writeBytes(path, old);
-        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(((fileMode & 0700) << 6) | ((fileMode & 070) << 1)
-                                                                     | ((fileMode & 070) >> 2) | (fileMode & 07))));
+        QVERIFY(QFile::setPermissions(path, permissionsOf(fileMode)));
     }
-    QVERIFY(QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                 | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser
-                                                 | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                                 | QFileDevice::ReadOther | QFileDevice::ExeOther));
-    auto restore = qScopeGuard([&] { QFile::setPermissions(directory, QFileDevice::Permissions(0x7777)); });
+    QVERIFY(QFile::setPermissions(directory, permissionsOf(0755)));
+    auto restore = qScopeGuard([&] { QFile::setPermissions(directory, permissionsOf(0777)); });
 
     const HelperRun run = runHelper(*prefix, helper, {mode, directory, nodes});
 
