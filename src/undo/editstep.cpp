@@ -9,7 +9,8 @@ bool EditStep::perform(const std::function<void()> &edit)
     edit();
     m_state.tree().setRecorder(nullptr);
     m_after = m_state.snapshot();
-    return !m_changes.isEmpty();
+    // The last key issued counts too: loading an empty file into an empty tree changes it.
+    return !m_changes.isEmpty() || m_after.lastKey != m_before.lastKey;
 }
 
 // The selection is put back after the replay; until then no view may move it, nor scroll to

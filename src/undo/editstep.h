@@ -15,8 +15,8 @@ class EditStep : public QUndoCommand
 public:
     EditStep(EditorState &state, const QString &name);
 
-    // Runs the edit. Returns false when it changed nothing in the tree; such an edit is no
-    // step.
+    // Runs the edit. Returns false when it changed neither the tree nor the last key issued;
+    // such an edit is no step.
     bool perform(const std::function<void()> &edit);
 
     void undo() override;

@@ -1096,7 +1096,7 @@ void TestForm1::outdentToTheTopLevelKeepsTheSubtreeInView()
 void TestForm1::randomEditingThroughTheWindowMatchesAReplay_data()
 {
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed = 1; seed <= 4; ++seed)
+    for (quint32 seed = 1; seed <= 8; ++seed)
         QTest::addRow("seed %u", seed) << seed;
 }
 

@@ -71,7 +71,8 @@ RecordedStep stepFrom(const EditorState &state, Action action)
     step.selected = selected ? selected->key() : QString();
     step.current = current ? current->key() : QString();
     step.field = state.functionText();
-    if (QFile::exists(state.menuFile()))
+    step.hasMenuFile = QFile::exists(state.menuFile());
+    if (step.hasMenuFile)
         step.menuFile = TestFiles::readBytes(state.menuFile());
     return step;
 }
@@ -87,7 +88,7 @@ void replay(EditorState &state, const QList<RecordedStep> &steps)
         switch (step.action) {
         case Action::Command:
             if (step.index == MenuCommands::Load) {
-                if (step.menuFile.isNull())
+                if (!step.hasMenuFile)
                     QFile::remove(state.menuFile());
                 else
                     TestFiles::writeBytes(state.menuFile(), step.menuFile);

@@ -34,7 +34,8 @@ struct RecordedStep
     QString current;      // the current node, when it is in the tree
     QString field;        // the field's text
     QString argument;     // Rename: the new text; Click: the clicked node
-    QByteArray menuFile;  // Command "laden": the file's bytes; null for a missing file
+    bool hasMenuFile = false; // Command "laden": whether the file is there,
+    QByteArray menuFile;      // and its bytes
 };
 
 // The steps on the history's stack and those undone, each with the picture before and after

@@ -85,6 +85,7 @@ private slots:
     void outdentToTopLevelComesBackWhole();
     void aChangeAfterAnUndoDropsTheRedoSteps();
     void theHistoryIsBounded();
+    void loadingAnEmptyFileIntoAnEmptyTreeIsAStep();
     void randomSequencesMatchAReplayWithoutTheUndoneSteps_data();
     void randomSequencesMatchAReplayWithoutTheUndoneSteps();
 };
@@ -298,10 +299,28 @@ void TestEditHistory::theHistoryIsBounded()
     QVERIFY(editor.nextKeyIsFree());
 }
 
+// Only the last key issued changes; the next "einfügen" depends on it.
+void TestEditHistory::loadingAnEmptyFileIntoAnEmptyTreeIsAStep()
+{
+    Editor editor({u"A"_qs, u"B"_qs});
+    editor.select(u".1"_qs);
+    QVERIFY(editor.history.run(Delete));
+    QVERIFY(editor.history.run(Delete));
+    QVERIFY(editor.state.tree().isEmpty());
+    editor.writeMenuFile({});
+    QVERIFY(editor.history.run(Load));
+    QCOMPARE(editor.state.lastKey(), QString());
+    QCOMPARE(editor.history.stack().count(), 3);
+    editor.history.undo();
+    QCOMPARE(editor.state.lastKey(), u".2"_qs);
+    QVERIFY(editor.history.run(Insert));
+    QCOMPARE(contentOf(editor.state.tree()), QStringList{u"[.3] leer |"_qs});
+}
+
 void TestEditHistory::randomSequencesMatchAReplayWithoutTheUndoneSteps_data()
 {
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed = 1; seed <= 12; ++seed)
+    for (quint32 seed = 1; seed <= 40; ++seed)
         QTest::addRow("seed %u", seed) << seed;
 }
 
