@@ -109,10 +109,12 @@ def write_readme(results, context, commit):
     lines = [
         "# Benchmarks",
         "",
-        "Made by `bench/run.sh` (Google Benchmark, preset `release`, -O2) and `bench/report.py`; do not edit by",
-        "hand. `core` runs the operations on the editor's state without a window; `window` runs them through the",
-        "window on the offscreen platform, each until its events are handled, the view is laid out again and has",
-        "painted once. The window's tree is fully expanded before every operation but \"alles öffnen\".",
+        "Made by `bench/run.sh` (Google Benchmark, preset `release`, -O2) and `bench/report.py` from the",
+        "results and `bench/history.md`; do not edit by hand. `core` runs the operations on the editor's state",
+        "without a window; `window` runs them through the window on the offscreen platform, each until its",
+        "events are handled, the view is laid out again and has painted once. The window's tree is fully",
+        "expanded before every operation but \"alles öffnen\" and `open` (\"laden\" into an empty window, then",
+        "\"alles öffnen\").",
         "",
         "Shapes: `wide`, menus of up to 32 entries; `deep`, chains of 100 nested submenus; `onemenu`, one entry",
         "whose children form a single menu. Only `wide` fits the device's tables, so only it is exported.",
@@ -134,6 +136,11 @@ def write_readme(results, context, commit):
             link = f"[plot]({picture})" if picture else ""
             lines.append(f"| {key[0]} {key[1]} | {shape} | {cells} | {link} |")
     lines.append("")
+    # Figures of earlier commits cannot be measured again from here; they are kept by hand.
+    history = os.path.join(HERE, "history.md")
+    if os.path.exists(history):
+        with open(history, encoding="utf-8") as file:
+            lines.append(file.read())
     with open(os.path.join(HERE, "README.md"), "w", encoding="utf-8") as file:
         file.write("\n".join(lines))
 
