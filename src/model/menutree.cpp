@@ -125,6 +125,7 @@ void MenuTree::takeNodesFrom(MenuTree &other)
     KeyIndex keys = std::move(other.m_byKey);
     other.m_byKey.clear();
     other.endResetModel();
+    m_everExpanded = m_everExpanded || other.m_everExpanded;
     replaceNodes(nodes, keys);
 }
 
@@ -190,11 +191,14 @@ void MenuTree::writeTag(MenuNode *node, const QString &tag)
 void MenuTree::setExpanded(MenuNode *node, bool expanded)
 {
     node->m_expanded = expanded;
+    m_everExpanded = m_everExpanded || expanded;
     emit expandedChanged(indexOf(node), expanded);
 }
 
 void MenuTree::announceExpanded(const MenuNode *subtree)
 {
+    if (!m_everExpanded)
+        return;
     emit expandedStatesAboutToChange();
     for (const MenuNode *node = subtree; node; node = nextInSubtree(subtree, node)) {
         if (node->m_expanded)

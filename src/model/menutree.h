@@ -135,5 +135,8 @@ private:
     MenuNode m_root;
     KeyIndex m_byKey;
     bool m_bulkInsertion = false;
+    // Whether a node of this tree, or of a tree it took nodes from, was ever expanded; until
+    // then a reset has no expanded state to announce, and a million loaded nodes need no walk.
+    bool m_everExpanded = false;
     TreeChanges *m_recorder = nullptr;
 };
