@@ -32,8 +32,9 @@ constexpr qint64 menuFileByteLimit = qint64(256) * 1024 * 1024;
 Outcome readMenuFile(const QString &path, MenuTree &scratch, QString &lastKey);
 
 // "speichern": stores the field into its node when a node is selected, then writes the
-// whole tree to the menu file atomically.
-Outcome SaveMenuFile(EditorState &state);
+// whole tree to the menu file atomically. A file larger than byteLimit is refused before
+// anything is written: the reader would refuse it, and the saved work could not be loaded.
+Outcome SaveMenuFile(EditorState &state, qint64 byteLimit = menuFileByteLimit);
 // "laden": replaces the tree by the menu file. A missing file gives an empty tree and an
 // empty field and keeps the last key; a refused file changes nothing.
 Outcome LoadMenuFile(EditorState &state);

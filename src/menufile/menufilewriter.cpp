@@ -4,9 +4,13 @@
 #include "model/menutree.h"
 #include "model/nodetag.h"
 #include "model/quotedtext.h"
+#include "textfile/filefailure.h"
 #include "textfile/textfilewriter.h"
 #include "textfile/utf8scan.h"
 #include "textfile/windows1252.h"
+
+#include <QDir>
+#include <QLocale>
 
 #include <algorithm>
 #include <cstdint>
@@ -220,11 +224,17 @@ Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
     });
 }
 
-Outcome SaveMenuFile(EditorState &state)
+Outcome SaveMenuFile(EditorState &state, qint64 byteLimit)
 {
     state.storeFunctionText();
     QByteArray bytes;
     if (Outcome encoded = encodeMenuFile(state.tree(), bytes); !encoded)
         return encoded;
+    if (bytes.size() > byteLimit)
+        return Outcome::failure(QStringLiteral("Die Datei „%1“ wird nicht geschrieben: Sie wäre %2 Bytes groß, größer als %3, "
+                                               "und ließe sich nicht mehr laden. Die Datei bleibt, wie sie ist.")
+                                    .arg(QDir::toNativeSeparators(state.menuFile()),
+                                         QLocale(QLocale::German).toString(qint64(bytes.size())),
+                                         FileFailure::byteBound(byteLimit)));
     return writeFileAtomically(state.menuFile(), bytes);
 }

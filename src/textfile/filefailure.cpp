@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStorageInfo>
 
 namespace {
@@ -59,6 +60,13 @@ QString writeCause(const QString &path, QFileDevice::FileError error)
     if (!folder.isWritable())
         return QStringLiteral("Das Recht, im Ordner „%1“ zu schreiben, fehlt.").arg(shownPath(folder.absoluteFilePath()));
     return QStringLiteral("Der Datenträger hat das Schreiben mit einem Fehler abgebrochen.");
+}
+
+QString byteBound(qint64 maxBytes)
+{
+    return QStringLiteral("%1 MiB (%2 Bytes)")
+        .arg(maxBytes / (1024 * 1024))
+        .arg(QLocale(QLocale::German).toString(maxBytes));
 }
 
 } // namespace FileFailure

@@ -10,5 +10,7 @@ namespace FileFailure {
 
 QString readCause(const QString &path, QFileDevice::FileError error);
 QString writeCause(const QString &path, QFileDevice::FileError error);
+// A bound on a file's size as a message names it: "256 MiB (268.435.456 Bytes)".
+QString byteBound(qint64 maxBytes);
 
 } // namespace FileFailure

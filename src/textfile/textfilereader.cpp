@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 namespace {
 
@@ -17,10 +16,7 @@ Outcome refused(const QString &path, const QString &cause)
 
 Outcome tooLarge(const QString &path, qint64 maxBytes)
 {
-    const QLocale german(QLocale::German);
-    return refused(path, QStringLiteral("Sie ist größer als %1 MiB (%2 Bytes).")
-                             .arg(maxBytes / (1024 * 1024))
-                             .arg(german.toString(maxBytes)));
+    return refused(path, QStringLiteral("Sie ist größer als %1.").arg(FileFailure::byteBound(maxBytes)));
 }
 
 } // namespace

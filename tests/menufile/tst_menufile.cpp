@@ -21,6 +21,7 @@ class TestMenuFile : public QObject
 private slots:
     void saveRefusesAnUnstorableEntry_data();
     void saveRefusesAnUnstorableEntry();
+    void saveRefusesAFileTooLargeToLoad();
     void saveIntoAMissingDirectoryWritesNothing();
     void saveIntoAReadOnlyDirectoryKeepsTheOldFile();
     void saveStoresTheTypedFunctionText_data();
@@ -96,6 +97,37 @@ void TestMenuFile::saveRefusesAnUnstorableEntry()
     QByteArray bytes = "unverändert";
     QVERIFY(!encodeMenuFile(state.tree(), bytes));
     QCOMPARE(bytes, QByteArray("unverändert"));
+}
+
+// A file above the reader's bound could not be loaded again. The bound is passed lower here,
+// so that the test needs no file of 256 MiB; the bound itself is the reader's.
+void TestMenuFile::saveRefusesAFileTooLargeToLoad()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    EditorState state;
+    state.startUp(directory.path());
+    state.tree().clear();
+    TreeText::build(state.tree(), {u"Start |Init"_qs, u"  Info"_qs, u"Ende"_qs});
+    QByteArray expected;
+    QVERIFY(encodeMenuFile(state.tree(), expected));
+    const QByteArray oldFile = "1-Alt|\r\n";
+    writeBytes(state.menuFile(), oldFile);
+    const Snapshot before = snapshotOf(state);
+
+    QCOMPARE(SaveMenuFile(state, expected.size() - 1).message(),
+             u"Die Datei „"_qs + QDir::toNativeSeparators(state.menuFile())
+                 + u"“ wird nicht geschrieben: Sie wäre %1 Bytes groß, größer als 0 MiB (%2 Bytes), und ließe sich "
+                   u"nicht mehr laden. Die Datei bleibt, wie sie ist."_qs.arg(expected.size()).arg(expected.size() - 1));
+    QCOMPARE(readBytes(state.menuFile()), oldFile);
+    QCOMPARE(snapshotOf(state), before);
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files), QStringList(u"Menü.txt"_qs));
+
+    QVERIFY(SaveMenuFile(state, expected.size()));
+    QCOMPARE(readBytes(state.menuFile()), expected);
+    writeBytes(state.menuFile(), oldFile);
+    QVERIFY(SaveMenuFile(state));
+    QCOMPARE(readBytes(state.menuFile()), expected);
 }
 
 void TestMenuFile::saveIntoAMissingDirectoryWritesNothing()
