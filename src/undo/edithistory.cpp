@@ -13,7 +13,15 @@ EditHistory::EditHistory(EditorState &state, QObject *parent) : QObject(parent),
     m_stack.setUndoLimit(stepLimit);
 }
 
+// The one guard of the window's commands: the file operations guard their own reading and
+// writing, but the store of the typed function text and the history's own records lie outside
+// those guards.
 Outcome EditHistory::run(int index)
+{
+    return refusedWhenOutOfMemory([&] { return runCommand(index); });
+}
+
+Outcome EditHistory::runCommand(int index)
 {
     using namespace MenuCommands;
     Outcome outcome = Outcome::success();

@@ -29,7 +29,8 @@ public:
     void undo() { m_stack.undo(); }
     void redo() { m_stack.redo(); }
 
-    // The popup command with this index; only load, save and export can fail.
+    // The popup command with this index; only load, save and export can fail, and any
+    // command when the memory runs out: it is then refused and leaves no step.
     Outcome run(int index);
     // The node-selection step for a clicked node.
     void selectNode(MenuNode *node);
@@ -38,6 +39,7 @@ public:
     bool rename(MenuNode *node, const QString &text);
 
 private:
+    Outcome runCommand(int index);
     void perform(const QString &name, const std::function<void()> &edit);
 
     EditorState &m_state;

@@ -5,9 +5,18 @@ EditStep::EditStep(EditorState &state, const QString &name) : QUndoCommand(name)
 bool EditStep::perform(const std::function<void()> &edit)
 {
     m_before = m_state.snapshot();
-    m_state.tree().setRecorder(&m_changes);
-    edit();
-    m_state.tree().setRecorder(nullptr);
+    MenuTree &tree = m_state.tree();
+    tree.setRecorder(&m_changes);
+    try {
+        edit();
+    } catch (...) {
+        // An edit cut short, by an allocation that failed, leaves no part of itself behind.
+        tree.setRecorder(nullptr);
+        m_changes.undo(tree);
+        m_state.restore(m_before);
+        throw;
+    }
+    tree.setRecorder(nullptr);
     m_after = m_state.snapshot();
     // The last key issued counts too: loading an empty file into an empty tree changes it.
     return !m_changes.isEmpty() || m_after.lastKey != m_before.lastKey;

@@ -16,7 +16,7 @@ public:
     EditStep(EditorState &state, const QString &name);
 
     // Runs the edit. Returns false when it changed neither the tree nor the last key issued;
-    // such an edit is no step.
+    // such an edit is no step. An edit that throws is taken back before the exception leaves.
     bool perform(const std::function<void()> &edit);
 
     void undo() override;

@@ -4,12 +4,16 @@
 #include "model/menutree.h"
 #include "model/nodetag.h"
 #include "textfile/textfilewriter.h"
+#include "undo/edithistory.h"
+#include "editor/menucommands.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 // Runs one file operation of the editor in a process of its own, so that a test can run it
@@ -17,6 +21,10 @@
 //     faulthelper save|export|load DIRECTORY NODES [TEXTLENGTH]
 //         prints the outcome's message; exit 0 done, 1 refused, 3 the tree changed although
 //         the operation was refused; with TEXTLENGTH every node text is that many "x";
+//     faulthelper history-save|history-export DIRECTORY NODES TEXTLENGTH
+//         the same through the window's history of edits, with the first node selected and
+//         TEXTLENGTH characters typed into the function field; exit 3 also when a step was
+//         left behind;
 //     faulthelper versions-menu|versions-asm DIRECTORY NODES
 //         writes the menu file or the assembler file of two slightly different menus of NODES
 //         entries, as the files 0 and 1 in DIRECTORY;
@@ -54,6 +62,30 @@ QStringList snapshot(const MenuTree &tree)
                          .arg(qHash(GetFunction(node))));
     });
     return lines;
+}
+
+// A typed function text beyond every allocation limit: it lies outside the heap, so only the
+// copies that storing it makes are allocated.
+QString hugeTypedText(qsizetype length)
+{
+    static char16_t characters[8 * 1024 * 1024];
+    Q_ASSERT(length <= qsizetype(std::size(characters)));
+    std::fill_n(characters, length, u'f');
+    return QString::fromRawData(reinterpret_cast<const QChar *>(characters), length);
+}
+
+int runThroughHistory(EditorState &state, int command, qsizetype typedLength)
+{
+    EditHistory history(state);
+    state.setSelectedNode(state.tree().first());
+    state.selectNode(state.tree().first());
+    state.setFunctionText(hugeTypedText(typedLength));
+    const QStringList before = snapshot(state.tree());
+    const Outcome outcome = history.run(command);
+    std::puts(outcome.message().toUtf8().constData());
+    if (outcome)
+        return 0;
+    return snapshot(state.tree()) == before && history.stack().count() == 0 ? 1 : 3;
 }
 
 int writeVersions(const QString &directory, int nodeCount, bool assembler)
@@ -104,6 +136,11 @@ int main(int argc, char *argv[])
     state.startUp(arguments[2]);
 
     state.tree().clear();
+    if (mode.startsWith(u"history-")) {
+        buildMenu(state.tree(), nodeCount, QString());
+        return runThroughHistory(state, mode == u"history-save" ? MenuCommands::Save : MenuCommands::Export,
+                                 arguments[4].toLongLong());
+    }
     buildMenu(state.tree(), nodeCount, QString(), arguments.size() == 5 ? arguments[4].toLongLong() : 0);
     const QStringList before = snapshot(state.tree());
     Outcome outcome = Outcome::success();
