@@ -64,14 +64,11 @@ qsizetype firstLineBreak(QStringView text)
 
 QString describedCharacter(QStringView text, qsizetype position)
 {
-    char32_t codePoint = text[position].unicode();
-    qsizetype length = 1;
-    if (text[position].isHighSurrogate() && position + 1 < text.size() && text[position + 1].isLowSurrogate()) {
-        codePoint = QChar::surrogateToUcs4(text[position], text[position + 1]);
-        length = 2;
-    }
+    const QStringView character = Windows1252::characterAt(text, position);
+    const char32_t codePoint = character.size() == 2 ? QChar::surrogateToUcs4(character[0], character[1])
+                                                     : character[0].unicode();
     const QString hexDigits = QString::number(uint(codePoint), 16).toUpper().rightJustified(4, u'0');
-    return QStringLiteral("„%1“ (U+%2)").arg(text.sliced(position, length), hexDigits);
+    return QStringLiteral("„%1“ (U+%2)").arg(character, hexDigits);
 }
 
 // Why a text of an entry cannot stand in the menu file, or an empty text when it can.

@@ -69,7 +69,7 @@ qsizetype firstUnencodable(QStringView text)
 
 QStringView characterAt(QStringView text, qsizetype position)
 {
-    const bool pair = text[position].isHighSurrogate() && position + 1 < text.size();
+    const bool pair = text[position].isHighSurrogate() && position + 1 < text.size() && text[position + 1].isLowSurrogate();
     return text.sliced(position, pair ? 2 : 1);
 }
 
