@@ -48,20 +48,6 @@ private:
     int m_level = 0;
 };
 
-bool isLineBreak(QChar c)
-{
-    return c == u'\r' || c == u'\n';
-}
-
-qsizetype firstLineBreak(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isLineBreak(text[i]))
-            return i;
-    }
-    return -1;
-}
-
 QString describedCharacter(QStringView text, qsizetype position)
 {
     const QStringView character = Windows1252::characterAt(text, position);
@@ -74,7 +60,7 @@ QString describedCharacter(QStringView text, qsizetype position)
 // Why a text of an entry cannot stand in the menu file, or an empty text when it can.
 QString unstorableReason(QStringView text, const QString &what)
 {
-    if (firstLineBreak(text) >= 0)
+    if (text.contains(u'\r') || text.contains(u'\n'))
         return QStringLiteral("%1 enthält einen Zeilenumbruch, den die Menüdatei nicht aufnehmen kann.").arg(what);
     const qsizetype unencodable = Windows1252::firstUnencodable(text);
     if (unencodable >= 0)
