@@ -4,9 +4,6 @@
 #include "export/asmexport.h"
 #include "menufile/menufile.h"
 #include "model/menutree.h"
-#include "textfile/samefile.h"
-
-#include <QDir>
 
 namespace {
 
@@ -14,9 +11,8 @@ namespace {
 Outcome convert(const QString &menuFile, const QString &asmFile)
 {
     // Without -o, a menu file named *.asm is its own assembler file.
-    if (isSameFile(menuFile, asmFile))
-        return Outcome::failure(QStringLiteral("Die Assemblerdatei „%1“ ist die Menüdatei selbst; sie bleibt, wie sie ist.")
-                                    .arg(QDir::toNativeSeparators(asmFile)));
+    if (Outcome distinct = checkNotTheMenuFile(menuFile, asmFile); !distinct)
+        return distinct;
     MenuTree tree;
     QString lastKey;
     if (Outcome read = readMenuFile(menuFile, tree, lastKey); !read)

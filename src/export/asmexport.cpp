@@ -280,6 +280,14 @@ QString asmFileName(const QString &menuFile)
     return directory.toString() + baseName + QStringLiteral(".asm");
 }
 
+Outcome checkNotTheMenuFile(const QString &menuFile, const QString &asmFile)
+{
+    if (!isSameFile(menuFile, asmFile))
+        return Outcome::success();
+    return Outcome::failure(QStringLiteral("Die Assemblerdatei „%1“ ist die Menüdatei selbst; sie bleibt, wie sie ist.")
+                                .arg(QDir::toNativeSeparators(asmFile)));
+}
+
 Outcome ExportAsm(EditorState &state)
 {
     state.storeFunctionText();
@@ -288,8 +296,7 @@ Outcome ExportAsm(EditorState &state)
         return encoded;
     // A link in place of the assembler file could lead the export onto the menu file itself.
     const QString asmFile = asmFileName(state.menuFile());
-    if (isSameFile(state.menuFile(), asmFile))
-        return Outcome::failure(QStringLiteral("Die Assemblerdatei „%1“ ist die Menüdatei selbst; sie bleibt, wie sie ist.")
-                                    .arg(QDir::toNativeSeparators(asmFile)));
+    if (Outcome distinct = checkNotTheMenuFile(state.menuFile(), asmFile); !distinct)
+        return distinct;
     return writeFileAtomically(asmFile, bytes);
 }

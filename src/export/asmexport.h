@@ -55,6 +55,10 @@ Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes);
 // appended to a file name without ".".
 QString asmFileName(const QString &menuFile);
 
+// Refused when asmFile is the menu file itself, however the paths are written and a link in
+// its place included: writing the assembler file would destroy the menu file.
+Outcome checkNotTheMenuFile(const QString &menuFile, const QString &asmFile);
+
 // "export": stores the field into its node when a node is selected, then writes the
 // assembler file beside the menu file atomically.
 Outcome ExportAsm(EditorState &state);
