@@ -193,7 +193,7 @@ Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &last
 Outcome readMenuFile(const QString &path, MenuTree &scratch, QString &lastKey)
 {
     QByteArray bytes;
-    if (Outcome read = refusedWhenOutOfMemory([&] { return readWholeFile(path, menuFileByteLimit, bytes); }); !read)
+    if (Outcome read = readWholeFile(path, menuFileByteLimit, bytes); !read)
         return read;
     return decodeMenuFile(bytes, scratch, lastKey);
 }

@@ -19,9 +19,7 @@ Outcome tooLarge(const QString &path, qint64 maxBytes)
     return refused(path, QStringLiteral("Sie ist größer als %1.").arg(FileFailure::byteBound(maxBytes)));
 }
 
-} // namespace
-
-Outcome readWholeFile(const QString &path, qint64 maxBytes, QByteArray &bytes)
+Outcome readBounded(const QString &path, qint64 maxBytes, QByteArray &bytes)
 {
     QFile file(path);
     if (!file.exists() && !QFileInfo(path).isSymLink())
@@ -50,4 +48,11 @@ Outcome readWholeFile(const QString &path, qint64 maxBytes, QByteArray &bytes)
         return tooLarge(path, maxBytes);
     bytes = std::move(read);
     return Outcome::success();
+}
+
+} // namespace
+
+Outcome readWholeFile(const QString &path, qint64 maxBytes, QByteArray &bytes)
+{
+    return refusedWhenOutOfMemory([&] { return readBounded(path, maxBytes, bytes); });
 }

@@ -6,5 +6,6 @@
 #include <QString>
 
 // Reads the whole file at path into bytes. A missing or unreadable file, and one larger than
-// maxBytes (a device or pipe that never ends included), is refused with its name and the cause.
+// maxBytes (a device or pipe that never ends included), is refused with its name and the cause;
+// so is a file for which the memory does not suffice.
 Outcome readWholeFile(const QString &path, qint64 maxBytes, QByteArray &bytes);

@@ -53,6 +53,8 @@ private slots:
     void showsHelpAndVersion();
     void refusesToOverwriteItsInput_data();
     void refusesToOverwriteItsInput();
+    void allocationFailureIsARefusal_data();
+    void allocationFailureIsARefusal();
 };
 
 void TestMenu2Asm::convertsOrRefuses_data()
@@ -194,6 +196,50 @@ void TestMenu2Asm::refusesToOverwriteItsInput()
              qPrintable(run.standardError));
     QCOMPARE(readBytes(menuPath), readBytes(measuringMenu));
     QCOMPARE(QDir(directory.path()).entryList(QDir::Files, QDir::Name), filesBefore);
+}
+
+void TestMenu2Asm::allocationFailureIsARefusal_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("convert") << QStringList{u"Menü.txt"_qs, u"-o"_qs, u"-"_qs};
+    QTest::newRow("check") << QStringList{u"--check"_qs, u"Menü.txt"_qs};
+    QTest::newRow("recover") << QStringList{u"--recover"_qs, u"Menü.asm"_qs, u"-o"_qs, u"Neu.txt"_qs};
+}
+
+// The address sanitizer fails every allocation above 8 MB here, as a full memory would: an
+// input of 40 MB must be refused instead of ending the process.
+void TestMenu2Asm::allocationFailureIsARefusal()
+{
+    QFETCH(QStringList, arguments);
+#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if !__has_feature(address_sanitizer)
+    QSKIP("only the sanitizer build can make allocations fail");
+#endif
+#else
+    QSKIP("only the sanitizer build can make allocations fail");
+#endif
+#endif
+    QTemporaryDir directory;
+    for (const QString &name : {u"Menü.txt"_qs, u"Menü.asm"_qs}) {
+        QFile file(directory.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(40 * 1024 * 1024));
+    }
+    QProcess process;
+    process.setWorkingDirectory(directory.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"ASAN_OPTIONS"_qs, u"max_allocation_size_mb=8:allocator_may_return_null=1:detect_leaks=0"_qs);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(MENU2ASM_PATH), arguments);
+    QVERIFY(process.waitForFinished(60000));
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(process.readAllStandardError().trimmed().endsWith(
+                 u"Der Arbeitsspeicher reicht dafür nicht aus; nichts wurde geändert."_qs.toLocal8Bit()),
+             "no refusal for the memory");
+    QVERIFY(!QFile::exists(directory.filePath(u"Neu.txt"_qs)));
 }
 
 QTEST_GUILESS_MAIN(TestMenu2Asm)
