@@ -1,4 +1,5 @@
 #include "menushapes.h"
+#include "registration.h"
 
 #include "editor/menucommands.h"
 #include "export/asmexport.h"
@@ -158,23 +159,11 @@ void registerAll()
         {"redo-outdent", undoOrRedo(MenuShapes::outdentable, Outdent, true)},
     };
     for (const Operation &operation : operations) {
-        for (const auto &[shape, shapeName] : MenuShapes::allShapes) {
-            if (operation.wideOnly && shape != Shape::Wide)
-                continue;
-            for (int nodeCount : MenuShapes::nodeCounts) {
-                const std::string name = std::string("core/") + operation.name + '/' + shapeName + '/'
-                                         + std::to_string(nodeCount);
-                benchmark::RegisterBenchmark(name.c_str(),
-                                             [body = operation.body, shape, nodeCount](benchmark::State &run) {
-                                                 Workspace workspace(shape, nodeCount);
-                                                 body(workspace, run);
-                                                 run.counters["nodes"] = nodeCount;
-                                             })
-                    ->Iterations(MenuShapes::iterationsFor(nodeCount))
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
-            }
-        }
+        MenuShapes::registerForEveryShape("core", operation.name, operation.wideOnly,
+                                          [body = operation.body](Shape shape, int nodeCount, benchmark::State &run) {
+                                              Workspace workspace(shape, nodeCount);
+                                              body(workspace, run);
+                                          });
     }
 }
 

@@ -1,4 +1,5 @@
 #include "menushapes.h"
+#include "registration.h"
 
 #include "editor/form1.h"
 #include "editor/menucommands.h"
@@ -308,24 +309,12 @@ void registerAll()
         {"redo-outdent", undoOrRedo(MenuShapes::outdentable, Outdent, true)},
     };
     for (const Operation &operation : operations) {
-        for (const auto &[shape, shapeName] : MenuShapes::allShapes) {
-            if (operation.wideOnly && shape != Shape::Wide)
-                continue;
-            for (int nodeCount : MenuShapes::nodeCounts) {
-                const std::string name = std::string("window/") + operation.name + '/' + shapeName + '/'
-                                         + std::to_string(nodeCount);
-                benchmark::RegisterBenchmark(name.c_str(),
-                                             [body = operation.body, collapsed = operation.collapsed, shape,
-                                              nodeCount](benchmark::State &run) {
-                                                 Window window(shape, nodeCount, !collapsed);
-                                                 body(window, run);
-                                                 run.counters["nodes"] = nodeCount;
-                                             })
-                    ->Iterations(MenuShapes::iterationsFor(nodeCount))
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
-            }
-        }
+        MenuShapes::registerForEveryShape("window", operation.name, operation.wideOnly,
+                                          [body = operation.body, collapsed = operation.collapsed](
+                                              Shape shape, int nodeCount, benchmark::State &run) {
+                                              Window window(shape, nodeCount, !collapsed);
+                                              body(window, run);
+                                          });
     }
 }
 
