@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 
 #include <functional>
 #include <memory>
@@ -54,7 +53,7 @@ public:
 
     EditorState &state() { return m_form.state(); }
     MenuTree &tree() { return m_form.state().tree(); }
-    QTreeView *view() const { return m_form.treeView(); }
+    MenuTreeView *view() const { return m_form.treeView(); }
 
     // A fresh tree, fully expanded as after "alles öffnen" on its first node.
     void rebuild()

@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "editor/menucommands.h"
+#include "editor/menutreeview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
-#include <QTreeView>
 
 #include <functional>
 #include <limits>
@@ -69,28 +69,6 @@ private:
 
     QWidget *m_window;
     std::function<void(const QKeyEvent *)> m_onKeyPress;
-};
-
-// The menu tree's view. Rows are single lines of text, all of one height, so the view
-// never measures rows to scroll. While a layout is pending, the view only notes what is
-// expanded, so a walk over a million nodes costs one layout instead of one per node.
-class MenuTreeView : public QTreeView
-{
-public:
-    explicit MenuTreeView(QWidget *parent) : QTreeView(parent) { setUniformRowHeights(true); }
-
-    void layOutLater() { scheduleDelayedItemsLayout(); }
-
-protected:
-    // Once a node is selected, one stays selected, as in the tree control the window was
-    // made for: a click beside the nodes or Ctrl with a click selects nothing away, so a
-    // function text just typed is still stored by "speichern" and "export".
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override
-    {
-        if (!index.isValid() || (event && event->type() == QEvent::MouseButtonRelease))
-            return QItemSelectionModel::NoUpdate;
-        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
-    }
 };
 
 // The label stands left of the field in a narrow strip meant for a small system font;
@@ -179,7 +157,6 @@ void Form1::createControls()
     tvMenue->setObjectName(QStringLiteral("tvMenü"));
     tvMenue->setModel(&m_state.tree());
     tvMenue->setSelectionModel(m_state.selectionModel());
-    tvMenue->setHeaderHidden(true);
     tvMenue->setSelectionMode(QAbstractItemView::SingleSelection);
     // Renaming starts only with F2, which the window handles itself.
     tvMenue->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -256,37 +233,6 @@ void Form1::connectState()
         if (m_lastReleasedButton == Qt::LeftButton)
             m_history.selectNode(m_state.tree().nodeAt(index));
     });
-
-    MenuTree &tree = m_state.tree();
-    connect(&tree, &MenuTree::expandedStatesAboutToChange, tvMenue,
-            [view = static_cast<MenuTreeView *>(tvMenue)] { view->layOutLater(); });
-    // The view keeps what it shows expanded as a persistent index each. A node without
-    // children shows nothing either way, so it reaches the view only once it gets one.
-    connect(&tree, &MenuTree::expandedChanged, tvMenue, [this, &tree](const QModelIndex &index, bool expanded) {
-        const MenuNode *node = tree.nodeAt(index);
-        if (!expanded || (node && node->childCount() > 0))
-            tvMenue->setExpanded(index, expanded);
-    });
-    const auto showExpandedParent = [this, &tree](const QModelIndex &parent) {
-        const MenuNode *node = tree.nodeAt(parent);
-        if (node && node->isExpanded() && !tvMenue->isExpanded(parent))
-            tvMenue->expand(parent);
-    };
-    connect(&tree, &QAbstractItemModel::rowsInserted, tvMenue,
-            [showExpandedParent](const QModelIndex &parent) { showExpandedParent(parent); });
-    connect(&tree, &QAbstractItemModel::rowsMoved, tvMenue,
-            [showExpandedParent](const QModelIndex &, int, int, const QModelIndex &destination) {
-                showExpandedParent(destination);
-            });
-    const auto keepFlag = [&tree](bool expanded) {
-        return [&tree, expanded](const QModelIndex &index) {
-            MenuNode *node = tree.nodeAt(index);
-            if (node && node->isExpanded() != expanded)
-                tree.setExpanded(node, expanded);
-        };
-    };
-    connect(tvMenue, &QTreeView::expanded, this, keepFlag(true));
-    connect(tvMenue, &QTreeView::collapsed, this, keepFlag(false));
 }
 
 QAction *Form1::popupItem(int index) const

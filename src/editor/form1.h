@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/formlayout.h"
+#include "editor/menutreeview.h"
 #include "model/editorstate.h"
 #include "undo/edithistory.h"
 
@@ -15,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMouseEvent;
-class QTreeView;
 QT_END_NAMESPACE
 
 // The editor's one window: the menu tree, the "Funktion :" field below it, and the tree's
@@ -33,7 +33,7 @@ public:
 
     EditorState &state() { return m_state; }
     EditHistory &history() { return m_history; }
-    QTreeView *treeView() const { return tvMenue; }
+    MenuTreeView *treeView() const { return tvMenue; }
     QLineEdit *functionField() const { return txtLabel; }
     QLabel *functionLabel() const { return Label1; }
     QMenu *popupMenu() const { return pmnutvMenue; }
@@ -70,7 +70,7 @@ private:
     std::unique_ptr<QObject> m_keyPreview;
     Qt::MouseButton m_lastReleasedButton = Qt::NoButton;
 
-    QTreeView *tvMenue = nullptr;
+    MenuTreeView *tvMenue = nullptr;
     QWidget *m_treeViewport = nullptr;
     QLineEdit *txtLabel = nullptr;
     QLabel *Label1 = nullptr;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,7 +21,6 @@
 #include <QTimer>
 #include <QRandomGenerator>
 #include <QScrollBar>
-#include <QTreeView>
 #include <QWindow>
 
 #include <memory>
@@ -106,7 +106,7 @@ public:
         form.state().setLastKey(TreeText::build(tree(), lines));
     }
     MenuNode *node(const QString &key) { return tree().find(key); }
-    QTreeView *view() const { return form.treeView(); }
+    MenuTreeView *view() const { return form.treeView(); }
     QWidget *viewport() const { return form.treeView()->viewport(); }
     QLineEdit *field() const { return form.functionField(); }
     QMenu *menu() const { return form.popupMenu(); }
@@ -270,7 +270,7 @@ void TestForm1::startUp()
     Form1 &form = window.form;
 
     QCOMPARE(form.windowTitle(), u"Menüeditor"_qs);
-    QCOMPARE(form.findChild<QTreeView *>(u"tvMenü"_qs), window.view());
+    QCOMPARE(form.findChild<MenuTreeView *>(u"tvMenü"_qs), window.view());
     QCOMPARE(form.findChild<QLineEdit *>(u"txtLabel"_qs), window.field());
     QCOMPARE(form.findChild<QMenu *>(u"pmnutvMenü"_qs), window.menu());
     QCOMPARE(form.findChild<QLabel *>(u"Label1"_qs)->text(), u"Funktion :"_qs);
@@ -286,7 +286,7 @@ void TestForm1::startUp()
     QCOMPARE(QApplication::focusWidget(), window.view());
     QTest::keyClick(window.view(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window.field());
-    QVERIFY(window.view()->isHeaderHidden());
+    QVERIFY(!window.view()->findChild<QHeaderView *>());
     QCOMPARE(window.view()->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(window.view()->selectionModel(), form.state().selectionModel());
     QVERIFY(!window.menu()->isVisible());
@@ -584,7 +584,7 @@ void TestForm1::expandedStateFollowsCommandsAndView()
     STEP(window.show());
     MenuNode *a = window.node(u".2"_qs);
     MenuNode *a1 = window.node(u".3"_qs);
-    QTreeView *view = window.view();
+    MenuTreeView *view = window.view();
 
     STEP(window.command(a, ExpandAll));
     QVERIFY(view->isExpanded(window.tree().indexOf(a)));

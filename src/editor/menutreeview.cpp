@@ -1,0 +1,689 @@
+#include "menutreeview.h"
+
+#include "model/menutree.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+// The node after node in pre-order within subtree, or nullptr at the subtree's end.
+MenuNode *nextInSubtree(const MenuNode *subtree, const MenuNode *node)
+{
+    if (MenuNode *first = node->child())
+        return first;
+    for (const MenuNode *up = node; up && up != subtree; up = up->parent()) {
+        if (MenuNode *sibling = up->next())
+            return sibling;
+    }
+    return nullptr;
+}
+
+bool isShown(const MenuNode *node)
+{
+    for (const MenuNode *up = node->parent(); up; up = up->parent()) {
+        if (!up->isExpanded())
+            return false;
+    }
+    return true;
+}
+
+// Beyond this many selected rows a selection change repaints the whole viewport instead
+// of looking up each row.
+constexpr int rowsLookedUpForASelection = 64;
+
+} // namespace
+
+MenuTreeView::MenuTreeView(QWidget *parent) : QAbstractItemView(parent)
+{
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerItem);
+    setSelectionBehavior(SelectRows);
+    viewport()->setAttribute(Qt::WA_Hover);
+}
+
+MenuTreeView::~MenuTreeView() = default;
+
+void MenuTreeView::setModel(QAbstractItemModel *model)
+{
+    if (m_tree)
+        disconnect(m_tree, nullptr, this, nullptr);
+    m_tree = qobject_cast<MenuTree *>(model);
+    Q_ASSERT(m_tree || !model);
+    // The rows are marked before the view's own handlers run: those lay the view out after
+    // a move and look rows up after a removal.
+    if (m_tree) {
+        const auto changed = [this] { rowsChanged(); };
+        connect(m_tree, &QAbstractItemModel::rowsAboutToBeMoved, this, changed);
+        connect(m_tree, &QAbstractItemModel::rowsMoved, this, changed);
+        connect(m_tree, &QAbstractItemModel::rowsRemoved, this, changed);
+        connect(m_tree, &QAbstractItemModel::modelAboutToBeReset, this, changed);
+        connect(m_tree, &QAbstractItemModel::layoutAboutToBeChanged, this, changed);
+        connect(m_tree, &QAbstractItemModel::layoutChanged, this, changed);
+        connect(m_tree, &MenuTree::expandedChanged, this, changed);
+    }
+    QAbstractItemView::setModel(model);
+    rowsChanged();
+}
+
+void MenuTreeView::rowsChanged()
+{
+    m_rowsOutOfDate = true;
+    m_geometryOutOfDate = true;
+    scheduleDelayedItemsLayout();
+}
+
+const std::vector<MenuNode *> &MenuTreeView::rows() const
+{
+    if (m_rowsOutOfDate)
+        rebuildRows();
+    return m_rows;
+}
+
+void MenuTreeView::rebuildRows() const
+{
+    m_rows.clear();
+    m_deepestLevel = 0;
+    int level = 0;
+    MenuNode *node = m_tree ? m_tree->first() : nullptr;
+    while (node) {
+        m_rows.push_back(node);
+        m_deepestLevel = std::max(m_deepestLevel, level);
+        if (node->isExpanded() && node->child()) {
+            node = node->child();
+            ++level;
+            continue;
+        }
+        while (node && !node->next()) {
+            node = node->parent();
+            --level;
+        }
+        if (node)
+            node = node->next();
+    }
+    // After "alles schliessen" on a million rows the list need not keep their room.
+    if (m_rows.capacity() > 2 * m_rows.size() + 4096)
+        m_rows.shrink_to_fit();
+    m_rowsOutOfDate = false;
+}
+
+int MenuTreeView::shownRowCount() const
+{
+    return int(rows().size());
+}
+
+QModelIndex MenuTreeView::indexOfRow(int row) const
+{
+    const auto &shown = rows();
+    if (!m_tree || row < 0 || row >= int(shown.size()))
+        return {};
+    return m_tree->indexOf(shown[size_t(row)]);
+}
+
+int MenuTreeView::rowOf(const MenuNode *node) const
+{
+    if (!node || !isShown(node))
+        return -1;
+    const auto &shown = rows();
+    const auto begin = shown.begin();
+    const int first = std::min(firstRowOnScreen(), int(shown.size()));
+    const int last = std::min(first + wholeRowsOnScreen() + 1, int(shown.size()));
+    if (const auto onScreen = std::find(begin + first, begin + last, node); onScreen != begin + last)
+        return int(onScreen - begin);
+    const auto found = std::find(begin, shown.end(), node);
+    return found == shown.end() ? -1 : int(found - begin);
+}
+
+int MenuTreeView::indentation() const
+{
+    return style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, this);
+}
+
+int MenuTreeView::rowHeight() const
+{
+    if (m_rowHeight == 0) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        option.text = QStringLiteral("Mg");
+        const QSize size = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+        m_rowHeight = std::max({size.height(), fontMetrics().height(), 1});
+    }
+    return m_rowHeight;
+}
+
+int MenuTreeView::firstRowOnScreen() const
+{
+    return verticalScrollBar()->value();
+}
+
+int MenuTreeView::wholeRowsOnScreen() const
+{
+    return std::max(1, viewport()->height() / rowHeight());
+}
+
+int MenuTreeView::rowAt(int y) const
+{
+    if (y < 0)
+        return -1;
+    const int row = firstRowOnScreen() + y / rowHeight();
+    return row < int(rows().size()) ? row : -1;
+}
+
+int MenuTreeView::textLeft(int level) const
+{
+    return (level + 1) * indentation() - horizontalOffset();
+}
+
+int MenuTreeView::horizontalOffset() const
+{
+    return horizontalScrollBar()->value();
+}
+
+int MenuTreeView::verticalOffset() const
+{
+    return verticalScrollBar()->value() * rowHeight();
+}
+
+QRect MenuTreeView::visualRect(const QModelIndex &index) const
+{
+    const MenuNode *node = m_tree ? m_tree->nodeAt(index) : nullptr;
+    const int row = rowOf(node);
+    if (row < 0)
+        return {};
+    const int left = textLeft(node->level());
+    const int minimumWidth = 20 * fontMetrics().averageCharWidth();
+    return {left, (row - firstRowOnScreen()) * rowHeight(), std::max(viewport()->width() - left, minimumWidth),
+            rowHeight()};
+}
+
+QModelIndex MenuTreeView::indexAt(const QPoint &point) const
+{
+    return indexOfRow(rowAt(point.y()));
+}
+
+bool MenuTreeView::isIndexHidden(const QModelIndex &) const
+{
+    return false;
+}
+
+bool MenuTreeView::isExpanded(const QModelIndex &index) const
+{
+    const MenuNode *node = m_tree ? m_tree->nodeAt(index) : nullptr;
+    return node && node->isExpanded();
+}
+
+void MenuTreeView::setExpanded(const QModelIndex &index, bool expanded)
+{
+    if (MenuNode *node = m_tree ? m_tree->nodeAt(index) : nullptr)
+        setNodeExpanded(node, expanded);
+}
+
+void MenuTreeView::expand(const QModelIndex &index)
+{
+    setExpanded(index, true);
+}
+
+void MenuTreeView::collapse(const QModelIndex &index)
+{
+    setExpanded(index, false);
+}
+
+void MenuTreeView::expandRecursively(const QModelIndex &index)
+{
+    MenuNode *subtree = m_tree ? m_tree->nodeAt(index) : nullptr;
+    for (MenuNode *node = subtree; node; node = nextInSubtree(subtree, node)) {
+        if (node->child())
+            setNodeExpanded(node, true);
+    }
+}
+
+void MenuTreeView::setNodeExpanded(MenuNode *node, bool expanded)
+{
+    if (node->isExpanded() == expanded)
+        return;
+    m_tree->setExpanded(node, expanded);
+    const QModelIndex index = m_tree->indexOf(node);
+    if (expanded)
+        emit this->expanded(index);
+    else
+        emit collapsed(index);
+}
+
+void MenuTreeView::toggle(MenuNode *node)
+{
+    setNodeExpanded(node, !node->isExpanded());
+}
+
+void MenuTreeView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    MenuNode *node = m_tree ? m_tree->nodeAt(index) : nullptr;
+    if (!node)
+        return;
+    // The node is opened to, as a tree view does, unless the tree is in the middle of a change.
+    if (state() == NoState) {
+        for (MenuNode *up = node->parent(); up; up = up->parent()) {
+            if (!up->isExpanded())
+                setNodeExpanded(up, true);
+        }
+    }
+    const int row = rowOf(node);
+    if (row < 0)
+        return;
+    if (m_geometryOutOfDate)
+        updateGeometries();
+    const int whole = wholeRowsOnScreen();
+    int first = firstRowOnScreen();
+    switch (hint) {
+    case EnsureVisible:
+        if (row < first)
+            first = row;
+        else if (row >= first + whole)
+            first = row - whole + 1;
+        break;
+    case PositionAtTop:
+        first = row;
+        break;
+    case PositionAtBottom:
+        first = row - whole + 1;
+        break;
+    case PositionAtCenter:
+        first = row - whole / 2;
+        break;
+    }
+    verticalScrollBar()->setValue(first);
+
+    const int left = (node->level() + 1) * indentation();
+    const int offset = horizontalOffset();
+    if (left < offset || left > offset + viewport()->width() * 2 / 3)
+        horizontalScrollBar()->setValue(left - viewport()->width() / 3);
+}
+
+void MenuTreeView::doItemsLayout()
+{
+    rows();
+    QAbstractItemView::doItemsLayout();
+}
+
+void MenuTreeView::reset()
+{
+    rowsChanged();
+    QAbstractItemView::reset();
+}
+
+void MenuTreeView::updateGeometries()
+{
+    m_geometryOutOfDate = false;
+    const int rowCount = int(rows().size());
+    const int whole = wholeRowsOnScreen();
+    QScrollBar *vertical = verticalScrollBar();
+    vertical->setSingleStep(1);
+    vertical->setPageStep(whole);
+    vertical->setRange(0, std::max(0, rowCount - whole));
+
+    const int indent = indentation();
+    const int contentWidth = (m_deepestLevel + 1) * indent + 20 * fontMetrics().averageCharWidth();
+    QScrollBar *horizontal = horizontalScrollBar();
+    horizontal->setSingleStep(indent);
+    horizontal->setPageStep(viewport()->width());
+    horizontal->setRange(0, std::max(0, contentWidth - viewport()->width()));
+    QAbstractItemView::updateGeometries();
+}
+
+void MenuTreeView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    updateEditorGeometries();
+}
+
+void MenuTreeView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // The export writes a tag into every submenu node: no node is looked up for that. An
+    // open editor still shows a text changed under it.
+    if (topLeft == bottomRight && indexWidget(topLeft))
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))
+        return;
+    viewport()->update();
+}
+
+void MenuTreeView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    rowsChanged();
+    QAbstractItemView::rowsInserted(parent, start, end);
+}
+
+void MenuTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    // The rows still hold the nodes that are about to go.
+    rowsChanged();
+}
+
+QItemSelectionModel::SelectionFlags MenuTreeView::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    if (!index.isValid() || (event && event->type() == QEvent::MouseButtonRelease))
+        return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}
+
+void MenuTreeView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    if (!selectionModel() || !m_tree)
+        return;
+    const int top = rowAt(std::max(0, rect.top()));
+    if (top < 0)
+        return;
+    int bottom = rowAt(rect.bottom());
+    if (bottom < 0)
+        bottom = shownRowCount() - 1;
+    if (selectionMode() == SingleSelection)
+        bottom = top;
+    QItemSelection selection;
+    for (int row = top; row <= bottom; ++row) {
+        const QModelIndex index = indexOfRow(row);
+        selection.select(index, index);
+    }
+    selectionModel()->select(selection, command);
+}
+
+QRegion MenuTreeView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    int rowsLookedUp = 0;
+    QRegion region;
+    for (const QItemSelectionRange &range : selection) {
+        if (!range.isValid() || range.model() != m_tree)
+            continue;
+        rowsLookedUp += range.height();
+        if (rowsLookedUp > rowsLookedUpForASelection)
+            return QRegion(viewport()->rect());
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const QRect rect = visualRect(m_tree->index(row, 0, range.parent()));
+            if (rect.isValid())
+                region += QRect(0, rect.y(), viewport()->width(), rect.height());
+        }
+    }
+    return region;
+}
+
+MenuNode *MenuTreeView::currentNode() const
+{
+    return m_tree ? m_tree->nodeAt(currentIndex()) : nullptr;
+}
+
+int MenuTreeView::currentRow() const
+{
+    const MenuNode *node = currentNode();
+    if (!node)
+        return -1;
+    // A node inside a collapsed subtree stands for the nearest ancestor that is shown.
+    const MenuNode *shown = node;
+    for (const MenuNode *up = node->parent(); up; up = up->parent()) {
+        if (!up->isExpanded())
+            shown = up;
+    }
+    return rowOf(shown);
+}
+
+QModelIndex MenuTreeView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
+{
+    const auto &shown = rows();
+    if (!m_tree || shown.empty())
+        return {};
+    const int last = int(shown.size()) - 1;
+    const int current = currentRow();
+    if (current < 0)
+        return m_tree->indexOf(cursorAction == MoveEnd ? shown.back() : shown.front());
+    MenuNode *node = shown[size_t(current)];
+    int row = current;
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        row = std::max(0, current - 1);
+        break;
+    case MoveDown:
+    case MoveNext:
+        row = std::min(last, current + 1);
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = last;
+        break;
+    case MovePageUp:
+        row = std::max(0, current - wholeRowsOnScreen());
+        break;
+    case MovePageDown:
+        row = std::min(last, current + wholeRowsOnScreen());
+        break;
+    case MoveLeft:
+        if (node->isExpanded() && node->child()) {
+            setNodeExpanded(node, false);
+            return m_tree->indexOf(node);
+        }
+        return m_tree->indexOf(node->parent() ? node->parent() : node);
+    case MoveRight:
+        if (node->child() && !node->isExpanded()) {
+            setNodeExpanded(node, true);
+            return m_tree->indexOf(node);
+        }
+        return m_tree->indexOf(node->child() ? node->child() : node);
+    }
+    return m_tree->indexOf(shown[size_t(row)]);
+}
+
+void MenuTreeView::keyboardSearch(const QString &search)
+{
+    const auto &shown = rows();
+    if (!m_tree || shown.empty())
+        return;
+    // Letters typed in quick succession make one word; a letter typed again and again
+    // steps through the nodes that start with it.
+    const bool continued = m_searchTime.isValid() && m_searchTime.elapsed() <= QApplication::keyboardInputInterval();
+    m_searchTime.start();
+    bool fromNextRow = !continued || search.isEmpty();
+    m_search = fromNextRow ? search : m_search + search;
+    if (m_search.isEmpty())
+        return;
+    const bool sameLetter = m_search.size() > 1 && m_search.count(m_search.back()) == m_search.size();
+    fromNextRow = fromNextRow || sameLetter;
+    const QString word = sameLetter ? QString(m_search.front()) : m_search;
+
+    const int count = int(shown.size());
+    int start = currentRow();
+    if (start < 0)
+        start = 0;
+    else if (fromNextRow)
+        start = (start + 1) % count;
+    for (int i = 0; i < count; ++i) {
+        const MenuNode *node = shown[size_t((start + i) % count)];
+        if (node->text().startsWith(word, Qt::CaseInsensitive)) {
+            setCurrentIndex(m_tree->indexOf(node));
+            return;
+        }
+    }
+}
+
+QRect MenuTreeView::indicatorRect(int row, const MenuNode *node) const
+{
+    const int indent = indentation();
+    return {node->level() * indent - horizontalOffset(), (row - firstRowOnScreen()) * rowHeight(), indent, rowHeight()};
+}
+
+MenuNode *MenuTreeView::indicatorNodeAt(const QPoint &point) const
+{
+    const int row = rowAt(point.y());
+    if (row < 0)
+        return nullptr;
+    MenuNode *node = rows()[size_t(row)];
+    return node->child() && indicatorRect(row, node).contains(point) ? node : nullptr;
+}
+
+void MenuTreeView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressOnIndicator = false;
+    if (event->button() == Qt::LeftButton) {
+        if (MenuNode *node = indicatorNodeAt(event->position().toPoint())) {
+            m_pressOnIndicator = true;
+            toggle(node);
+            event->accept();
+            return;
+        }
+    }
+    QAbstractItemView::mousePressEvent(event);
+}
+
+void MenuTreeView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressOnIndicator && event->buttons() != Qt::NoButton)
+        return;
+    QAbstractItemView::mouseMoveEvent(event);
+}
+
+void MenuTreeView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressOnIndicator) {
+        m_pressOnIndicator = false;
+        event->accept();
+        return;
+    }
+    QAbstractItemView::mouseReleaseEvent(event);
+}
+
+void MenuTreeView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        if (MenuNode *node = indicatorNodeAt(point)) {
+            m_pressOnIndicator = true;
+            toggle(node);
+            event->accept();
+            return;
+        }
+    }
+    const QPersistentModelIndex index = indexAt(point);
+    QAbstractItemView::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton || !index.isValid())
+        return;
+    if (MenuNode *node = m_tree->nodeAt(index); node && node->child())
+        toggle(node);
+}
+
+void MenuTreeView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && state() != EditingState) {
+        switch (event->key()) {
+        case Qt::Key_Asterisk:
+            expandRecursively(current);
+            event->accept();
+            return;
+        case Qt::Key_Plus:
+            expand(current);
+            event->accept();
+            return;
+        case Qt::Key_Minus:
+            collapse(current);
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    QAbstractItemView::keyPressEvent(event);
+}
+
+void MenuTreeView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_rowHeight = 0;
+        rowsChanged();
+    }
+    QAbstractItemView::changeEvent(event);
+}
+
+void MenuTreeView::paintEvent(QPaintEvent *event)
+{
+    executeDelayedItemsLayout();
+    const auto &shown = rows();
+    if (!m_tree || shown.empty())
+        return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem base;
+    initViewItemOption(&base);
+    base.viewItemPosition = QStyleOptionViewItem::OnlyOne;
+    const int height = rowHeight();
+    const int first = firstRowOnScreen();
+    const QRect area = event->rect();
+    const int from = first + std::max(0, area.top()) / height;
+    const int to = std::min(int(shown.size()) - 1, first + area.bottom() / height);
+    const int hovered = viewport()->underMouse() ? rowAt(viewport()->mapFromGlobal(QCursor::pos()).y()) : -1;
+    for (int row = from; row <= to; ++row) {
+        QStyleOptionViewItem option = base;
+        if (row == hovered)
+            option.state |= QStyle::State_MouseOver;
+        else
+            option.state &= ~QStyle::State_MouseOver;
+        drawRow(painter, row, option);
+    }
+}
+
+void MenuTreeView::drawRow(QPainter &painter, int row, const QStyleOptionViewItem &base) const
+{
+    const MenuNode *node = m_rows[size_t(row)];
+    const QModelIndex index = m_tree->indexOf(node);
+    const int level = node->level();
+    const QRect rowRect(0, (row - firstRowOnScreen()) * rowHeight(), viewport()->width(), rowHeight());
+
+    QStyleOptionViewItem option = base;
+    option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    if (selectionModel() && selectionModel()->isSelected(index))
+        option.state |= QStyle::State_Selected;
+    option.rect = rowRect;
+    style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, this);
+    drawBranches(painter, rowRect, node, level, option);
+
+    const int left = textLeft(level);
+    option.rect = QRect(left, rowRect.y(), std::max(rowRect.width() - left, 20 * fontMetrics().averageCharWidth()),
+                        rowRect.height());
+    if (index == currentIndex() && hasFocus())
+        option.state |= QStyle::State_HasFocus;
+    itemDelegateForIndex(index)->paint(&painter, option, index);
+}
+
+void MenuTreeView::drawBranches(QPainter &painter, const QRect &rowRect, const MenuNode *node, int level,
+                                const QStyleOptionViewItem &base) const
+{
+    constexpr QStyle::State branchStates =
+        QStyle::State_Item | QStyle::State_Sibling | QStyle::State_Children | QStyle::State_Open;
+    QStyleOptionViewItem option = base;
+    const int indent = indentation();
+    int left = level * indent - horizontalOffset();
+
+    QStyle::State own = QStyle::State_Item;
+    if (node->next())
+        own |= QStyle::State_Sibling;
+    if (node->child())
+        own |= QStyle::State_Children;
+    if (node->child() && node->isExpanded())
+        own |= QStyle::State_Open;
+    option.rect = QRect(left, rowRect.y(), indent, rowRect.height());
+    option.state = (base.state & ~branchStates) | own;
+    style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, &painter, this);
+
+    // Each ancestor that has a next sibling draws its line down past this row.
+    for (const MenuNode *up = node->parent(); up && left > 0; up = up->parent()) {
+        left -= indent;
+        if (!up->next() || left + indent <= 0)
+            continue;
+        option.rect = QRect(left, rowRect.y(), indent, rowRect.height());
+        option.state = (base.state & ~branchStates) | QStyle::State_Sibling;
+        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, &painter, this);
+    }
+}
