@@ -16,36 +16,56 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
-// The running outline number of the walk: it starts at "0"; a node one level deeper than
-// the one before appends ".1", a node on the same level raises the last number, and a node
-// further up first cuts the deeper numbers off.
+// The running outline number of the walk, kept as the bytes it is written as: it starts at
+// "0"; a node one level deeper than the one before appends ".1", a node on the same level
+// raises the last number, and a node further up first cuts the deeper numbers off. Its
+// numbers are plain digits, so the raise is done on the digits where they stand.
 class OutlineNumber
 {
 public:
     void moveTo(int level)
     {
-        if (level > m_level) {
-            while (m_level < level) {
-                m_text.append(QStringLiteral(".1"));
-                ++m_level;
+        if (level > depth()) {
+            while (depth() < level) {
+                m_dots.push_back(m_bytes.size());
+                m_bytes.append(".1");
             }
             return;
         }
-        while (m_level > level) {
-            m_text.truncate(m_text.lastIndexOf(u'.'));
-            --m_level;
+        while (depth() > level) {
+            m_bytes.truncate(m_dots.back());
+            m_dots.pop_back();
         }
-        raiseLastNumber(m_text);
+        raiseLastNumber();
     }
 
-    const QString &text() const { return m_text; }
+    QByteArrayView bytes() const { return m_bytes; }
+    QString text() const { return QString::fromLatin1(m_bytes); }
 
 private:
-    QString m_text = QStringLiteral("0");
-    int m_level = 0;
+    int depth() const { return int(m_dots.size()); }
+
+    void raiseLastNumber()
+    {
+        const qsizetype start = m_dots.empty() ? 0 : m_dots.back() + 1;
+        char *digits = m_bytes.data();
+        for (qsizetype i = m_bytes.size() - 1; i >= start; --i) {
+            if (digits[i] != '9') {
+                ++digits[i];
+                return;
+            }
+            digits[i] = '0';
+        }
+        m_bytes.insert(start, '1');
+    }
+
+    QByteArray m_bytes = QByteArrayLiteral("0");
+    // Where the "." in front of each deeper level's number stands.
+    std::vector<qsizetype> m_dots;
 };
 
 QString describedCharacter(QStringView text, qsizetype position)
@@ -75,26 +95,46 @@ Outcome refusedEntry(const MenuNode *node, const QString &outlineNumber, const Q
                                 .arg(QuotedText::shown(outlineNumber), QuotedText::quoted(node->text()), reason));
 }
 
+namespace PrintableAscii {
+
+constexpr std::uint64_t lanes = 0x0001000100010001ULL;
+constexpr std::uint64_t beyondAscii = 0xFF80FF80FF80FF80ULL;
+
+// Whether four characters are all printable ASCII: none below 20h, none from 80h up.
+inline bool isPrintable(const char16_t *in)
+{
+    std::uint64_t word;
+    std::memcpy(&word, in, sizeof word);
+    return (word & beyondAscii) == 0 && ((word - 0x20 * lanes) & ~word & (lanes << 15)) == 0;
+}
+
+inline void copyFour(const char16_t *in, char *out)
+{
+    out[0] = char(in[0]);
+    out[1] = char(in[1]);
+    out[2] = char(in[2]);
+    out[3] = char(in[3]);
+}
+
+} // namespace PrintableAscii
+
 // Writes text to out as it stands in the file, one byte a character; false for a text that
 // the file cannot hold: a line break, or a character without a Windows-1252 byte.
 bool encodeStorable(QStringView text, char *out)
 {
     const char16_t *const in = text.utf16();
+    const qsizetype size = text.size();
     qsizetype i = 0;
-    // Four printable ASCII characters at a time: none below 20h, none from 80h up.
-    constexpr std::uint64_t lanes = 0x0001000100010001ULL;
-    constexpr std::uint64_t beyondAscii = 0xFF80FF80FF80FF80ULL;
-    for (; i + 4 <= text.size(); i += 4) {
-        std::uint64_t word;
-        std::memcpy(&word, in + i, sizeof word);
-        if ((word & beyondAscii) != 0 || ((word - 0x20 * lanes) & ~word & (lanes << 15)) != 0)
-            break;
-        out[i] = char(in[i]);
-        out[i + 1] = char(in[i + 1]);
-        out[i + 2] = char(in[i + 2]);
-        out[i + 3] = char(in[i + 3]);
+    for (; i + 4 <= size && PrintableAscii::isPrintable(in + i); i += 4)
+        PrintableAscii::copyFour(in + i, out + i);
+    if (i == size)
+        return true;
+    // The last four characters, overlapping those just copied, spare most texts the loop below.
+    if (size >= 4 && i + 4 > size && PrintableAscii::isPrintable(in + size - 4)) {
+        PrintableAscii::copyFour(in + size - 4, out + size - 4);
+        return true;
     }
-    for (; i < text.size(); ++i) {
+    for (; i < size; ++i) {
         const char16_t c = in[i];
         if (c >= 0x20 && c < 0x80) {
             out[i] = char(c);
@@ -109,19 +149,45 @@ bool encodeStorable(QStringView text, char *out)
     return true;
 }
 
-// One line, encoded straight into the file's bytes, grown once for the whole line. A text
-// that cannot stand in the file is looked at again, character by character, only to name the
-// reason.
-Outcome appendLine(QByteArray &bytes, const MenuNode *node, const QString &outlineNumber)
+// The file's bytes as they are written: the array grows by doubling, as appending would, but
+// is resized only then instead of once a line, and cut to what was written at the end.
+class FileBytes
+{
+public:
+    explicit FileBytes(qsizetype expectedSize) { m_bytes.resize(expectedSize); }
+
+    // Room for count more bytes, to be taken with advance.
+    char *room(qsizetype count)
+    {
+        if (m_size + count > m_bytes.size())
+            m_bytes.resize(std::max(m_size + count, 2 * m_bytes.size()));
+        return m_bytes.data() + m_size;
+    }
+    void advance(qsizetype count) { m_size += count; }
+
+    QByteArray take()
+    {
+        m_bytes.resize(m_size);
+        return std::move(m_bytes);
+    }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_size = 0;
+};
+
+// One line, encoded straight into the file's bytes. A text that cannot stand in the file is
+// looked at again, character by character, only to name the reason.
+Outcome appendLine(FileBytes &bytes, const MenuNode *node, const OutlineNumber &outlineNumber)
 {
     const QStringView text = node->text();
     const QStringView functionText = functionTextOf(node);
-    const qsizetype lineStart = bytes.size();
-    bytes.resize(lineStart + outlineNumber.size() + text.size() + functionText.size() + 4);
-    char *out = bytes.data() + lineStart;
-    // Outline numbers are digits and dots.
-    encodeStorable(outlineNumber, out);
-    out += outlineNumber.size();
+    const QByteArrayView number = outlineNumber.bytes();
+    const qsizetype length = number.size() + text.size() + functionText.size() + 4;
+    char *const lineStart = bytes.room(length);
+    char *out = lineStart;
+    std::memcpy(out, number.data(), size_t(number.size()));
+    out += number.size();
     *out++ = '-';
     if (encodeStorable(text, out)) {
         out += text.size();
@@ -130,14 +196,14 @@ Outcome appendLine(QByteArray &bytes, const MenuNode *node, const QString &outli
             out += functionText.size();
             *out++ = '\r';
             *out = '\n';
+            bytes.advance(length);
             return Outcome::success();
         }
     }
-    bytes.truncate(lineStart);
     QString reason = unstorableReason(text, QStringLiteral("Der Text"));
     if (reason.isEmpty())
         reason = unstorableReason(functionText, QStringLiteral("Die Funktion"));
-    return refusedEntry(node, outlineNumber, reason);
+    return refusedEntry(node, outlineNumber.text(), reason);
 }
 
 // The next node in pre-order and its level, or nullptr after the last node. Tracking the
@@ -191,15 +257,15 @@ Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
 {
     return refusedWhenOutOfMemory([&] {
         constexpr qsizetype expectedLineLength = 32;
-        QByteArray lines;
-        lines.reserve(tree.nodeCount() * expectedLineLength);
+        FileBytes fileBytes(tree.nodeCount() * expectedLineLength);
         OutlineNumber outlineNumber;
         int level = 0;
         for (const MenuNode *node = tree.first(); node; node = nextInWalk(node, level)) {
             outlineNumber.moveTo(level);
-            if (Outcome appended = appendLine(lines, node, outlineNumber.text()); !appended)
+            if (Outcome appended = appendLine(fileBytes, node, outlineNumber); !appended)
                 return appended;
         }
+        QByteArray lines = fileBytes.take();
         if (const Utf8Scan scan = scanUtf8(lines); scan.valid && scan.multiByte)
             return refusedAsLookingLikeUtf8(tree);
         bytes = std::move(lines);

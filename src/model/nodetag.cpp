@@ -115,9 +115,14 @@ QString GetFunction(const MenuNode *node)
 
 QStringView functionTextOf(const MenuNode *node)
 {
+    // The bar stands behind the menu number, at most a few characters in: a plain loop finds
+    // it sooner than a general search, which the save and the export run once a node.
     const QStringView tag = node->tag();
-    const qsizetype bar = tag.indexOf(u'|');
-    return bar < 0 ? QStringView() : tag.sliced(bar + 1);
+    for (qsizetype i = 0; i < tag.size(); ++i) {
+        if (tag[i] == u'|')
+            return tag.sliced(i + 1);
+    }
+    return {};
 }
 
 void SetFunction(MenuTree &tree, MenuNode *node, const QString &function)
