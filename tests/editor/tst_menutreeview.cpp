@@ -1,0 +1,512 @@
+#include "editor/menucommands.h"
+#include "editor/menutreeview.h"
+#include "model/editorstate.h"
+#include "testfiles.h"
+#include "treetext.h"
+#include "undo/edithistory.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace MenuCommands;
+
+namespace {
+
+// The view on an editor of its own, without the window: the tree, its selection, its
+// history of edits, and the menu file in a directory of its own.
+class Viewed
+{
+public:
+    explicit Viewed(const QStringList &lines, QSize size = {300, 600})
+    {
+        state.startUp(directory.path());
+        state.tree().clear();
+        state.setLastKey(TreeText::build(state.tree(), lines));
+        view.setModel(&state.tree());
+        view.setSelectionModel(state.selectionModel());
+        view.resize(size);
+    }
+
+    bool show()
+    {
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+
+    MenuNode *node(const QString &key) { return state.tree().find(key); }
+    QModelIndex index(const QString &key) { return state.tree().indexOf(node(key)); }
+    QString keyAt(const QModelIndex &index) const
+    {
+        const MenuNode *node = state.tree().nodeAt(index);
+        return node ? node->key() : QString();
+    }
+    QString currentKey() const { return keyAt(view.currentIndex()); }
+    QString selectedKey() const
+    {
+        const MenuNode *selected = state.selectedNode();
+        return selected ? selected->key() : QString();
+    }
+
+    // What the view shows, one line a row as hit testing finds it from the top: two spaces
+    // a level of indentation (from where the row's text starts), "[+] " before a collapsed
+    // and "[-] " before an expanded node with children.
+    QStringList picture()
+    {
+        QStringList lines;
+        const int height = view.rowHeight();
+        for (int y = height / 2; y < view.viewport()->height(); y += height) {
+            const QModelIndex index = view.indexAt(QPoint(view.viewport()->width() - 2, y));
+            if (!index.isValid())
+                break;
+            const MenuNode *node = state.tree().nodeAt(index);
+            const QRect rect = view.visualRect(index);
+            const int level = (rect.x() + view.horizontalScrollBar()->value()) / view.indentation() - 1;
+            QString mark;
+            if (node->childCount() > 0)
+                mark = view.isExpanded(index) ? u"[-] "_qs : u"[+] "_qs;
+            lines.append(QString(2 * level, u' ') + mark + node->text());
+        }
+        return lines;
+    }
+
+    // A step as a user takes it: "expand .2", "collapse .2", a popup command on a node
+    // ("einfügen .3", "löschen .3", "einrücken .4", "ausrücken .3", "alles öffnen .1"),
+    // "laden" of the menu file, "undo", "redo".
+    void step(const QString &step)
+    {
+        const QString verb = step.section(u' ', 0, -2);
+        const QString key = step.section(u' ', -1);
+        if (step == u"undo"_qs)
+            return history.undo();
+        if (step == u"redo"_qs)
+            return history.redo();
+        if (step == u"laden"_qs) {
+            QVERIFY(history.run(Load));
+            return;
+        }
+        MenuNode *target = node(key);
+        QVERIFY2(target, qPrintable(step));
+        if (verb == u"expand"_qs)
+            return view.expand(state.tree().indexOf(target));
+        if (verb == u"collapse"_qs)
+            return view.collapse(state.tree().indexOf(target));
+        static const QHash<QString, int> commands{
+            {u"einfügen"_qs, Insert},      {u"löschen"_qs, Delete},   {u"einrücken"_qs, Indent},
+            {u"ausrücken"_qs, Outdent},    {u"alles öffnen"_qs, ExpandAll},
+            {u"alles schliessen"_qs, CollapseAll}};
+        QVERIFY2(commands.contains(verb), qPrintable(step));
+        // As in the window, where a command scrolls nothing into view.
+        view.setAutoScroll(false);
+        state.setSelectedNode(target);
+        const bool ran = bool(history.run(commands.value(verb)));
+        view.setAutoScroll(true);
+        QVERIFY(ran);
+    }
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(&view, key, modifiers); }
+
+    QTemporaryDir directory;
+    EditorState state;
+    EditHistory history{state};
+    MenuTreeView view;
+};
+
+const QStringList smallMenu{u"Start"_qs, u"  A"_qs, u"    A1"_qs, u"  B"_qs, u"Ende"_qs};
+
+// A top-level entry of many, with a subtree, for scrolling and searching.
+QStringList longMenu(int entries)
+{
+    QStringList lines;
+    for (int i = 1; i <= entries; ++i) {
+        lines.append(u"Eintrag%1"_qs.arg(i));
+        lines.append(u"  Unter %1"_qs.arg(i));
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestMenuTreeView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rowsFollowTheTree_data();
+    void rowsFollowTheTree();
+    void hitTestingFindsTheRowItDraws();
+    void pressOnTheIndicatorTogglesWithoutSelecting_data();
+    void pressOnTheIndicatorTogglesWithoutSelecting();
+    void doubleClickTogglesTheNode();
+    void keysMoveTheCurrentNode_data();
+    void keysMoveTheCurrentNode();
+    void typingJumpsToAShownNode_data();
+    void typingJumpsToAShownNode();
+    void keyMovesScrollToTheCurrentNode();
+    void scrollToPlacesTheRow_data();
+    void scrollToPlacesTheRow();
+    void wheelScrolls();
+    void deepNodesCanBeScrolledTo();
+};
+
+void TestMenuTreeView::rowsFollowTheTree_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("shown");
+
+    const QStringList expanded{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"  B"_qs, u"Ende"_qs};
+    QTest::newRow("collapsed at first") << QStringList{} << QStringList{u"[+] Start"_qs, u"Ende"_qs};
+    QTest::newRow("expand one level")
+        << QStringList{u"expand .1"_qs} << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"Ende"_qs};
+    QTest::newRow("alles öffnen") << QStringList{u"alles öffnen .1"_qs} << expanded;
+    QTest::newRow("collapse an inner node")
+        << QStringList{u"alles öffnen .1"_qs, u"collapse .2"_qs}
+        << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"Ende"_qs};
+    QTest::newRow("a collapsed parent keeps the state below it")
+        << QStringList{u"alles öffnen .1"_qs, u"collapse .1"_qs, u"expand .1"_qs} << expanded;
+    QTest::newRow("alles schliessen from a middle node")
+        << QStringList{u"alles öffnen .1"_qs, u"alles schliessen .2"_qs}
+        << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"Ende"_qs};
+    QTest::newRow("einfügen into an expanded node")
+        << QStringList{u"alles öffnen .1"_qs, u"einfügen .2"_qs}
+        << QStringList{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"    leer"_qs, u"  B"_qs, u"Ende"_qs};
+    QTest::newRow("einfügen into a collapsed node")
+        << QStringList{u"expand .1"_qs, u"einfügen .2"_qs}
+        << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"Ende"_qs};
+    QTest::newRow("einfügen into a node alles öffnen marked")
+        << QStringList{u"alles öffnen .1"_qs, u"einfügen .4"_qs}
+        << QStringList{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"  [-] B"_qs, u"    leer"_qs, u"Ende"_qs};
+    QTest::newRow("einfügen below a collapsed ancestor")
+        << QStringList{u"alles öffnen .1"_qs, u"collapse .1"_qs, u"einfügen .3"_qs}
+        << QStringList{u"[+] Start"_qs, u"Ende"_qs};
+    QTest::newRow("einfügen, undo") << QStringList{u"alles öffnen .1"_qs, u"einfügen .2"_qs, u"undo"_qs} << expanded;
+    QTest::newRow("löschen of an expanded subtree")
+        << QStringList{u"alles öffnen .1"_qs, u"löschen .2"_qs} << QStringList{u"[-] Start"_qs, u"  B"_qs, u"Ende"_qs};
+    QTest::newRow("löschen, undo") << QStringList{u"alles öffnen .1"_qs, u"löschen .2"_qs, u"undo"_qs} << expanded;
+    QTest::newRow("löschen, undo, redo")
+        << QStringList{u"alles öffnen .1"_qs, u"löschen .2"_qs, u"undo"_qs, u"redo"_qs}
+        << QStringList{u"[-] Start"_qs, u"  B"_qs, u"Ende"_qs};
+    QTest::newRow("löschen of the last child")
+        << QStringList{u"alles öffnen .1"_qs, u"löschen .3"_qs} << QStringList{u"[-] Start"_qs, u"  A"_qs, u"  B"_qs, u"Ende"_qs};
+    QTest::newRow("einrücken into an expanded node")
+        << QStringList{u"alles öffnen .1"_qs, u"einrücken .4"_qs}
+        << QStringList{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"    B"_qs, u"Ende"_qs};
+    QTest::newRow("einrücken into a collapsed node")
+        << QStringList{u"expand .1"_qs, u"einrücken .4"_qs} << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"Ende"_qs};
+    QTest::newRow("einrücken, undo") << QStringList{u"alles öffnen .1"_qs, u"einrücken .4"_qs, u"undo"_qs} << expanded;
+    QTest::newRow("einrücken at the top level")
+        << QStringList{u"alles öffnen .1"_qs, u"einrücken .5"_qs}
+        << QStringList{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"  B"_qs, u"  Ende"_qs};
+    QTest::newRow("ausrücken to the grandparent")
+        << QStringList{u"alles öffnen .1"_qs, u"ausrücken .3"_qs}
+        << QStringList{u"[-] Start"_qs, u"  A"_qs, u"  B"_qs, u"  A1"_qs, u"Ende"_qs};
+    QTest::newRow("ausrücken, undo") << QStringList{u"alles öffnen .1"_qs, u"ausrücken .3"_qs, u"undo"_qs} << expanded;
+    QTest::newRow("ausrücken to the top level takes the subtree along")
+        << QStringList{u"alles öffnen .1"_qs, u"ausrücken .2"_qs}
+        << QStringList{u"[-] Start"_qs, u"  B"_qs, u"Ende"_qs, u"[-] A"_qs, u"  A1"_qs};
+    QTest::newRow("ausrücken to the top level, undo")
+        << QStringList{u"alles öffnen .1"_qs, u"ausrücken .2"_qs, u"undo"_qs} << expanded;
+    QTest::newRow("ausrücken to the top level, undo, redo")
+        << QStringList{u"alles öffnen .1"_qs, u"ausrücken .2"_qs, u"undo"_qs, u"redo"_qs}
+        << QStringList{u"[-] Start"_qs, u"  B"_qs, u"Ende"_qs, u"[-] A"_qs, u"  A1"_qs};
+    QTest::newRow("laden over an expanded tree shows the loaded one collapsed")
+        << QStringList{u"alles öffnen .1"_qs, u"laden"_qs} << QStringList{u"[+] Geladen"_qs, u"Zweiter"_qs};
+    QTest::newRow("laden, undo") << QStringList{u"alles öffnen .1"_qs, u"laden"_qs, u"undo"_qs} << expanded;
+    QTest::newRow("laden, alles öffnen, undo, redo")
+        << QStringList{u"laden"_qs, u"alles öffnen .1"_qs, u"undo"_qs, u"redo"_qs}
+        << QStringList{u"[-] Geladen"_qs, u"  Darunter"_qs, u"Zweiter"_qs};
+}
+
+// Each picture is read back through hit testing, after every change arrived as it does in
+// the window: the rows are rebuilt when they are next asked for.
+void TestMenuTreeView::rowsFollowTheTree()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, shown);
+    Viewed viewed(smallMenu);
+    QAbstractItemModelTester tester(&viewed.state.tree(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    TestFiles::writeBytes(viewed.directory.filePath(u"Menü.txt"_qs), "1-Geladen|\r\n1.1-Darunter|\r\n2-Zweiter|\r\n");
+    QVERIFY(viewed.show());
+    for (const QString &step : steps) {
+        viewed.step(step);
+        if (QTest::currentTestFailed())
+            return;
+        // Half of the steps are seen painted before the next one comes.
+        if (step.size() % 2)
+            viewed.view.viewport()->repaint();
+    }
+    QCOMPARE(viewed.picture(), shown);
+    QCoreApplication::processEvents();
+    viewed.view.viewport()->repaint();
+    QCOMPARE(viewed.picture(), shown);
+}
+
+void TestMenuTreeView::hitTestingFindsTheRowItDraws()
+{
+    Viewed viewed(longMenu(40), {300, 200});
+    QVERIFY(viewed.show());
+    viewed.view.expand(viewed.index(u".3"_qs));
+    viewed.view.verticalScrollBar()->setValue(2);
+    QCOMPARE(viewed.keyAt(viewed.view.indexAt(QPoint(1, 1))), u".4"_qs);
+
+    int rowsOnScreen = 0;
+    for (int y = 0; y < viewed.view.viewport()->height(); y += viewed.view.rowHeight()) {
+        const QModelIndex index = viewed.view.indexAt(QPoint(10, y));
+        QVERIFY(index.isValid());
+        const QRect rect = viewed.view.visualRect(index);
+        QCOMPARE(rect.top(), y);
+        QCOMPARE(rect.height(), viewed.view.rowHeight());
+        QCOMPARE(rect.left(), (viewed.state.tree().nodeAt(index)->level() + 1) * viewed.view.indentation());
+        QCOMPARE(viewed.view.indexAt(rect.center()), index);
+        QCOMPARE(viewed.view.indexAt(QPoint(viewed.view.viewport()->width() - 1, rect.bottom())), index);
+        ++rowsOnScreen;
+    }
+    QVERIFY(rowsOnScreen > 3);
+    // A row scrolled away lies above the viewport; rows inside a collapsed subtree are nowhere.
+    QCOMPARE(viewed.view.visualRect(viewed.index(u".1"_qs)).bottom(), -viewed.view.rowHeight() - 1);
+    QVERIFY(!viewed.view.visualRect(viewed.index(u".2"_qs)).isValid());
+    QVERIFY(viewed.view.visualRect(viewed.index(u".4"_qs)).isValid());
+    QVERIFY(!viewed.view.visualRect(viewed.index(u".6"_qs)).isValid());
+    // Below the last row there is no node.
+    viewed.view.verticalScrollBar()->setValue(viewed.view.verticalScrollBar()->maximum());
+    QCOMPARE(viewed.keyAt(viewed.view.indexOfRow(viewed.view.shownRowCount() - 1)), u".79"_qs);
+    const QRect lastRow = viewed.view.visualRect(viewed.index(u".79"_qs));
+    QVERIFY(lastRow.isValid());
+    QVERIFY(!viewed.view.indexAt(QPoint(10, lastRow.bottom() + 1)).isValid());
+}
+
+void TestMenuTreeView::pressOnTheIndicatorTogglesWithoutSelecting_data()
+{
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<bool>("onTheIndicator");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("the indicator of a collapsed node")
+        << u".2"_qs << true << u".4"_qs << QStringList{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"  B"_qs, u"Ende"_qs};
+    QTest::newRow("the indicator of an expanded node")
+        << u".1"_qs << true << u".4"_qs << QStringList{u"[+] Start"_qs, u"Ende"_qs};
+    QTest::newRow("the text of a node") << u".2"_qs << false << u".2"_qs
+                                        << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"Ende"_qs};
+    QTest::newRow("where the indicator of a node without children would be")
+        << u".5"_qs << true << u".5"_qs << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"Ende"_qs};
+}
+
+void TestMenuTreeView::pressOnTheIndicatorTogglesWithoutSelecting()
+{
+    QFETCH(QString, pressed);
+    QFETCH(bool, onTheIndicator);
+    QFETCH(QString, selected);
+    QFETCH(QStringList, shown);
+    Viewed viewed(smallMenu);
+    QVERIFY(viewed.show());
+    viewed.view.expand(viewed.index(u".1"_qs));
+    viewed.state.setSelectedNode(viewed.node(u".4"_qs));
+    QSignalSpy clicks(&viewed.view, &QAbstractItemView::clicked);
+
+    const QRect text = viewed.view.visualRect(viewed.index(pressed));
+    const QPoint point = onTheIndicator ? QPoint(text.left() - viewed.view.indentation() / 2, text.center().y())
+                                        : text.center();
+    QTest::mouseClick(viewed.view.viewport(), Qt::LeftButton, {}, point);
+    QCOMPARE(viewed.selectedKey(), selected);
+    QCOMPARE(clicks.count(), selected == pressed ? 1 : 0);
+    QCOMPARE(viewed.picture(), shown);
+}
+
+void TestMenuTreeView::doubleClickTogglesTheNode()
+{
+    Viewed viewed(smallMenu);
+    QVERIFY(viewed.show());
+    const QPoint start = viewed.view.visualRect(viewed.index(u".1"_qs)).center();
+    QTest::mouseDClick(viewed.view.viewport(), Qt::LeftButton, {}, start);
+    QCOMPARE(viewed.picture(), (QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"Ende"_qs}));
+    QCOMPARE(viewed.selectedKey(), u".1"_qs);
+    QTest::mouseDClick(viewed.view.viewport(), Qt::LeftButton, {}, start);
+    QCOMPARE(viewed.picture(), (QStringList{u"[+] Start"_qs, u"Ende"_qs}));
+    // A node without children stays as it is.
+    const QPoint ende = viewed.view.visualRect(viewed.index(u".5"_qs)).center();
+    QTest::mouseDClick(viewed.view.viewport(), Qt::LeftButton, {}, ende);
+    QCOMPARE(viewed.picture(), (QStringList{u"[+] Start"_qs, u"Ende"_qs}));
+    QCOMPARE(viewed.selectedKey(), u".5"_qs);
+}
+
+void TestMenuTreeView::keysMoveTheCurrentNode_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("collapsedAfterwards");
+
+    // .1 Start with .2 A (.3 A1 below it) and .4 B, .5 Ende; Start expanded, A collapsed.
+    const QStringList asAtFirst{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"Ende"_qs};
+    const QStringList aExpanded{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"  B"_qs, u"Ende"_qs};
+    const auto key = [](Qt::Key key) { return QKeyCombination(key); };
+    QTest::newRow("Down") << u".2"_qs << key(Qt::Key_Down) << u".4"_qs << asAtFirst << QString();
+    QTest::newRow("Down on the last row") << u".5"_qs << key(Qt::Key_Down) << u".5"_qs << asAtFirst << QString();
+    QTest::newRow("Up") << u".4"_qs << key(Qt::Key_Up) << u".2"_qs << asAtFirst << QString();
+    QTest::newRow("Up on the first row") << u".1"_qs << key(Qt::Key_Up) << u".1"_qs << asAtFirst << QString();
+    QTest::newRow("Home") << u".4"_qs << key(Qt::Key_Home) << u".1"_qs << asAtFirst << QString();
+    QTest::newRow("End") << u".2"_qs << key(Qt::Key_End) << u".5"_qs << asAtFirst << QString();
+    QTest::newRow("PageDown") << u".1"_qs << key(Qt::Key_PageDown) << u".5"_qs << asAtFirst << QString();
+    QTest::newRow("PageUp") << u".5"_qs << key(Qt::Key_PageUp) << u".1"_qs << asAtFirst << QString();
+    QTest::newRow("Left on an expanded node collapses it") << u".1"_qs << key(Qt::Key_Left) << u".1"_qs
+                                                           << QStringList{u"[+] Start"_qs, u"Ende"_qs} << QString();
+    QTest::newRow("Left on a collapsed node goes to the parent") << u".2"_qs << key(Qt::Key_Left) << u".1"_qs << asAtFirst << QString();
+    QTest::newRow("Left on a top-level node stays") << u".5"_qs << key(Qt::Key_Left) << u".5"_qs << asAtFirst << QString();
+    QTest::newRow("Right on a collapsed node expands it") << u".2"_qs << key(Qt::Key_Right) << u".2"_qs << aExpanded << QString();
+    QTest::newRow("Right on an expanded node goes to the first child")
+        << u".1"_qs << key(Qt::Key_Right) << u".2"_qs << asAtFirst << QString();
+    QTest::newRow("Right on a node without children stays") << u".4"_qs << key(Qt::Key_Right) << u".4"_qs << asAtFirst << QString();
+    QTest::newRow("+") << u".2"_qs << key(Qt::Key_Plus) << u".2"_qs << aExpanded << QString();
+    QTest::newRow("-") << u".1"_qs << key(Qt::Key_Minus) << u".1"_qs << QStringList{u"[+] Start"_qs, u"Ende"_qs} << QString();
+    QTest::newRow("* expands the whole subtree") << u".1"_qs << QKeyCombination(Qt::ShiftModifier, Qt::Key_Asterisk)
+                                                 << u".1"_qs << aExpanded << QString();
+    QTest::newRow("Down from a node hidden in a collapsed subtree")
+        << u".3"_qs << key(Qt::Key_Down) << u".4"_qs << asAtFirst << u".2"_qs;
+}
+
+void TestMenuTreeView::keysMoveTheCurrentNode()
+{
+    QFETCH(QString, from);
+    QFETCH(QKeyCombination, key);
+    QFETCH(QString, to);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, collapsedAfterwards);
+    Viewed viewed(smallMenu);
+    QVERIFY(viewed.show());
+    viewed.view.expand(viewed.index(u".1"_qs));
+    viewed.state.setSelectedNode(viewed.node(from));
+    if (!collapsedAfterwards.isEmpty())
+        viewed.view.collapse(viewed.index(collapsedAfterwards));
+    viewed.view.setFocus();
+
+    viewed.key(key.key(), key.keyboardModifiers());
+    QCOMPARE(viewed.currentKey(), to);
+    QCOMPARE(viewed.selectedKey(), to);
+    QCOMPARE(viewed.picture(), shown);
+}
+
+void TestMenuTreeView::typingJumpsToAShownNode_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("to");
+
+    // .1 Anton, .2 Berta (with .3 Bertram below it, not shown), .4 Bernd, .5 Anna
+    QTest::newRow("the next node starting with the letter") << u".1"_qs << u"b"_qs << u".2"_qs;
+    QTest::newRow("the same letter again steps on") << u".1"_qs << u"bb"_qs << u".4"_qs;
+    QTest::newRow("the letter again and again comes round") << u".1"_qs << u"bbb"_qs << u".2"_qs;
+    QTest::newRow("letters in quick succession make a word") << u".1"_qs << u"bern"_qs << u".4"_qs;
+    QTest::newRow("the search wraps around") << u".4"_qs << u"a"_qs << u".5"_qs;
+    QTest::newRow("capitals or not") << u".5"_qs << u"A"_qs << u".1"_qs;
+    QTest::newRow("a word no shown node starts with") << u".1"_qs << u"bertr"_qs << u".2"_qs;
+}
+
+void TestMenuTreeView::typingJumpsToAShownNode()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, typed);
+    QFETCH(QString, to);
+    Viewed viewed({u"Anton"_qs, u"Berta"_qs, u"  Bertram"_qs, u"Bernd"_qs, u"Anna"_qs});
+    QVERIFY(viewed.show());
+    viewed.state.setSelectedNode(viewed.node(from));
+    viewed.view.setFocus();
+    QTest::keyClicks(&viewed.view, typed);
+    QCOMPARE(viewed.currentKey(), to);
+    QCOMPARE(viewed.selectedKey(), to);
+}
+
+void TestMenuTreeView::keyMovesScrollToTheCurrentNode()
+{
+    Viewed viewed(longMenu(100), {300, 200});
+    QVERIFY(viewed.show());
+    viewed.state.setSelectedNode(viewed.node(u".1"_qs));
+    viewed.view.setFocus();
+    QCoreApplication::processEvents();
+    const QRect screen = viewed.view.viewport()->rect();
+
+    viewed.key(Qt::Key_End);
+    QCOMPARE(viewed.currentKey(), u".199"_qs);
+    QCOMPARE(viewed.view.verticalScrollBar()->value(), viewed.view.verticalScrollBar()->maximum());
+    QVERIFY(screen.contains(viewed.view.visualRect(viewed.view.currentIndex())));
+
+    viewed.key(Qt::Key_PageUp);
+    QVERIFY(screen.contains(viewed.view.visualRect(viewed.view.currentIndex())));
+    QCOMPARE(viewed.view.visualRect(viewed.view.currentIndex()).top(), 0);
+
+    viewed.key(Qt::Key_Home);
+    QCOMPARE(viewed.currentKey(), u".1"_qs);
+    QCOMPARE(viewed.view.verticalScrollBar()->value(), 0);
+
+    QTest::keyClicks(&viewed.view, u"eintrag90"_qs);
+    QCOMPARE(viewed.currentKey(), u".179"_qs);
+    QVERIFY(screen.contains(viewed.view.visualRect(viewed.view.currentIndex())));
+}
+
+void TestMenuTreeView::scrollToPlacesTheRow_data()
+{
+    QTest::addColumn<int>("hint");
+    QTest::addColumn<int>("rowOnScreen");
+    QTest::newRow("at the top") << int(QAbstractItemView::PositionAtTop) << 0;
+    QTest::newRow("at the bottom") << int(QAbstractItemView::PositionAtBottom) << -1;
+    QTest::newRow("in the middle") << int(QAbstractItemView::PositionAtCenter) << -2;
+    QTest::newRow("just into view") << int(QAbstractItemView::EnsureVisible) << -1;
+}
+
+void TestMenuTreeView::scrollToPlacesTheRow()
+{
+    QFETCH(int, hint);
+    QFETCH(int, rowOnScreen);
+    Viewed viewed(longMenu(100), {300, 200});
+    QVERIFY(viewed.show());
+    const int wholeRows = viewed.view.viewport()->height() / viewed.view.rowHeight();
+    const int expected = rowOnScreen == -1 ? wholeRows - 1 : rowOnScreen == -2 ? wholeRows / 2 : rowOnScreen;
+    // Unter 50 is hidden until the scroll opens its parent, as a tree view does.
+    const QModelIndex target = viewed.index(u".100"_qs);
+    viewed.view.scrollTo(target, QAbstractItemView::ScrollHint(hint));
+    QVERIFY(viewed.view.isExpanded(viewed.index(u".99"_qs)));
+    QCOMPARE(viewed.view.visualRect(target).top(), expected * viewed.view.rowHeight());
+    // A row on screen stays where it is.
+    viewed.view.scrollTo(target, QAbstractItemView::EnsureVisible);
+    QCOMPARE(viewed.view.visualRect(target).top(), expected * viewed.view.rowHeight());
+}
+
+void TestMenuTreeView::wheelScrolls()
+{
+    Viewed viewed(longMenu(100), {300, 200});
+    QVERIFY(viewed.show());
+    const QPoint point = viewed.view.viewport()->rect().center();
+    QWheelEvent notch(point, viewed.view.viewport()->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewed.view.viewport(), &notch);
+    QCOMPARE(viewed.view.verticalScrollBar()->value(), QApplication::wheelScrollLines());
+    QCOMPARE(viewed.keyAt(viewed.view.indexAt(QPoint(5, 1))), u".%1"_qs.arg(2 * QApplication::wheelScrollLines() + 1));
+}
+
+void TestMenuTreeView::deepNodesCanBeScrolledTo()
+{
+    QStringList chain;
+    for (int level = 0; level < 60; ++level)
+        chain.append(QString(2 * level, u' ') + u"Stufe %1"_qs.arg(level));
+    Viewed viewed(chain, {300, 200});
+    QVERIFY(viewed.show());
+    viewed.state.setSelectedNode(viewed.node(u".1"_qs));
+    viewed.state.tree().setExpandedFrom(viewed.node(u".1"_qs), true);
+    viewed.view.setFocus();
+    viewed.key(Qt::Key_End);
+    QCOMPARE(viewed.currentKey(), u".60"_qs);
+    const QRect rect = viewed.view.visualRect(viewed.view.currentIndex());
+    QVERIFY(viewed.view.viewport()->rect().contains(rect.topLeft()));
+    QCOMPARE(viewed.view.indexAt(rect.center()), viewed.view.currentIndex());
+    viewed.key(Qt::Key_Home);
+    QCOMPARE(viewed.view.horizontalScrollBar()->value(), 0);
+}
+
+QTEST_MAIN(TestMenuTreeView)
+#include "tst_menutreeview.moc"
