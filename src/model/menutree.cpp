@@ -93,7 +93,6 @@ void MenuTree::attach(std::unique_ptr<MenuNode> node, MenuNode *parent, int row)
     parent->m_children.insert(parent->m_children.begin() + row, std::move(node));
     parent->renumberChildrenFrom(row);
     endInsertRows();
-    announceExpanded(attached);
 }
 
 void MenuTree::forgetKeys(const MenuNode *node)
@@ -125,7 +124,6 @@ void MenuTree::takeNodesFrom(MenuTree &other)
     KeyIndex keys = std::move(other.m_byKey);
     other.m_byKey.clear();
     other.endResetModel();
-    m_everExpanded = m_everExpanded || other.m_everExpanded;
     replaceNodes(nodes, keys);
 }
 
@@ -146,8 +144,6 @@ void MenuTree::swapNodes(std::vector<std::unique_ptr<MenuNode>> &nodes, KeyIndex
     for (auto &node : m_root.m_children)
         node->m_parent = &m_root;
     endResetModel();
-    for (const auto &node : m_root.m_children)
-        announceExpanded(node.get());
 }
 
 void MenuTree::setText(MenuNode *node, const QString &text)
@@ -191,19 +187,7 @@ void MenuTree::writeTag(MenuNode *node, const QString &tag)
 void MenuTree::setExpanded(MenuNode *node, bool expanded)
 {
     node->m_expanded = expanded;
-    m_everExpanded = m_everExpanded || expanded;
     emit expandedChanged(indexOf(node), expanded);
-}
-
-void MenuTree::announceExpanded(const MenuNode *subtree)
-{
-    if (!m_everExpanded)
-        return;
-    emit expandedStatesAboutToChange();
-    for (const MenuNode *node = subtree; node; node = nextInSubtree(subtree, node)) {
-        if (node->m_expanded)
-            emit expandedChanged(indexOf(node), true);
-    }
 }
 
 void MenuTree::setRecorder(TreeChanges *changes)
@@ -220,7 +204,6 @@ void MenuTree::record(TreeChanges::Change change)
 
 void MenuTree::setExpandedFrom(MenuNode *first, bool expanded)
 {
-    emit expandedStatesAboutToChange();
     for (MenuNode *node = first; node; node = node->nextInPreOrder())
         setExpanded(node, expanded);
 }

@@ -56,8 +56,7 @@ public:
     void setText(MenuNode *node, const QString &text);
     void setTag(MenuNode *node, const QString &tag);
     void setExpanded(MenuNode *node, bool expanded);
-    // Sets the expanded state of first and of every node after it in pre-order; views hear
-    // of the whole walk first, so that they can lay themselves out once for it.
+    // Sets the expanded state of first and of every node after it in pre-order.
     void setExpandedFrom(MenuNode *first, bool expanded);
     // Moves the node with its subtree, keys, texts and tags to the end of newParent's
     // children. Returns false, changing nothing, when newParent is the node itself or
@@ -99,11 +98,9 @@ public:
     static bool isStorableText(const QString &text);
 
 signals:
-    // Views keep their own expanded state; this tells them what the commands set.
+    // The node's expanded state, which views show, changed. A node that leaves the tree
+    // and comes back (undo) keeps its state and is not announced again.
     void expandedChanged(const QModelIndex &index, bool expanded);
-    // Many expandedChanged signals follow: a walk of setExpandedFrom, or a subtree that
-    // comes back.
-    void expandedStatesAboutToChange();
 
 private:
     friend class TreeChanges;
@@ -117,9 +114,6 @@ private:
     void swapNodes(std::vector<std::unique_ptr<MenuNode>> &nodes, KeyIndex &keys);
     void writeText(MenuNode *node, const QString &text);
     void writeTag(MenuNode *node, const QString &tag);
-    // Views forget the expanded state of rows that leave them; a node that comes back
-    // tells them again, its subtree with it.
-    void announceExpanded(const MenuNode *subtree);
     void record(TreeChanges::Change change);
     // Gives a tree with nodes, or none, in place of the nodes held now, which end up in
     // nodes and keys.
@@ -135,8 +129,5 @@ private:
     MenuNode m_root;
     KeyIndex m_byKey;
     bool m_bulkInsertion = false;
-    // Whether a node of this tree, or of a tree it took nodes from, was ever expanded; until
-    // then a reset has no expanded state to announce, and a million loaded nodes need no walk.
-    bool m_everExpanded = false;
     TreeChanges *m_recorder = nullptr;
 };
