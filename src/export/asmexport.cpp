@@ -13,6 +13,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace {
 
 // Text lengths and entry counts fill one byte of the device's tables.
@@ -20,17 +24,80 @@ constexpr int maxByteValue = 255;
 // Menu numbers are 16-bit signed, and the next free number has to fit as well.
 constexpr int maxMenuNumber = 32766;
 
-const QString lineEnd = QStringLiteral("\r\n");
+const QByteArray dbContinuation = QByteArrayLiteral("                    DB ");
+const QByteArray dwContinuation = QByteArrayLiteral("                    DW ");
 
-QString continuationPrefix(const QString &directive)
+// MenueText is built in the file's bytes themselves, behind room for the lines before it: the
+// first comment, the MenueEntrys line with a value for every menu there can be, the second
+// comment and the MenueText label. So the largest table is never copied, and the file's bytes
+// and that table are never held twice.
+constexpr qsizetype roomBeforeText = 512 + 6 * (maxMenuNumber + 1);
+
+// What the export has to look at in a character of a display text or command.
+enum CharacterKind : unsigned char {
+    Plain = 0,
+    Apostrophe = 1,
+    // A character without a Windows-1252 byte, or a control character (tab excepted), which
+    // would stand raw in a DB or DW line, where no assembler reads it as meant.
+    Refused = 2,
+};
+
+constexpr std::array<unsigned char, 0x80> asciiKinds = [] {
+    std::array<unsigned char, 0x80> kinds{};
+    for (int c = 0; c < 0x20; ++c)
+        kinds[size_t(c)] = Refused;
+    kinds[u'\t'] = Plain;
+    kinds[0x7F] = Refused;
+    kinds[u'\''] = Apostrophe;
+    return kinds;
+}();
+
+// Writes the Windows-1252 bytes of text at out, room for text.size() bytes, and gives the
+// kinds of character it met. After Refused, the bytes at out are of no use.
+unsigned writeChecked(char *out, QStringView text)
 {
-    return QString(20, u' ') + directive + u' ';
+    unsigned met = Plain;
+    const char16_t *in = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = in[i];
+        if (c < 0x80) {
+            out[i] = char(c);
+            met |= asciiKinds[c];
+            continue;
+        }
+        const int byte = Windows1252::byteOf(c);
+        if (byte < 0)
+            return met | Refused;
+        out[i] = char(byte);
+    }
+    return met;
+}
+
+// Room for count more bytes at the end of table, to be written at the position returned.
+// The table grows the way appending does, so that many small pieces cost amortized constant
+// time, without a call per piece.
+char *growBy(QByteArray &table, qsizetype count)
+{
+    const qsizetype at = table.size();
+    if (table.capacity() < at + count)
+        table.reserve(std::max(at + count, 2 * table.capacity()));
+    table.resize(at + count);
+    return table.data() + at;
+}
+
+void append(QByteArray &bytes, QByteArrayView piece)
+{
+    std::memcpy(growBy(bytes, piece.size()), piece.data(), size_t(piece.size()));
 }
 
 // The label with its colon in a field of 20, so that every directive stands in column 21.
-QString labelPrefix(const QString &label, const QString &directive)
+QByteArray labelPrefix(QByteArrayView label, QByteArrayView directive)
 {
-    return (label + u':').leftJustified(20) + directive + u' ';
+    QByteArray prefix = label.toByteArray() + ':';
+    prefix = prefix.leftJustified(20);
+    prefix += directive;
+    prefix += ' ';
+    return prefix;
 }
 
 QStringView withoutSurroundingSpaces(QStringView text)
@@ -50,15 +117,18 @@ QStringView commandOf(QStringView function)
     return function.isEmpty() ? noRoutineCommand : withoutSurroundingSpaces(function);
 }
 
-// A byte value for MenueEntrys or MenueCmdPos. An assembler reads hexadecimal digits as a
-// number only when they start with a digit: C8h would be a label, so it is written 0C8h.
-void appendByteValue(QString &table, qsizetype value)
+// A byte value for MenueEntrys or MenueCmdPos, at most 255. An assembler reads hexadecimal
+// digits as a number only when they start with a digit: C8h would be a label, so it is
+// written 0C8h.
+void appendByteValue(QByteArray &table, qsizetype value)
 {
-    const QString digits = FormatHex(qint32(value), QStringLiteral("B"));
-    if (digits.front() > u'9')
-        table += u'0';
-    table += digits;
-    table += u"h, ";
+    char digits[2];
+    writeHexDigits(digits, qint32(value), 2);
+    char *out = growBy(table, digits[0] > '9' ? 6 : 5);
+    if (digits[0] > '9')
+        *out++ = '0';
+    std::memcpy(out, digits, 2);
+    std::memcpy(out + 2, "h, ", 3);
 }
 
 // first opens its level list, so the list is first with all later siblings.
@@ -68,11 +138,14 @@ qsizetype entryCount(const MenuTree &tree, const MenuNode *first)
     return qsizetype(parent ? parent->childCount() : tree.topLevelCount()) - first->row();
 }
 
-// A tag that carries 0 already is left alone, which spares a new tag per node on every export.
-void clearMenuNumber(MenuTree &tree, MenuNode *node)
+// Sets the menu number of a command node to 0 and gives its function text. A tag that
+// carries 0 already is left alone, which spares a new tag per node on every export.
+QStringView clearMenuNumber(MenuTree &tree, MenuNode *node)
 {
-    if (!node->tag().startsWith(u"0|"))
+    const QString &tag = node->tag();
+    if (tag.size() < 2 || tag[0] != u'0' || tag[1] != u'|')
         SetMenuNumber(tree, node, 0);
+    return QStringView(node->tag()).sliced(2);
 }
 
 Outcome checkEncodable(const MenuNode *node, QStringView written, const QString &what)
@@ -85,8 +158,7 @@ Outcome checkEncodable(const MenuNode *node, QStringView written, const QString 
                                 .arg(what, entryName(node), Windows1252::characterAt(written, position).toString()));
 }
 
-// A control character (tab excepted) would stand raw in a DB or DW line, where no assembler
-// reads it as meant. The menu file holds it; only the export refuses it.
+// The menu file holds control characters; only the export refuses them.
 Outcome checkControlCharacters(const MenuNode *node, QStringView written, const QString &what)
 {
     for (qsizetype i = 0; i < written.size(); ++i) {
@@ -99,6 +171,15 @@ Outcome checkControlCharacters(const MenuNode *node, QStringView written, const 
                                         .arg(QString::number(c, 16).toUpper().rightJustified(2, u'0')));
     }
     return Outcome::success();
+}
+
+// Why written, in which writeChecked met a Refused character, cannot be written: a character
+// without a byte is named before a control character, wherever each stands.
+Outcome refuseWritten(const MenuNode *node, QStringView written, const QString &what)
+{
+    if (Outcome encodable = checkEncodable(node, written, what); !encodable)
+        return encodable;
+    return checkControlCharacters(node, written, what);
 }
 
 // An element that is no list of DB operands: a quote left open, text after a closing quote,
@@ -118,35 +199,69 @@ Outcome refuseUnassemblable(const MenuNode *node, QStringView element)
                                 .arg(entryName(node), where, failure.error));
 }
 
-// Every character has been checked to have a Windows-1252 byte while the tables were built.
-// Each table is let go as soon as it is in the bytes, so that the file's bytes and all four
-// tables are never held at once.
+// The bytes an element assembles to: without an apostrophe in it, the display text between
+// its quotes is one quoted text of one byte a character; with one, the display text closes
+// and reopens the quote to list byte values, and the element is read as the list it is.
+Outcome countElementBytes(const MenuNode *node, QStringView display, bool apostrophe, qsizetype &bytes)
+{
+    bytes = display.size();
+    if (!apostrophe)
+        return Outcome::success();
+    QString element;
+    element.reserve(display.size() + 2);
+    element += u'\'';
+    element += display;
+    element += u'\'';
+    bytes = byteListLength(element);
+    return bytes < 0 ? refuseUnassemblable(node, element) : Outcome::success();
+}
+
+void appendLine(QByteArray &bytes, QStringView line)
+{
+    Windows1252::appendEncoded(bytes, line);
+    append(bytes, "\r\n");
+}
+
+// The table without the separator that ends it, behind its label; each small table is let go
+// once it is in the bytes.
+void appendTable(QByteArray &bytes, QByteArrayView prefix, QByteArray &table, qsizetype separator)
+{
+    append(bytes, prefix);
+    append(bytes, QByteArrayView(table).chopped(separator));
+    append(bytes, "\r\n");
+    table = QByteArray();
+}
+
+// The file's bytes, made of the tables' own: MenueText already holds room for the lines
+// before it.
 QByteArray fileBytes(AsmTables &tables)
 {
-    const QString db = QStringLiteral("DB");
-    const QString dw = QStringLiteral("DW");
-    QByteArray bytes;
-    bytes.reserve(tables.strMenueEntrys.size() + tables.strMenueText.size() + tables.strMenueCmdPos.size()
-                  + tables.strMenueCmd.size() + 512);
-    const auto appendLine = [&bytes](QStringView first) {
-        Windows1252::appendEncoded(bytes, first);
-        bytes += "\r\n";
-    };
-    // The table without the separator that ends it.
-    const auto appendTable = [&bytes](const QString &prefix, QString &table, qsizetype separator) {
-        Windows1252::appendEncoded(bytes, prefix);
-        Windows1252::appendEncoded(bytes, QStringView(table).chopped(separator));
-        bytes += "\r\n";
-        table = QString();
-    };
-    appendLine(u"; Offset an dem der Text des Menüs beginnt (Textlänge des vorherigen Menüs)");
-    appendTable(labelPrefix(QStringLiteral("MenueEntrys"), db), tables.strMenueEntrys, 2);
-    appendLine(u"; Menütexte");
-    appendTable(labelPrefix(QStringLiteral("MenueText"), db), tables.strMenueText, 3);
-    appendLine(u"; Offset an dem die Liste der Kommandos in dem Menü beginnt (Anzahl der Menüpunkte des Menüs)");
-    appendTable(labelPrefix(QStringLiteral("MenueCmdPos"), db), tables.strMenueCmdPos, 2);
-    appendLine(u"; Kommandos: <= Menüanzahl => anzuzeigendes Menü; > Menüanzahl => Adresse einer Routine");
-    appendTable(labelPrefix(QStringLiteral("MenueCmd"), dw), tables.strMenueCmd, 3);
+    const QByteArray db = QByteArrayLiteral("DB");
+    const QByteArray dw = QByteArrayLiteral("DW");
+    QByteArray bytes = std::move(tables.strMenueText);
+    tables.strMenueText = QByteArray();
+    // The "DB " of the last continuation goes; its 20 spaces stay.
+    bytes.chop(3);
+    bytes.reserve(bytes.size() + tables.strMenueCmdPos.size() + tables.strMenueCmd.size() + 512);
+    append(bytes, "\r\n");
+    appendLine(bytes, u"; Offset an dem die Liste der Kommandos in dem Menü beginnt (Anzahl der Menüpunkte des Menüs)");
+    appendTable(bytes, labelPrefix("MenueCmdPos", db), tables.strMenueCmdPos, 2);
+    appendLine(bytes, u"; Kommandos: <= Menüanzahl => anzuzeigendes Menü; > Menüanzahl => Adresse einer Routine");
+    appendTable(bytes, labelPrefix("MenueCmd", dw), tables.strMenueCmd, 3);
+
+    QByteArray head;
+    appendLine(head, u"; Offset an dem der Text des Menüs beginnt (Textlänge des vorherigen Menüs)");
+    appendTable(head, labelPrefix("MenueEntrys", db), tables.strMenueEntrys, 2);
+    appendLine(head, u"; Menütexte");
+    append(head, labelPrefix("MenueText", db));
+    if (head.size() > roomBeforeText) {
+        bytes.replace(0, roomBeforeText, head);
+        return bytes;
+    }
+    // The room left in front goes without moving what follows it.
+    const qsizetype start = roomBeforeText - head.size();
+    std::memcpy(bytes.data() + start, head.constData(), size_t(head.size()));
+    bytes.remove(0, start);
     return bytes;
 }
 
@@ -154,30 +269,29 @@ QByteArray fileBytes(AsmTables &tables)
 // command line, and adds to length the bytes that the text line assembles to: each element,
 // read as the list of DB operands it is, and its closing 00h. Every node is an entry of
 // exactly one menu, so this is where each node gets its menu number, without a walk of its
-// own: the next free one for a submenu node, 0 for a command node.
+// own: the next free one for a submenu node, 0 for a command node. Each text is written
+// straight into its table as bytes, checked in the same pass; a text that is refused is
+// looked at once more to name what is wrong with it.
 Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering,
                       qsizetype &length)
 {
-    QString &textLine = tables.strMenueText;
-    QString &commands = tables.strMenueCmd;
+    QByteArray &textLine = tables.strMenueText;
+    QByteArray &commands = tables.strMenueCmd;
     for (MenuNode *node = first; node;) {
         MenuNode *const next = node->next();
         const QStringView display = displayText(node->text());
-        if (Outcome encodable = checkEncodable(node, display, QStringLiteral("Der Text")); !encodable)
-            return encodable;
-        if (Outcome plain = checkControlCharacters(node, display, QStringLiteral("Der Text")); !plain)
-            return plain;
-        const qsizetype elementStart = textLine.size();
-        textLine += u'\'';
-        textLine += display;
-        textLine += u'\'';
-        const QStringView element = QStringView(textLine).sliced(elementStart);
-        const qsizetype elementBytes = byteListLength(element);
-        if (elementBytes < 0)
-            return refuseUnassemblable(node, element);
+        // "'", the display text, "'", ", 00h", then ", " or the line end.
+        char *element = growBy(textLine, display.size() + 9);
+        *element++ = '\'';
+        const unsigned met = writeChecked(element, display);
+        if (met & Refused)
+            return refuseWritten(node, display, QStringLiteral("Der Text"));
+        element += display.size();
+        qsizetype elementBytes = 0;
+        if (Outcome counted = countElementBytes(node, display, met & Apostrophe, elementBytes); !counted)
+            return counted;
         length += elementBytes + 1;
-        textLine += u", 00h";
-        textLine += next ? QStringView(u", ") : QStringView(lineEnd);
+        std::memcpy(element, next ? "', 00h, " : "', 00h\r\n", 8);
 
         if (node->child()) {
             if (numbering.intNextMenu > maxMenuNumber)
@@ -186,20 +300,17 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
                                             .arg(entryName(node))
                                             .arg(numbering.intNextMenu)
                                             .arg(maxMenuNumber));
-            commands += submenuCommand(numbering.intNextMenu);
+            std::memcpy(writeHexDigits(growBy(commands, 7), numbering.intNextMenu, 4), "h, ", 3);
             SetMenuNumber(tree, node, numbering.intNextMenu);
             numbering.submenus.push_back(node);
             ++numbering.intNextMenu;
         } else {
-            clearMenuNumber(tree, node);
-            const QStringView command = commandOf(functionTextOf(node));
-            if (Outcome encodable = checkEncodable(node, command, QStringLiteral("Die Funktion")); !encodable)
-                return encodable;
-            if (Outcome plain = checkControlCharacters(node, command, QStringLiteral("Die Funktion")); !plain)
-                return plain;
-            commands += command;
+            const QStringView command = commandOf(clearMenuNumber(tree, node));
+            char *written = growBy(commands, command.size() + 2);
+            if (writeChecked(written, command) & Refused)
+                return refuseWritten(node, command, QStringLiteral("Die Funktion"));
+            std::memcpy(written + command.size(), ", ", 2);
         }
-        commands += u", ";
         node = next;
     }
     return Outcome::success();
@@ -236,12 +347,12 @@ Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
         return outcome;
     }
 
-    tables.strMenueText += continuationPrefix(QStringLiteral("DB"));
+    append(tables.strMenueText, dbContinuation);
     appendByteValue(tables.strMenueEntrys, length);
     appendByteValue(tables.strMenueCmdPos, entries);
     tables.strMenueCmd.chop(2);
-    tables.strMenueCmd += lineEnd;
-    tables.strMenueCmd += continuationPrefix(QStringLiteral("DW"));
+    append(tables.strMenueCmd, "\r\n");
+    append(tables.strMenueCmd, dwContinuation);
     return Outcome::success();
 }
 
@@ -252,6 +363,7 @@ Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes)
 
     return refusedWhenOutOfMemory([&] {
         AsmTables tables;
+        tables.strMenueText = QByteArray(roomBeforeText, ' ');
         MenuNumbering numbering;
         if (Outcome emitted = EmitMenuLevel(tree, tree.first(), tables, numbering); !emitted)
             return emitted;

@@ -12,14 +12,15 @@ class EditorState;
 class MenuNode;
 class MenuTree;
 
-// The four tables, built one menu at a time; each ends with a separator that is cut off
-// when the file is written.
+// The four tables as the Windows-1252 bytes of the file, built one menu at a time; each ends
+// with a separator that is cut off when the file is written. Every character has been checked
+// to have its byte, and to be no control character, before it is in a table.
 struct AsmTables
 {
-    QString strMenueEntrys;
-    QString strMenueText;
-    QString strMenueCmd;
-    QString strMenueCmdPos;
+    QByteArray strMenueEntrys;
+    QByteArray strMenueText;
+    QByteArray strMenueCmd;
+    QByteArray strMenueCmdPos;
 };
 
 // The next free menu number, and the submenu nodes in the order they were numbered, so

@@ -38,3 +38,14 @@ QString FormatHex(qint32 value, const QString &widthCode)
     }
     return digits;
 }
+
+char *writeHexDigits(char *out, qint32 value, int width)
+{
+    // Zero and below have no digits, so the field is all zeros.
+    quint32 digits = value > 0 ? quint32(value) : 0;
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = "0123456789ABCDEF"[digits & 0xF];
+        digits >>= 4;
+    }
+    return out + width;
+}

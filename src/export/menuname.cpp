@@ -14,8 +14,14 @@ constexpr qsizetype maxPathCharacters = 72;
 
 QStringView displayText(const QString &text)
 {
-    const qsizetype annotation = text.lastIndexOf(u" :");
-    return annotation < 0 ? QStringView(text) : QStringView(text).first(annotation);
+    // Looked for from the end, without a search call: the export asks for every node, and
+    // menu texts are short.
+    const QStringView chars(text);
+    for (qsizetype colon = chars.size() - 1; colon > 0; --colon) {
+        if (chars[colon] == u':' && chars[colon - 1] == u' ')
+            return chars.first(colon - 1);
+    }
+    return chars;
 }
 
 namespace EntryPath {

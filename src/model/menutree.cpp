@@ -1,6 +1,7 @@
 #include "menutree.h"
 
 #include <algorithm>
+#include <cstring>
 
 MenuTree::MenuTree(QObject *parent) : QAbstractItemModel(parent), m_root(QString(), QString()) {}
 
@@ -174,9 +175,40 @@ void MenuTree::setTag(MenuNode *node, const QString &tag)
     writeTag(node, tag);
 }
 
+void MenuTree::replaceTagStart(MenuNode *node, qsizetype count, QStringView start)
+{
+    QString &tag = node->m_tag;
+    if (QStringView(tag).first(count) == start)
+        return;
+    const qsizetype rest = tag.size() - count;
+    const qsizetype size = start.size() + rest;
+    if (m_recorder) {
+        QString replaced;
+        replaced.reserve(size);
+        replaced.append(start).append(QStringView(tag).sliced(count));
+        setTag(node, replaced);
+        return;
+    }
+    // An exact reservation lets the allocator grow the block where it stands.
+    if (size > tag.size()) {
+        tag.reserve(size);
+        tag.resize(size);
+    }
+    QChar *chars = tag.data();
+    std::memmove(chars + start.size(), chars + count, size_t(rest) * sizeof(QChar));
+    std::copy(start.begin(), start.end(), chars);
+    tag.resize(size);
+    announceTag(node);
+}
+
 void MenuTree::writeTag(MenuNode *node, const QString &tag)
 {
     node->m_tag = tag;
+    announceTag(node);
+}
+
+void MenuTree::announceTag(const MenuNode *node)
+{
     if (m_bulkInsertion)
         return;
     const QModelIndex index = indexOf(node);

@@ -55,6 +55,10 @@ public:
 
     void setText(MenuNode *node, const QString &text);
     void setTag(MenuNode *node, const QString &tag);
+    // The same as setTag with start followed by the tag from character count on, written in
+    // the tag's own buffer where it has room: the export rewrites the menu number of every
+    // node, and a new text for each would cost an allocation and scatter the tags.
+    void replaceTagStart(MenuNode *node, qsizetype count, QStringView start);
     void setExpanded(MenuNode *node, bool expanded);
     // Sets the expanded state of first and of every node after it in pre-order.
     void setExpandedFrom(MenuNode *first, bool expanded);
@@ -114,6 +118,7 @@ private:
     void swapNodes(std::vector<std::unique_ptr<MenuNode>> &nodes, KeyIndex &keys);
     void writeText(MenuNode *node, const QString &text);
     void writeTag(MenuNode *node, const QString &tag);
+    void announceTag(const MenuNode *node);
     void record(TreeChanges::Change change);
     // Gives a tree with nodes, or none, in place of the nodes held now, which end up in
     // nodes and keys.

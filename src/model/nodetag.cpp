@@ -2,6 +2,7 @@
 
 #include "menutree.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -91,6 +92,18 @@ void appendPlusOne(QString &out, const NumberText &number)
     }
 }
 
+// The first "|" of a tag, or -1. It stands behind the menu number, at most a few characters
+// in: a plain loop finds it sooner than a general search, which the save and the export run
+// once a node.
+qsizetype separatorIn(QStringView tag)
+{
+    for (qsizetype i = 0; i < tag.size(); ++i) {
+        if (tag[i] == u'|')
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 int readNumber(QStringView text)
@@ -115,14 +128,9 @@ QString GetFunction(const MenuNode *node)
 
 QStringView functionTextOf(const MenuNode *node)
 {
-    // The bar stands behind the menu number, at most a few characters in: a plain loop finds
-    // it sooner than a general search, which the save and the export run once a node.
     const QStringView tag = node->tag();
-    for (qsizetype i = 0; i < tag.size(); ++i) {
-        if (tag[i] == u'|')
-            return tag.sliced(i + 1);
-    }
-    return {};
+    const qsizetype bar = separatorIn(tag);
+    return bar < 0 ? QStringView() : tag.sliced(bar + 1);
 }
 
 void SetFunction(MenuTree &tree, MenuNode *node, const QString &function)
@@ -139,18 +147,29 @@ int GetMenuNumber(const MenuNode *node)
 
 void SetMenuNumber(MenuTree &tree, MenuNode *node, int menuNumber)
 {
-    const QStringView function = functionTextOf(node);
+    const QString &old = node->tag();
+    const qsizetype bar = separatorIn(old);
     // The export gives every command node the number 0; those without a function text share
     // one tag instead of a copy each.
-    if (menuNumber == 0 && function.isEmpty()) {
+    if (menuNumber == 0 && (bar < 0 || bar == old.size() - 1)) {
         static const QString zeroWithoutFunction = QStringLiteral("0|");
         tree.setTag(node, zeroWithoutFunction);
         return;
     }
-    QString tag = QString::number(menuNumber);
-    tag.reserve(tag.size() + 1 + function.size());
-    tag.append(u'|').append(function);
-    tree.setTag(node, tag);
+    char16_t digits[12];
+    qsizetype digitCount = 0;
+    for (qint64 rest = qAbs(qint64(menuNumber)); digitCount == 0 || rest > 0; rest /= 10)
+        digits[digitCount++] = char16_t(u'0' + rest % 10);
+    if (menuNumber < 0)
+        digits[digitCount++] = u'-';
+    std::reverse(digits, digits + digitCount);
+    if (bar < 0) {
+        digits[digitCount++] = u'|';
+        tree.setTag(node, QStringView(digits, digitCount).toString());
+        return;
+    }
+    // The menu number is all before the "|": only it is written again.
+    tree.replaceTagStart(node, bar, QStringView(digits, digitCount));
 }
 
 void raiseLastNumber(QString &text)

@@ -13,6 +13,8 @@ private slots:
     void formatsEveryWidthCode();
     void toBaseInOtherBases_data();
     void toBaseInOtherBases();
+    void writesTheFixedWidthsAsBytes_data();
+    void writesTheFixedWidthsAsBytes();
 };
 
 void TestHexFormat::formatsEveryWidthCode_data()
@@ -85,6 +87,36 @@ void TestHexFormat::toBaseInOtherBases()
     QFETCH(QString, digits);
 
     QCOMPARE(ToBase(value, base), digits);
+}
+
+void TestHexFormat::writesTheFixedWidthsAsBytes_data()
+{
+    QTest::addColumn<QString>("widthCode");
+    QTest::addColumn<int>("width");
+
+    QTest::newRow("B") << QStringLiteral("B") << 2;
+    QTest::newRow("W") << QStringLiteral("W") << 4;
+}
+
+// The export writes its numbers as bytes; they have to be FormatHex's digits, for every value
+// a table holds and for those beyond, whose higher digits are dropped.
+void TestHexFormat::writesTheFixedWidthsAsBytes()
+{
+    QFETCH(QString, widthCode);
+    QFETCH(int, width);
+
+    QList<qint32> values{std::numeric_limits<qint32>::min(), -65536, -1, std::numeric_limits<qint32>::max(), 0x12345678};
+    for (qint32 value = -16; value <= 0x10010; ++value)
+        values.append(value);
+    for (const qint32 value : values) {
+        char bytes[6] = "#####";
+        const char *end = writeHexDigits(bytes + 1, value, width);
+        QCOMPARE(end - bytes, 1 + width);
+        QCOMPARE(QString::fromLatin1(bytes + 1, width), FormatHex(value, widthCode));
+        // Nothing around the field is touched.
+        QCOMPARE(bytes[0], '#');
+        QCOMPARE(bytes[1 + width], width == 4 ? '\0' : '#');
+    }
 }
 
 QTEST_APPLESS_MAIN(TestHexFormat)

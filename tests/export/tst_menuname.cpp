@@ -9,9 +9,38 @@ class TestMenuName : public QObject
     Q_OBJECT
 
 private slots:
+    void cutsTheAnnotationOff_data();
+    void cutsTheAnnotationOff();
     void namesMenusAndEntries_data();
     void namesMenusAndEntries();
 };
+
+void TestMenuName::cutsTheAnnotationOff_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("display");
+
+    QTest::newRow("annotation") << u"Strom :I"_qs << u"Strom"_qs;
+    QTest::newRow("last of several") << u"A :B :C"_qs << u"A :B"_qs;
+    QTest::newRow("no colon") << u"Spannung"_qs << u"Spannung"_qs;
+    QTest::newRow("colon without space") << u"Zeit:12"_qs << u"Zeit:12"_qs;
+    QTest::newRow("space after the colon only") << u"Zeit: 12"_qs << u"Zeit: 12"_qs;
+    QTest::newRow("annotation at the start") << u" :nur Hinweis"_qs << QString();
+    QTest::newRow("empty annotation") << u"Ende :"_qs << u"Ende"_qs;
+    QTest::newRow("spaces before it stay") << u"Ein  :x"_qs << u"Ein "_qs;
+    QTest::newRow("colon alone") << u":"_qs << u":"_qs;
+    QTest::newRow("double colon") << u"a ::b"_qs << u"a"_qs;
+    QTest::newRow("colon before space") << u"a: b"_qs << u"a: b"_qs;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestMenuName::cutsTheAnnotationOff()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, display);
+
+    QCOMPARE(displayText(text).toString(), display);
+}
 
 void TestMenuName::namesMenusAndEntries_data()
 {

@@ -404,9 +404,10 @@ void TestFileFaults::allocationFailureIsARefusal_data()
     QTest::addColumn<QStringList>("sizes");
 
     // Entries of 3,000,000 characters each: every text fits the limit, all of them together do not.
+    // The export builds its tables as bytes, one a character, so it needs three of them.
     QTest::newRow("load") << u"load"_qs << QStringList{u"1"_qs};
     QTest::newRow("save") << u"save"_qs << QStringList{u"3"_qs, u"3000000"_qs};
-    QTest::newRow("export") << u"export"_qs << QStringList{u"2"_qs, u"3000000"_qs};
+    QTest::newRow("export") << u"export"_qs << QStringList{u"3"_qs, u"3000000"_qs};
     // 5,000,000 typed characters: storing them takes a tag of 10 MB, in the history's first step.
     QTest::newRow("save through the history") << u"history-save"_qs << QStringList{u"3"_qs, u"5000000"_qs};
     QTest::newRow("export through the history") << u"history-export"_qs << QStringList{u"3"_qs, u"5000000"_qs};

@@ -29,6 +29,8 @@ private slots:
     void renameRefusesWhatTheMenuFileCannotHold_data();
     void renameRefusesWhatTheMenuFileCannotHold();
     void takeNodesFromReplacesEverything();
+    void replacesTheStartOfATag_data();
+    void replacesTheStartOfATag();
     void expandedIsAnnounced();
     void veryDeepTreeIsWalkedAndDestroyed();
 
@@ -227,6 +229,65 @@ void TestMenuTree::takeNodesFromReplacesEverything()
     QCOMPARE(tree->find(u".3"_qs)->parent(), nullptr);
     QCOMPARE(tree->find(u".3"_qs)->row(), 1);
     QVERIFY(tree->addChild(u".3"_qs, u".4"_qs, u"leer"_qs));
+}
+
+void TestMenuTree::replacesTheStartOfATag_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("recorded");
+
+    for (const bool recorded : {false, true}) {
+        const char *how = recorded ? "recorded" : "in place";
+        QTest::addRow("longer, %s", how) << u"|Routine"_qs << 0 << u"0"_qs << u"0|Routine"_qs << recorded;
+        QTest::addRow("shorter, %s", how) << u"123|Routine"_qs << 3 << u"7"_qs << u"7|Routine"_qs << recorded;
+        QTest::addRow("as long, %s", how) << u"12|x"_qs << 2 << u"34"_qs << u"34|x"_qs << recorded;
+        QTest::addRow("unchanged, %s", how) << u"5|x"_qs << 1 << u"5"_qs << u"5|x"_qs << recorded;
+        QTest::addRow("whole tag, %s", how) << u"9|"_qs << 2 << u"10|"_qs << u"10|"_qs << recorded;
+        QTest::addRow("empty tag, %s", how) << QString() << 0 << u"1|"_qs << u"1|"_qs << recorded;
+    }
+}
+
+// The menu number is written into the tag's own buffer: a tag that another node shares, as
+// after "ausrücken", stays the other's, and views and the history see an ordinary change.
+void TestMenuTree::replacesTheStartOfATag()
+{
+    QFETCH(QString, tag);
+    QFETCH(int, count);
+    QFETCH(QString, start);
+    QFETCH(QString, expected);
+    QFETCH(bool, recorded);
+    MenuNode *node = tree->addTopLevel(u".1"_qs, u"Start"_qs);
+    MenuNode *sharing = tree->addTopLevel(u".2"_qs, u"Ende"_qs);
+    tree->setTag(node, tag);
+    tree->setTag(sharing, node->tag());
+    const QString before = node->tag();
+    TreeChanges changes;
+    if (recorded)
+        tree->setRecorder(&changes);
+    QSignalSpy changed(tree.get(), &QAbstractItemModel::dataChanged);
+
+    tree->replaceTagStart(node, count, start);
+
+    tree->setRecorder(nullptr);
+    QCOMPARE(node->tag(), expected);
+    QCOMPARE(sharing->tag(), tag);
+    QCOMPARE(before, tag);
+    const bool changedTag = expected != tag;
+    QCOMPARE(changed.count(), changedTag ? 1 : 0);
+    if (changedTag) {
+        QCOMPARE(changed.first().at(0).value<QModelIndex>(), tree->indexOf(node));
+        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{MenuTree::TagRole});
+    }
+    QCOMPARE(changes.isEmpty(), !(recorded && changedTag));
+    if (recorded && changedTag) {
+        changes.undo(*tree);
+        QCOMPARE(node->tag(), tag);
+        changes.redo(*tree);
+        QCOMPARE(node->tag(), expected);
+    }
 }
 
 void TestMenuTree::expandedIsAnnounced()

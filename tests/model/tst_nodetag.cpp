@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 class TestNodeTag : public QObject
 {
     Q_OBJECT
@@ -104,6 +106,27 @@ void TestNodeTag::accessors_data()
         << u"3|Init"_qs << Write::Function << u"a|b"_qs << 0 << u"3|a|b"_qs << u"a|b"_qs << 3;
     QTest::newRow("empty menu number reads 0")
         << u"|Init"_qs << Write::None << QString() << 0 << u"|Init"_qs << u"Init"_qs << 0;
+    // Each export writes the menu number of every node again, over whatever number it had.
+    QTest::newRow("shorter menu number")
+        << u"12|Init"_qs << Write::MenuNumber << QString() << 0 << u"0|Init"_qs << u"Init"_qs << 0;
+    QTest::newRow("longer menu number")
+        << u"7|Init"_qs << Write::MenuNumber << QString() << 32766 << u"32766|Init"_qs << u"Init"_qs << 32766;
+    QTest::newRow("same menu number")
+        << u"4|Init"_qs << Write::MenuNumber << QString() << 4 << u"4|Init"_qs << u"Init"_qs << 4;
+    QTest::newRow("menu number written plain")
+        << u"04|Init"_qs << Write::MenuNumber << QString() << 4 << u"4|Init"_qs << u"Init"_qs << 4;
+    QTest::newRow("menu number before a bar alone")
+        << u"|"_qs << Write::MenuNumber << QString() << 0 << u"0|"_qs << QString() << 0;
+    QTest::newRow("0 over a number without function")
+        << u"5|"_qs << Write::MenuNumber << QString() << 0 << u"0|"_qs << QString() << 0;
+    QTest::newRow("menu number before a function with bars")
+        << u"|a|b"_qs << Write::MenuNumber << QString() << 9 << u"9|a|b"_qs << u"a|b"_qs << 9;
+    QTest::newRow("smallest int")
+        << u"|Init"_qs << Write::MenuNumber << QString() << std::numeric_limits<int>::min()
+        << u"-2147483648|Init"_qs << u"Init"_qs << std::numeric_limits<int>::min();
+    QTest::newRow("largest int into no tag")
+        << QString() << Write::MenuNumber << QString() << std::numeric_limits<int>::max() << u"2147483647|"_qs
+        << QString() << std::numeric_limits<int>::max();
     QTest::newRow("function kept untrimmed")
         << QString() << Write::Function << u"  Go "_qs << 0 << u"|  Go "_qs << u"  Go "_qs << 0;
 }
