@@ -9,6 +9,10 @@
 #include "textfile/windows1252.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -26,17 +30,101 @@ struct MenuLine
     QByteArrayView functionText;
 };
 
-// Appends a piece of a line to text, decoded as the file is encoded.
-using PieceDecoder = void (*)(QString &text, QByteArrayView piece);
+// A piece of a line, decoded as the file is encoded, with prefix in front of it unless that
+// is null.
+using PieceDecoder = QString (*)(QChar prefix, QByteArrayView piece);
 
-void appendWindows1252(QString &text, QByteArrayView piece)
+// One character a byte: the string is made at its final size and filled once.
+QString decodedWindows1252(QChar prefix, QByteArrayView piece)
 {
-    Windows1252::appendDecoded(text, piece);
+    const qsizetype prefixSize = prefix.isNull() ? 0 : 1;
+    if (piece.isEmpty() && prefixSize == 0)
+        return QString();
+    QString text(prefixSize + piece.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    if (prefixSize != 0)
+        *out++ = prefix;
+    Windows1252::decodeTo(out, piece);
+    return text;
 }
 
-void appendUtf8(QString &text, QByteArrayView piece)
+QString decodedUtf8(QChar prefix, QByteArrayView piece)
 {
+    if (prefix.isNull())
+        return QString::fromUtf8(piece);
+    QString text;
+    text.reserve(piece.size() + 1);
+    text.append(prefix);
     text.append(QString::fromUtf8(piece));
+    return text;
+}
+
+// Menus repeat their short texts ("Zurück", "Ein", "Aus"): a text met again shortly after
+// shares the string of the node that had it last, as copies of a QString do, instead of a
+// string of its own.
+class SharedTexts
+{
+public:
+    SharedTexts(PieceDecoder decode, qsizetype lineCount)
+        : m_decode(decode), m_entries(std::bit_ceil(size_t(std::clamp<qsizetype>(lineCount, 1, maxEntries))))
+    {
+    }
+
+    QString text(QByteArrayView piece)
+    {
+        if (piece.size() > maxSharedSize)
+            return m_decode(QChar(), piece);
+        Entry &entry = m_entries[hashOf(piece) & (m_entries.size() - 1)];
+        if (entry.size != piece.size() || std::memcmp(entry.bytes, piece.data(), size_t(piece.size())) != 0) {
+            entry.text = m_decode(QChar(), piece);
+            entry.size = piece.size();
+            std::memcpy(entry.bytes, piece.data(), size_t(piece.size()));
+        }
+        return entry.text;
+    }
+
+private:
+    static constexpr qsizetype maxEntries = 1024;
+    static constexpr qsizetype maxSharedSize = 24;
+
+    struct Entry
+    {
+        qsizetype size = -1;
+        char bytes[maxSharedSize];
+        QString text;
+    };
+
+    static size_t hashOf(QByteArrayView piece)
+    {
+        size_t hash = 0xcbf29ce484222325ULL;
+        for (const char byte : piece)
+            hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001b3ULL;
+        return hash ^ (hash >> 29);
+    }
+
+    PieceDecoder m_decode;
+    std::vector<Entry> m_entries;
+};
+
+// The number of line feeds, eight bytes at a time: a byte of the word is zero exactly where
+// the byte was a line feed.
+qsizetype lineFeedCount(QByteArrayView bytes)
+{
+    constexpr std::uint64_t lineFeeds = 0x0A0A0A0A0A0A0A0AULL;
+    constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7FULL;
+    qsizetype count = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        word ^= lineFeeds;
+        const std::uint64_t zeroBytes = ~(((word & lowBits) + lowBits) | word | lowBits);
+        // One bit a line feed, at the bottom of its byte; the multiply sums the bytes into the top one.
+        count += qsizetype(((zeroBytes >> 7) * 0x0101010101010101ULL) >> 56);
+    }
+    for (; i < bytes.size(); ++i)
+        count += bytes[i] == '\n' ? 1 : 0;
+    return count;
 }
 
 Outcome refusedLine(qsizetype lineNumber, const QString &reason)
@@ -68,7 +156,7 @@ Outcome encodingOf(const QByteArray &bytes, QByteArrayView &body, PieceDecoder &
         return refusedLine(lineOfOffset(body, scan.firstInvalid),
                            QStringLiteral("Die Datei beginnt mit der Kennung für UTF-8, doch hier stehen Bytes, die "
                                           "kein UTF-8 sind."));
-    decoder = marked || (scan.valid && scan.multiByte) ? appendUtf8 : appendWindows1252;
+    decoder = marked || (scan.valid && scan.multiByte) ? decodedUtf8 : decodedWindows1252;
     return Outcome::success();
 }
 
@@ -103,13 +191,11 @@ Outcome refusedNode(const MenuTree &tree, const QString &key, QStringView parent
 // Submenu nodes mostly have no function text; they all share one tag text.
 QString tagWithFunction(QByteArrayView functionText, PieceDecoder decode)
 {
-    if (functionText.isEmpty())
-        return QStringLiteral("|");
-    QString tag;
-    tag.reserve(functionText.size() + 1);
-    tag.append(u'|');
-    decode(tag, functionText);
-    return tag;
+    if (functionText.isEmpty()) {
+        static const QString barOnly = QStringLiteral("|");
+        return barOnly;
+    }
+    return decode(u'|', functionText);
 }
 
 // The parent of a line is nearly always the node of the line before or one of its nearest
@@ -125,16 +211,11 @@ MenuNode *findParent(const MenuTree &tree, MenuNode *previous, QStringView paren
     return tree.find(parentKey);
 }
 
-Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, qsizetype lineNumber, QString &key,
-               MenuNode *&previous)
+Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, SharedTexts &texts,
+               qsizetype lineNumber, QString &key, MenuNode *&previous)
 {
-    key = QString();
-    key.reserve(line.outlineNumber.size() + 1);
-    key.append(u'.');
-    decode(key, line.outlineNumber);
-    QString nodeText;
-    nodeText.reserve(line.nodeText.size());
-    decode(nodeText, line.nodeText);
+    key = decode(u'.', line.outlineNumber);
+    const QString nodeText = texts.text(line.nodeText);
     // The key's own "." stands first; a further one makes the line a child line.
     const qsizetype lastDot = key.lastIndexOf(u'.');
     const QStringView parentKey = lastDot == 0 ? QStringView() : QStringView(key).first(lastDot);
@@ -150,16 +231,17 @@ Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, qsize
     return Outcome::success();
 }
 
-Outcome addNodes(QByteArrayView text, PieceDecoder decode, MenuTree &tree, QString &lastKey)
+Outcome addNodes(QByteArrayView text, PieceDecoder decode, qsizetype lineCount, MenuTree &tree, QString &lastKey)
 {
     ByteLineReader lines(text);
+    SharedTexts texts(decode, lineCount);
     MenuNode *previous = nullptr;
     while (!lines.atEnd()) {
         const QByteArrayView line = lines.nextLine();
         MenuLine parts;
         if (Outcome split = splitLine(line, lines.lineNumber(), parts); !split)
             return split;
-        if (Outcome added = addNode(tree, parts, decode, lines.lineNumber(), lastKey, previous); !added)
+        if (Outcome added = addNode(tree, parts, decode, texts, lines.lineNumber(), lastKey, previous); !added)
             return added;
     }
     return Outcome::success();
@@ -178,9 +260,10 @@ Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &last
             return known;
         // A guess for speed only, held low so that a file of line ends claims no memory.
         constexpr qsizetype maxReserved = qsizetype(1) << 21;
-        scratch.reserve(qMin(qsizetype(std::count(body.begin(), body.end(), '\n')) + 1, maxReserved));
+        const qsizetype lineCount = qMin(lineFeedCount(body) + 1, maxReserved);
+        scratch.reserve(lineCount);
         const MenuTree::BulkInsertion insertion(scratch);
-        return addNodes(body, decode, scratch, key);
+        return addNodes(body, decode, lineCount, scratch, key);
     });
     if (!outcome) {
         scratch.clear();

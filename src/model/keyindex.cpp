@@ -2,10 +2,9 @@
 
 #include "menunode.h"
 
-#include <QHashFunctions>
-
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -20,9 +19,16 @@ size_t slotsFor(qsizetype count)
 
 } // namespace
 
+// Keys are short runs of digits and dots: one multiply a character, then the high bits mixed
+// into the low ones that pick the slot, costs a fraction of a general string hash.
 size_t KeyIndex::hashOf(QStringView key)
 {
-    return qHash(key, size_t(0));
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const QChar c : key)
+        hash = (hash ^ c.unicode()) * 0x100000001b3ULL;
+    hash ^= hash >> 32;
+    hash *= 0x9e3779b97f4a7c15ULL;
+    return size_t(hash ^ (hash >> 29));
 }
 
 MenuNode *KeyIndex::find(QStringView key) const

@@ -111,21 +111,43 @@ void appendDecoded(QString &text, QByteArrayView bytes)
 {
     const qsizetype start = text.size();
     text.resize(start + bytes.size());
-    QChar *out = text.data() + start;
-    for (const char b : bytes) {
-        const auto byte = static_cast<unsigned char>(b);
-        *out++ = QChar(byte >= 0x80 && byte < 0xA0 ? highControls[byte - 0x80] : char16_t(byte));
+    decodeTo(text.data() + start, bytes);
+}
+
+void decodeTo(QChar *out, QByteArrayView bytes)
+{
+    const char *in = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    // Eight ASCII bytes at a time, which are their own characters.
+    const auto isAscii = [in](qsizetype at) {
+        std::uint64_t word;
+        std::memcpy(&word, in + at, sizeof word);
+        return (word & 0x8080808080808080ULL) == 0;
+    };
+    const auto widen = [in, out](qsizetype at) {
+        for (qsizetype k = at; k < at + 8; ++k)
+            out[k] = QChar(char16_t(static_cast<unsigned char>(in[k])));
+    };
+    for (; i + 8 <= size && isAscii(i); i += 8)
+        widen(i);
+    if (i == size)
+        return;
+    // The last eight bytes, overlapping those just done, spare most pieces the loop below.
+    if (size >= 8 && i + 8 > size && isAscii(size - 8)) {
+        widen(size - 8);
+        return;
+    }
+    for (; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(in[i]);
+        out[i] = QChar(byte >= 0x80 && byte < 0xA0 ? highControls[byte - 0x80] : char16_t(byte));
     }
 }
 
 QString decode(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char b : bytes) {
-        const auto byte = static_cast<unsigned char>(b);
-        *out++ = QChar(byte >= 0x80 && byte < 0xA0 ? highControls[byte - 0x80] : char16_t(byte));
-    }
+    decodeTo(text.data(), bytes);
     return text;
 }
 

@@ -23,5 +23,7 @@ qsizetype appendEncoded(QByteArray &bytes, QStringView text);
 QString decode(QByteArrayView bytes);
 // Appends the characters of bytes to text.
 void appendDecoded(QString &text, QByteArrayView bytes);
+// Writes the characters of bytes to out, which has room for one a byte.
+void decodeTo(QChar *out, QByteArrayView bytes);
 
 } // namespace Windows1252

@@ -30,6 +30,9 @@ private slots:
     void loadOfAnUnreadableFileChangesNothing();
     void linesHaveNoLengthLimit();
     void refusalsQuoteLongTextsShort();
+    void textsComeBackWhereverTheirBytesStand_data();
+    void textsComeBackWhereverTheirBytesStand();
+    void repeatedTextsStayApart();
 };
 
 void TestMenuFile::saveRefusesAnUnstorableEntry_data()
@@ -287,6 +290,68 @@ void TestMenuFile::refusalsQuoteLongTextsShort()
     QCOMPARE(encodeMenuFile(tree, bytes).message(),
              u"Eintrag 1 „"_qs + QString(40, u'x')
                  + u"…“: Der Text enthält einen Zeilenumbruch, den die Menüdatei nicht aufnehmen kann."_qs);
+}
+
+// Texts are decoded and encoded several characters at a time; a byte beyond ASCII, or one
+// the file cannot hold, must be found in every place of a run, at the end of a text above all.
+void TestMenuFile::textsComeBackWhereverTheirBytesStand_data()
+{
+    QTest::addColumn<QByteArray>("special");
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("position");
+    const std::pair<QByteArray, QString> specials[] = {
+        {QByteArray("\x80"), u"€"_qs}, {QByteArray("\x81"), QString(QChar(0x81))}, {QByteArray("\x9F"), u"Ÿ"_qs},
+        {QByteArray("\xA0"), QString(QChar(0xA0))}, {QByteArray("\xFC"), u"ü"_qs}};
+    for (const auto &[special, character] : specials) {
+        for (const int length : {1, 3, 4, 5, 7, 8, 9, 12, 16, 17}) {
+            for (int position = 0; position < length; ++position)
+                QTest::addRow("%s-%d-%d", special.toHex().constData(), length, position)
+                    << special << character << length << position;
+        }
+    }
+}
+
+void TestMenuFile::textsComeBackWhereverTheirBytesStand()
+{
+    QFETCH(QByteArray, special);
+    QFETCH(QString, character);
+    QFETCH(int, length);
+    QFETCH(int, position);
+    QByteArray text(length, 'a');
+    text.replace(position, 1, special);
+    QString expected(length, u'a');
+    expected.replace(position, 1, character);
+    const QByteArray file = "1-" + text + "|" + text + "\r\n";
+
+    MenuTree tree;
+    QString lastKey;
+    QVERIFY(decodeMenuFile(file, tree, lastKey));
+    QCOMPARE(tree.first()->text(), expected);
+    QCOMPARE(GetFunction(tree.first()), expected);
+    QByteArray written;
+    QVERIFY(encodeMenuFile(tree, written));
+    QCOMPARE(written, file);
+
+    QString broken = expected;
+    broken[position] = u'\n';
+    tree.setText(tree.first(), broken);
+    QCOMPARE(encodeMenuFile(tree, written).message(),
+             u"Eintrag 1 „"_qs + QString(broken).replace(u'\n', u'↵')
+                 + u"“: Der Text enthält einen Zeilenumbruch, den die Menüdatei nicht aufnehmen kann."_qs);
+}
+
+// Equal texts read from the file may share one string; renaming one node leaves the others.
+void TestMenuFile::repeatedTextsStayApart()
+{
+    MenuTree tree;
+    QString lastKey;
+    QVERIFY(decodeMenuFile("1-Ein|\r\n1.1-Ein|Ein\r\n1.2-Ein|\r\n2-Ein|Ein\r\n", tree, lastKey));
+    tree.setText(tree.first()->child(), u"Aus"_qs);
+    SetFunction(tree, tree.topLevelAt(1), u"Aus"_qs);
+    QByteArray written;
+    QVERIFY(encodeMenuFile(tree, written));
+    QCOMPARE(written, QByteArray("1-Ein|\r\n1.1-Aus|Ein\r\n1.2-Ein|\r\n2-Ein|Aus\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestMenuFile)
