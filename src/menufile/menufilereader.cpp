@@ -205,7 +205,7 @@ MenuNode *findParent(const MenuTree &tree, MenuNode *previous, QStringView paren
     constexpr int nearbyLevels = 8;
     MenuNode *candidate = previous;
     for (int level = 0; candidate && level < nearbyLevels; ++level, candidate = candidate->parent()) {
-        if (candidate->key() == parentKey)
+        if (candidate->keyView() == parentKey)
             return candidate;
     }
     return tree.find(parentKey);
@@ -214,7 +214,14 @@ MenuNode *findParent(const MenuTree &tree, MenuNode *previous, QStringView paren
 Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, SharedTexts &texts,
                qsizetype lineNumber, QString &key, MenuNode *&previous)
 {
-    key = decode(u'.', line.outlineNumber);
+    // The key is copied into its node; its string serves every line.
+    if (decode == decodedWindows1252) {
+        key.resize(line.outlineNumber.size() + 1);
+        key[0] = u'.';
+        Windows1252::decodeTo(key.data() + 1, line.outlineNumber);
+    } else {
+        key = decode(u'.', line.outlineNumber);
+    }
     const QString nodeText = texts.text(line.nodeText);
     // The key's own "." stands first; a further one makes the line a child line.
     const qsizetype lastDot = key.lastIndexOf(u'.');

@@ -40,7 +40,7 @@ MenuNode *KeyIndex::find(QStringView key) const
         const Slot &slot = m_slots[i];
         if (!slot.node)
             return nullptr;
-        if (slot.hash == hash && slot.node->key() == key)
+        if (slot.hash == hash && slot.node->keyView() == key)
             return slot.node;
     }
 }
@@ -49,7 +49,7 @@ MenuNode *KeyIndex::insert(MenuNode *node)
 {
     if (size_t(m_size + 1) * 2 > m_slots.size())
         rehash(slotsFor(m_size + 1));
-    const size_t hash = hashOf(node->key());
+    const size_t hash = hashOf(node->keyView());
     for (size_t i = hash & mask();; i = (i + 1) & mask()) {
         Slot &slot = m_slots[i];
         if (!slot.node) {
@@ -57,7 +57,7 @@ MenuNode *KeyIndex::insert(MenuNode *node)
             ++m_size;
             return nullptr;
         }
-        if (slot.hash == hash && slot.node->key() == node->key())
+        if (slot.hash == hash && slot.node->keyView() == node->keyView())
             return slot.node;
     }
 }
@@ -66,7 +66,7 @@ void KeyIndex::remove(const MenuNode *node)
 {
     if (m_slots.empty())
         return;
-    size_t hole = hashOf(node->key()) & mask();
+    size_t hole = hashOf(node->keyView()) & mask();
     while (m_slots[hole].node != node) {
         if (!m_slots[hole].node)
             return;

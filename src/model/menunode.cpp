@@ -1,5 +1,22 @@
 #include "menunode.h"
 
+#include <algorithm>
+
+std::unique_ptr<MenuNode> MenuNode::create(QStringView key, QString text)
+{
+    static_assert(alignof(MenuNode) % alignof(char16_t) == 0);
+    void *block = ::operator new(sizeof(MenuNode) + size_t(key.size()) * sizeof(char16_t));
+    auto *node = new (block) MenuNode(key.size(), std::move(text));
+    std::copy(key.utf16(), key.utf16() + key.size(), reinterpret_cast<char16_t *>(node + 1));
+    return std::unique_ptr<MenuNode>(node);
+}
+
+void MenuNode::operator delete(MenuNode *node, std::destroying_delete_t)
+{
+    node->~MenuNode();
+    ::operator delete(static_cast<void *>(node));
+}
+
 MenuNode::~MenuNode()
 {
     // Dismantled level by level instead of recursively, so that a very deep menu cannot

@@ -1,22 +1,30 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 // One entry of the device's menu. The tree owns its nodes; a node owns its children
 // and knows its parent by a plain back pointer. Only MenuTree changes a node, so that
 // every change reaches the views as a model signal.
+//
+// The key never changes, so its characters stand right behind the node, in the node's own
+// block: a key costs no string of its own, and reading it touches the node's cache lines.
 class MenuNode
 {
 public:
-    MenuNode(QString key, QString text) : m_key(std::move(key)), m_text(std::move(text)) {}
+    static std::unique_ptr<MenuNode> create(QStringView key, QString text);
     ~MenuNode();
     MenuNode(const MenuNode &) = delete;
     MenuNode &operator=(const MenuNode &) = delete;
+    // The block holds the key too; it goes as a whole.
+    static void operator delete(MenuNode *node, std::destroying_delete_t);
 
-    const QString &key() const { return m_key; }
+    QStringView keyView() const { return QStringView(keyCharacters(), m_keySize); }
+    QString key() const { return keyView().toString(); }
     const QString &text() const { return m_text; }
     // The menu number, "|", then the function text; empty until first written.
     const QString &tag() const { return m_tag; }
@@ -44,14 +52,19 @@ public:
 private:
     friend class MenuTree;
 
+    // The tree's root has no key and is no block of its own.
+    MenuNode() = default;
+    MenuNode(qsizetype keySize, QString text) : m_text(std::move(text)), m_keySize(keySize) {}
+
+    const char16_t *keyCharacters() const { return reinterpret_cast<const char16_t *>(this + 1); }
     void renumberChildrenFrom(int row);
 
-    QString m_key;
     QString m_text;
     QString m_tag;
-    bool m_expanded = false;
-    int m_row = 0;
     // The tree's invisible root for a top-level node; only the root itself has none.
     MenuNode *m_parent = nullptr;
     std::vector<std::unique_ptr<MenuNode>> m_children;
+    qsizetype m_keySize = 0;
+    int m_row = 0;
+    bool m_expanded = false;
 };

@@ -3,32 +3,32 @@
 #include <algorithm>
 #include <cstring>
 
-MenuTree::MenuTree(QObject *parent) : QAbstractItemModel(parent), m_root(QString(), QString()) {}
+MenuTree::MenuTree(QObject *parent) : QAbstractItemModel(parent) {}
 
 MenuTree::~MenuTree() = default;
 
-MenuNode *MenuTree::addTopLevel(const QString &key, const QString &text)
+MenuNode *MenuTree::addTopLevel(QStringView key, const QString &text)
 {
     return addUnder(&m_root, key, text);
 }
 
-MenuNode *MenuTree::addChild(QStringView relativeKey, const QString &key, const QString &text)
+MenuNode *MenuTree::addChild(QStringView relativeKey, QStringView key, const QString &text)
 {
     MenuNode *relative = find(relativeKey);
     return relative ? addUnder(relative, key, text) : nullptr;
 }
 
-MenuNode *MenuTree::addChildTo(MenuNode *parent, const QString &key, const QString &text)
+MenuNode *MenuTree::addChildTo(MenuNode *parent, QStringView key, const QString &text)
 {
     Q_ASSERT(!parent || contains(parent));
     return addUnder(parent ? parent : &m_root, key, text);
 }
 
-MenuNode *MenuTree::addUnder(MenuNode *parent, const QString &key, const QString &text)
+MenuNode *MenuTree::addUnder(MenuNode *parent, QStringView key, const QString &text)
 {
     // One probe of the key index serves both the check and the insertion, which matters when
     // a large file is read.
-    auto node = std::make_unique<MenuNode>(key, text);
+    auto node = MenuNode::create(key, text);
     if (m_byKey.insert(node.get()))
         return nullptr;
     MenuNode *added = node.get();
@@ -292,7 +292,7 @@ MenuNode *MenuTree::first() const
 
 bool MenuTree::contains(const MenuNode *node) const
 {
-    return node && node != &m_root && m_byKey.find(node->key()) == node;
+    return node && node != &m_root && m_byKey.find(node->keyView()) == node;
 }
 
 MenuNode *MenuTree::nextInSubtree(const MenuNode *subtree, const MenuNode *node)

@@ -24,13 +24,13 @@ public:
 
     // Adds a node after the last top-level node. Returns nullptr, changing nothing, when
     // the key is in use.
-    [[nodiscard]] MenuNode *addTopLevel(const QString &key, const QString &text);
+    [[nodiscard]] MenuNode *addTopLevel(QStringView key, const QString &text);
     // Adds a node as the last child of the node that holds relativeKey. Returns nullptr,
     // changing nothing, when the key is in use or relativeKey names no node.
-    [[nodiscard]] MenuNode *addChild(QStringView relativeKey, const QString &key, const QString &text);
+    [[nodiscard]] MenuNode *addChild(QStringView relativeKey, QStringView key, const QString &text);
     // Adds a node as the last child of parent, or as the last top-level node when parent is
     // nullptr; refused like the others.
-    [[nodiscard]] MenuNode *addChildTo(MenuNode *parent, const QString &key, const QString &text);
+    [[nodiscard]] MenuNode *addChildTo(MenuNode *parent, QStringView key, const QString &text);
     // Removes the node with its whole subtree.
     void remove(MenuNode *node);
     void clear();
@@ -126,7 +126,7 @@ private:
     // The node after node in pre-order within subtree, or nullptr at its end.
     static MenuNode *nextInSubtree(const MenuNode *subtree, const MenuNode *node);
 
-    MenuNode *addUnder(MenuNode *parent, const QString &key, const QString &text);
+    MenuNode *addUnder(MenuNode *parent, QStringView key, const QString &text);
     MenuNode *nodeOrRoot(const QModelIndex &index) const;
     QModelIndex parentIndexOf(const MenuNode *node) const;
     void forgetKeys(const MenuNode *node);

@@ -19,21 +19,24 @@ private slots:
 
 void TestKeyIndex::insertFindRemove()
 {
-    MenuNode first(u".1"_qs, u"A"_qs);
-    MenuNode same(u".1"_qs, u"B"_qs);
-    MenuNode second(u".2"_qs, u"C"_qs);
+    const auto firstNode = MenuNode::create(u".1", u"A"_qs);
+    const auto sameNode = MenuNode::create(u".1", u"B"_qs);
+    const auto secondNode = MenuNode::create(u".2", u"C"_qs);
+    MenuNode *const first = firstNode.get();
+    MenuNode *const same = sameNode.get();
+    MenuNode *const second = secondNode.get();
     KeyIndex index;
     QCOMPARE(index.find(u".1"), nullptr);
-    QCOMPARE(index.insert(&first), nullptr);
-    QCOMPARE(index.insert(&same), &first);
-    QCOMPARE(index.insert(&second), nullptr);
+    QCOMPARE(index.insert(first), nullptr);
+    QCOMPARE(index.insert(same), first);
+    QCOMPARE(index.insert(second), nullptr);
     QCOMPARE(index.size(), 2);
-    QCOMPARE(index.find(u".1"), &first);
-    index.remove(&same);
-    QCOMPARE(index.find(u".1"), &first);
-    index.remove(&first);
+    QCOMPARE(index.find(u".1"), first);
+    index.remove(same);
+    QCOMPARE(index.find(u".1"), first);
+    index.remove(first);
     QCOMPARE(index.find(u".1"), nullptr);
-    QCOMPARE(index.find(u".2"), &second);
+    QCOMPARE(index.find(u".2"), second);
     QCOMPARE(index.size(), 1);
     index.clear();
     QCOMPARE(index.find(u".2"), nullptr);
@@ -59,7 +62,7 @@ void TestKeyIndex::agreesWithASetUnderRandomChanges()
 
     std::vector<std::unique_ptr<MenuNode>> nodes;
     for (int i = 0; i < keyCount; ++i)
-        nodes.push_back(std::make_unique<MenuNode>(u'.' + QString::number(i), QString()));
+        nodes.push_back(MenuNode::create(QString(u'.' + QString::number(i)), QString()));
     std::vector<bool> present(size_t(keyCount), false);
     qsizetype presentCount = 0;
 
