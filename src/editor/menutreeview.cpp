@@ -608,6 +608,23 @@ void MenuTreeView::changeEvent(QEvent *event)
     QAbstractItemView::changeEvent(event);
 }
 
+bool MenuTreeView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        m_hoverY = static_cast<const QHoverEvent *>(event)->position().toPoint().y();
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        m_hoverY = -1;
+        break;
+    default:
+        break;
+    }
+    return QAbstractItemView::viewportEvent(event);
+}
+
 void MenuTreeView::paintEvent(QPaintEvent *event)
 {
     executeDelayedItemsLayout();
@@ -623,7 +640,7 @@ void MenuTreeView::paintEvent(QPaintEvent *event)
     const QRect area = event->rect();
     const int from = first + std::max(0, area.top()) / height;
     const int to = std::min(int(shown.size()) - 1, first + area.bottom() / height);
-    const int hovered = viewport()->underMouse() ? rowAt(viewport()->mapFromGlobal(QCursor::pos()).y()) : -1;
+    const int hovered = rowAt(m_hoverY);
     for (int row = from; row <= to; ++row) {
         QStyleOptionViewItem option = base;
         if (row == hovered)

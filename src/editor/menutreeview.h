@@ -76,6 +76,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     // The rows are out of date; they are rebuilt when next asked for.
@@ -110,6 +111,8 @@ private:
     mutable int m_rowHeight = 0;
     // A press on an indicator expands or collapses; its move and release select nothing.
     bool m_pressOnIndicator = false;
+    // Where the pointer hovers over the viewport; y is -1 while it is elsewhere.
+    int m_hoverY = -1;
     QString m_search;
     QElapsedTimer m_searchTime;
 };
