@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -32,6 +33,11 @@ const QByteArray dwContinuation = QByteArrayLiteral("                    DW ");
 // comment and the MenueText label. So the largest table is never copied, and the file's bytes
 // and that table are never held twice.
 constexpr qsizetype roomBeforeText = 512 + 6 * (maxMenuNumber + 1);
+
+// The bytes an entry adds to MenueText and to MenueCmd in a menu of short texts and routine
+// names: "'Messen', 00h, " and "MessU, ".
+constexpr qsizetype expectedTextBytes = 16;
+constexpr qsizetype expectedCommandBytes = 10;
 
 // What the export has to look at in a character of a display text or command.
 enum CharacterKind : unsigned char {
@@ -52,13 +58,47 @@ constexpr std::array<unsigned char, 0x80> asciiKinds = [] {
     return kinds;
 }();
 
+constexpr std::uint64_t inEveryCharacter(std::uint16_t value)
+{
+    return value * 0x0001000100010001ULL;
+}
+
+// Whether the four UTF-16 characters in word are all Plain ASCII: from the space to "~", the
+// apostrophe excepted.
+bool arePlainAscii(std::uint64_t word)
+{
+    constexpr std::uint64_t top = inEveryCharacter(0x8000);
+    if (word & inEveryCharacter(0xFF80))
+        return false;
+    // Each character is below 0x80 now, so no sum below carries into the next one; its top bit
+    // tells whether the character is at least the space, and whether it differs from DEL and
+    // from the apostrophe.
+    const std::uint64_t printable = (word + inEveryCharacter(0x8000 - 0x20)) & top;
+    const std::uint64_t notDelete = ((word ^ inEveryCharacter(0x7F)) + inEveryCharacter(0x7FFF)) & top;
+    const std::uint64_t notApostrophe = ((word ^ inEveryCharacter(u'\'')) + inEveryCharacter(0x7FFF)) & top;
+    return (printable & notDelete & notApostrophe) == top;
+}
+
 // Writes the Windows-1252 bytes of text at out, room for text.size() bytes, and gives the
 // kinds of character it met. After Refused, the bytes at out are of no use.
 unsigned writeChecked(char *out, QStringView text)
 {
-    unsigned met = Plain;
     const char16_t *in = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    // Four characters at a time while they are plain: menu texts and routine names mostly are.
+    for (; i + 4 <= size; i += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, sizeof word);
+        if (!arePlainAscii(word))
+            break;
+        out[i] = char(in[i]);
+        out[i + 1] = char(in[i + 1]);
+        out[i + 2] = char(in[i + 2]);
+        out[i + 3] = char(in[i + 3]);
+    }
+    unsigned met = Plain;
+    for (; i < size; ++i) {
         const char16_t c = in[i];
         if (c < 0x80) {
             out[i] = char(c);
@@ -71,23 +111,6 @@ unsigned writeChecked(char *out, QStringView text)
         out[i] = char(byte);
     }
     return met;
-}
-
-// Room for count more bytes at the end of table, to be written at the position returned.
-// The table grows the way appending does, so that many small pieces cost amortized constant
-// time, without a call per piece.
-char *growBy(QByteArray &table, qsizetype count)
-{
-    const qsizetype at = table.size();
-    if (table.capacity() < at + count)
-        table.reserve(std::max(at + count, 2 * table.capacity()));
-    table.resize(at + count);
-    return table.data() + at;
-}
-
-void append(QByteArray &bytes, QByteArrayView piece)
-{
-    std::memcpy(growBy(bytes, piece.size()), piece.data(), size_t(piece.size()));
 }
 
 // The label with its colon in a field of 20, so that every directive stands in column 21.
@@ -120,11 +143,11 @@ QStringView commandOf(QStringView function)
 // A byte value for MenueEntrys or MenueCmdPos, at most 255. An assembler reads hexadecimal
 // digits as a number only when they start with a digit: C8h would be a label, so it is
 // written 0C8h.
-void appendByteValue(QByteArray &table, qsizetype value)
+void appendByteValue(TableBytes &table, qsizetype value)
 {
     char digits[2];
     writeHexDigits(digits, qint32(value), 2);
-    char *out = growBy(table, digits[0] > '9' ? 6 : 5);
+    char *out = table.extend(digits[0] > '9' ? 6 : 5);
     if (digits[0] > '9')
         *out++ = '0';
     std::memcpy(out, digits, 2);
@@ -216,53 +239,54 @@ Outcome countElementBytes(const MenuNode *node, QStringView display, bool apostr
     return bytes < 0 ? refuseUnassemblable(node, element) : Outcome::success();
 }
 
-void appendLine(QByteArray &bytes, QStringView line)
+void appendLine(TableBytes &bytes, QStringView line)
 {
-    Windows1252::appendEncoded(bytes, line);
-    append(bytes, "\r\n");
+    bytes.append(Windows1252::encode(line));
+    bytes.append("\r\n");
 }
 
-// The table without the separator that ends it, behind its label; each small table is let go
-// once it is in the bytes.
-void appendTable(QByteArray &bytes, QByteArrayView prefix, QByteArray &table, qsizetype separator)
+// The table without the separator that ends it, behind its label.
+void appendTable(TableBytes &bytes, QByteArrayView prefix, QByteArrayView table, qsizetype separator)
 {
-    append(bytes, prefix);
-    append(bytes, QByteArrayView(table).chopped(separator));
-    append(bytes, "\r\n");
-    table = QByteArray();
+    bytes.append(prefix);
+    bytes.append(table.chopped(separator));
+    bytes.append("\r\n");
 }
 
 // The file's bytes, made of the tables' own: MenueText already holds room for the lines
-// before it.
+// before it. Each table is let go once it is in the bytes.
 QByteArray fileBytes(AsmTables &tables)
 {
     const QByteArray db = QByteArrayLiteral("DB");
     const QByteArray dw = QByteArrayLiteral("DW");
-    QByteArray bytes = std::move(tables.strMenueText);
-    tables.strMenueText = QByteArray();
+    TableBytes &bytes = tables.strMenueText;
     // The "DB " of the last continuation goes; its 20 spaces stay.
     bytes.chop(3);
     bytes.reserve(bytes.size() + tables.strMenueCmdPos.size() + tables.strMenueCmd.size() + 512);
-    append(bytes, "\r\n");
+    bytes.append("\r\n");
     appendLine(bytes, u"; Offset an dem die Liste der Kommandos in dem Menü beginnt (Anzahl der Menüpunkte des Menüs)");
-    appendTable(bytes, labelPrefix("MenueCmdPos", db), tables.strMenueCmdPos, 2);
+    appendTable(bytes, labelPrefix("MenueCmdPos", db), tables.strMenueCmdPos.view(), 2);
+    tables.strMenueCmdPos = TableBytes();
     appendLine(bytes, u"; Kommandos: <= Menüanzahl => anzuzeigendes Menü; > Menüanzahl => Adresse einer Routine");
-    appendTable(bytes, labelPrefix("MenueCmd", dw), tables.strMenueCmd, 3);
+    appendTable(bytes, labelPrefix("MenueCmd", dw), tables.strMenueCmd.view(), 3);
+    tables.strMenueCmd = TableBytes();
 
-    QByteArray head;
+    TableBytes head;
     appendLine(head, u"; Offset an dem der Text des Menüs beginnt (Textlänge des vorherigen Menüs)");
-    appendTable(head, labelPrefix("MenueEntrys", db), tables.strMenueEntrys, 2);
+    appendTable(head, labelPrefix("MenueEntrys", db), tables.strMenueEntrys.view(), 2);
+    tables.strMenueEntrys = TableBytes();
     appendLine(head, u"; Menütexte");
-    append(head, labelPrefix("MenueText", db));
+    head.append(labelPrefix("MenueText", db));
+    QByteArray file = bytes.take();
     if (head.size() > roomBeforeText) {
-        bytes.replace(0, roomBeforeText, head);
-        return bytes;
+        file.replace(0, roomBeforeText, head.view());
+        return file;
     }
     // The room left in front goes without moving what follows it.
     const qsizetype start = roomBeforeText - head.size();
-    std::memcpy(bytes.data() + start, head.constData(), size_t(head.size()));
-    bytes.remove(0, start);
-    return bytes;
+    std::memcpy(file.data() + start, head.data(), size_t(head.size()));
+    file.remove(0, start);
+    return file;
 }
 
 // Appends the elements of the menu's entries to its text line and their commands to the
@@ -275,13 +299,13 @@ QByteArray fileBytes(AsmTables &tables)
 Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering,
                       qsizetype &length)
 {
-    QByteArray &textLine = tables.strMenueText;
-    QByteArray &commands = tables.strMenueCmd;
+    TableBytes &textLine = tables.strMenueText;
+    TableBytes &commands = tables.strMenueCmd;
     for (MenuNode *node = first; node;) {
         MenuNode *const next = node->next();
         const QStringView display = displayText(node->text());
         // "'", the display text, "'", ", 00h", then ", " or the line end.
-        char *element = growBy(textLine, display.size() + 9);
+        char *element = textLine.extend(display.size() + 9);
         *element++ = '\'';
         const unsigned met = writeChecked(element, display);
         if (met & Refused)
@@ -293,20 +317,21 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
         length += elementBytes + 1;
         std::memcpy(element, next ? "', 00h, " : "', 00h\r\n", 8);
 
-        if (node->child()) {
+        // Only whether it has children: its first child is not looked at here.
+        if (node->childCount() > 0) {
             if (numbering.intNextMenu > maxMenuNumber)
                 return Outcome::failure(QStringLiteral("Der Eintrag %1 bräuchte die Menünummer %2; mehr als %3 "
                                                        "Untermenüs sind nicht möglich.")
                                             .arg(entryName(node))
                                             .arg(numbering.intNextMenu)
                                             .arg(maxMenuNumber));
-            std::memcpy(writeHexDigits(growBy(commands, 7), numbering.intNextMenu, 4), "h, ", 3);
+            std::memcpy(writeHexDigits(commands.extend(7), numbering.intNextMenu, 4), "h, ", 3);
             SetMenuNumber(tree, node, numbering.intNextMenu);
             numbering.submenus.push_back(node);
             ++numbering.intNextMenu;
         } else {
             const QStringView command = commandOf(clearMenuNumber(tree, node));
-            char *written = growBy(commands, command.size() + 2);
+            char *written = commands.extend(command.size() + 2);
             if (writeChecked(written, command) & Refused)
                 return refuseWritten(node, command, QStringLiteral("Die Funktion"));
             std::memcpy(written + command.size(), ", ", 2);
@@ -347,12 +372,12 @@ Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
         return outcome;
     }
 
-    append(tables.strMenueText, dbContinuation);
+    tables.strMenueText.append(dbContinuation);
     appendByteValue(tables.strMenueEntrys, length);
     appendByteValue(tables.strMenueCmdPos, entries);
     tables.strMenueCmd.chop(2);
-    append(tables.strMenueCmd, "\r\n");
-    append(tables.strMenueCmd, dwContinuation);
+    tables.strMenueCmd.append("\r\n");
+    tables.strMenueCmd.append(dwContinuation);
     return Outcome::success();
 }
 
@@ -363,7 +388,13 @@ Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes)
 
     return refusedWhenOutOfMemory([&] {
         AsmTables tables;
-        tables.strMenueText = QByteArray(roomBeforeText, ' ');
+        // Room for the tables of a menu of short texts, as a device has them, so that those of a
+        // large tree are not copied again and again while they grow; the commands end up behind
+        // the texts. Room that is never written is never touched.
+        const qsizetype nodes = tree.nodeCount();
+        tables.strMenueText.reserve(roomBeforeText + nodes * (expectedTextBytes + expectedCommandBytes));
+        tables.strMenueText.extend(roomBeforeText);
+        tables.strMenueCmd.reserve(nodes * expectedCommandBytes);
         MenuNumbering numbering;
         if (Outcome emitted = EmitMenuLevel(tree, tree.first(), tables, numbering); !emitted)
             return emitted;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/outcome.h"
+#include "tablebytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,10 +18,10 @@ class MenuTree;
 // to have its byte, and to be no control character, before it is in a table.
 struct AsmTables
 {
-    QByteArray strMenueEntrys;
-    QByteArray strMenueText;
-    QByteArray strMenueCmd;
-    QByteArray strMenueCmdPos;
+    TableBytes strMenueEntrys;
+    TableBytes strMenueText;
+    TableBytes strMenueCmd;
+    TableBytes strMenueCmdPos;
 };
 
 // The next free menu number, and the submenu nodes in the order they were numbered, so

@@ -82,6 +82,8 @@ private slots:
     void numbersSubmenuNodesInTheirTags();
     void countsTheBytesOfEachText_data();
     void countsTheBytesOfEachText();
+    void checksEveryCharacterWhereverItStands_data();
+    void checksEveryCharacterWhereverItStands();
     void acceptsValuesAtTheLimits_data();
     void acceptsValuesAtTheLimits();
     void refusesWithoutWriting_data();
@@ -186,6 +188,90 @@ void TestAsmExport::countsTheBytesOfEachText_data()
     refused(u"Ein', CR, 'Aus", u"bei Zeichen 7", u"„CR“ ist weder ein Text in Apostrophen noch ein Bytewert.");
     refused(u"Ein', Ah, 'Aus", u"bei Zeichen 7", u"„Ah“ ist weder ein Text in Apostrophen noch ein Bytewert.");
     refused(u"Ein', , 'Aus", u"bei Zeichen 7", u"Nach dem Komma fehlt ein Operand.");
+    // An apostrophe is found wherever it stands in the text.
+    for (int position = 0; position <= 9; ++position) {
+        const QString before(position, u'a');
+        QTest::addRow("byte value after %d characters", position)
+            << before + u"', 0Ah, 'b"_qs << position + 1 + 1 + 1 << QString();
+        QTest::addRow("apostrophe after %d characters", position)
+            << before + u"'b"_qs << -1
+            << QStringLiteral("Der Text des Eintrags „%1'b“ ergibt bei Zeichen %2 keine Liste von Bytes, wie sie ein "
+                              "Assembler liest: Nach dem Text in Apostrophen „'%1'“ folgt kein Komma. Ein Apostroph "
+                              "wird als Bytewert geschrieben, etwa „Don', 27h, 't“.")
+                   .arg(before)
+                   .arg(position + 2);
+    }
+}
+
+// Texts and commands are written and checked four characters at a time where they are plain;
+// a character that is not plain is handled wherever it stands, in such a group or after it.
+void TestAsmExport::checksEveryCharacterWhereverItStands_data()
+{
+    QTest::addColumn<bool>("inFunction");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fault");
+
+    const QString plain = u"Abcdefghijklm"_qs;
+    struct Kind
+    {
+        const char *name;
+        char16_t character;
+        char byte;
+        QString fault;
+    };
+    const QString control = u"enthält an Stelle %1 das Steuerzeichen %2h, das in der Assemblerdatei nicht stehen kann."_qs;
+    const Kind kinds[] = {
+        {"umlaut", u'ü', '\xFC', QString()},
+        {"euro sign", u'€', '\x80', QString()},
+        {"tab", u'\t', '\t', QString()},
+        {"omega", u'Ω', 0, u"enthält das Zeichen „Ω“, das es in Windows-1252 nicht gibt."_qs},
+        {"control character", u'\x01', 0, control.arg(u"%1"_qs, u"01"_qs)},
+        {"DEL", u'\x7f', 0, control.arg(u"%1"_qs, u"7F"_qs)},
+        {"apostrophe", u'\'', '\'', QString()},
+    };
+    for (const bool inFunction : {false, true}) {
+        for (const Kind &kind : kinds) {
+            // An apostrophe in a text opens a list of byte values, counted in its own test.
+            if (!inFunction && kind.character == u'\'')
+                continue;
+            for (qsizetype position = 0; position <= plain.size(); ++position) {
+                QString written = plain;
+                written.insert(position, QChar(kind.character));
+                QByteArray bytes = plain.toLatin1();
+                bytes.insert(position, kind.byte);
+                const QString fault = kind.fault.contains(u"%1") ? kind.fault.arg(position + 1) : kind.fault;
+                QTest::addRow("%s, %s at %d", inFunction ? "function" : "text", kind.name, int(position))
+                    << inFunction << written << (fault.isEmpty() ? bytes : QByteArray()) << fault;
+            }
+        }
+    }
+}
+
+void TestAsmExport::checksEveryCharacterWhereverItStands()
+{
+    QFETCH(bool, inFunction);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fault);
+    MenuTree tree;
+    MenuNode *node = tree.addTopLevel(QStringLiteral(".1"), inFunction ? QStringLiteral("Eintrag") : written);
+    QVERIFY(node);
+    if (inFunction)
+        SetFunction(tree, node, written);
+
+    QByteArray file;
+    const Outcome outcome = encodeAsmFile(tree, file);
+
+    if (!fault.isEmpty()) {
+        QCOMPARE(outcome.message(), (inFunction ? u"Die Funktion"_qs : u"Der Text"_qs) + u" des Eintrags "_qs
+                                        + entryName(node) + u' ' + fault);
+        return;
+    }
+    QVERIFY2(outcome, qPrintable(outcome.message()));
+    const QByteArray line = inFunction ? "MenueCmd:           DW " + bytes + "\r\n"
+                                       : "MenueText:          DB '" + bytes + "', 00h\r\n";
+    QVERIFY2(file.contains(line), file.constData());
 }
 
 void TestAsmExport::countsTheBytesOfEachText()
