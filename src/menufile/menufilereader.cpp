@@ -195,7 +195,14 @@ QString tagWithFunction(QByteArrayView functionText, PieceDecoder decode)
         static const QString barOnly = QStringLiteral("|");
         return barOnly;
     }
-    return decode(u'|', functionText);
+    if (decode != decodedWindows1252)
+        return decode(u'|', functionText);
+    // With room for the menu number 0 that the export writes in front of a command's tag.
+    QString tag(functionText.size() + 2, Qt::Uninitialized);
+    tag.resize(functionText.size() + 1);
+    tag[0] = u'|';
+    Windows1252::decodeTo(tag.data() + 1, functionText);
+    return tag;
 }
 
 // The parent of a line is nearly always the node of the line before or one of its nearest
@@ -211,7 +218,53 @@ MenuNode *findParent(const MenuTree &tree, MenuNode *previous, QStringView paren
     return tree.find(parentKey);
 }
 
-Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, SharedTexts &texts,
+// Whether the last number of a key is a plain decimal number: digits without a leading zero.
+bool isPlainNumber(QStringView number)
+{
+    if (number.isEmpty() || (number.size() > 1 && number[0] == u'0'))
+        return false;
+    return std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool isGreater(QStringView number, QStringView than)
+{
+    return number.size() != than.size() ? number.size() > than.size() : number.compare(than) > 0;
+}
+
+// A file as the editor writes it numbers the children of each node 1, 2, 3, ... in the order
+// of their lines. While every line so far was numbered that way, with plain numbers rising
+// from sibling to sibling, a key is new when its number is greater than that of the last
+// sibling: a node with the same key would be a child of the same parent, as the key names
+// the parent, and all of those have smaller numbers. Such a key needs no lookup; the first
+// line that breaks the order makes every later line look its key up.
+class NewKeys
+{
+public:
+    bool isNew(const MenuTree &tree, const MenuNode *parent, QStringView key, qsizetype lastDot)
+    {
+        if (!m_ordered)
+            return false;
+        const QStringView number = key.sliced(lastDot + 1);
+        const int siblings = parent ? parent->childCount() : tree.topLevelCount();
+        const MenuNode *lastSibling =
+            siblings == 0 ? nullptr : parent ? parent->childAt(siblings - 1) : tree.topLevelAt(siblings - 1);
+        m_ordered = isPlainNumber(number) && (!lastSibling || isGreater(number, lastSibling->keyView().sliced(lastDot + 1)));
+        return m_ordered;
+    }
+
+private:
+    bool m_ordered = true;
+};
+
+qsizetype lastDotIn(QStringView key)
+{
+    qsizetype i = key.size() - 1;
+    while (key[i] != u'.')
+        --i;
+    return i;
+}
+
+Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, SharedTexts &texts, NewKeys &newKeys,
                qsizetype lineNumber, QString &key, MenuNode *&previous)
 {
     // The key is copied into its node; its string serves every line.
@@ -224,13 +277,13 @@ Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, Share
     }
     const QString nodeText = texts.text(line.nodeText);
     // The key's own "." stands first; a further one makes the line a child line.
-    const qsizetype lastDot = key.lastIndexOf(u'.');
+    const qsizetype lastDot = lastDotIn(key);
     const QStringView parentKey = lastDot == 0 ? QStringView() : QStringView(key).first(lastDot);
+    MenuNode *parent = lastDot == 0 ? nullptr : findParent(tree, previous, parentKey);
     MenuNode *node = nullptr;
-    if (lastDot == 0)
-        node = tree.addTopLevel(key, nodeText);
-    else if (MenuNode *parent = findParent(tree, previous, parentKey))
-        node = tree.addChildTo(parent, key, nodeText);
+    if (lastDot == 0 || parent)
+        node = newKeys.isNew(tree, parent, key, lastDot) ? tree.addWithNewKey(parent, key, nodeText)
+                                                         : tree.addChildTo(parent, key, nodeText);
     if (!node)
         return refusedNode(tree, key, parentKey, lineNumber);
     tree.setTag(node, tagWithFunction(line.functionText, decode));
@@ -242,13 +295,14 @@ Outcome addNodes(QByteArrayView text, PieceDecoder decode, qsizetype lineCount, 
 {
     ByteLineReader lines(text);
     SharedTexts texts(decode, lineCount);
+    NewKeys newKeys;
     MenuNode *previous = nullptr;
     while (!lines.atEnd()) {
         const QByteArrayView line = lines.nextLine();
         MenuLine parts;
         if (Outcome split = splitLine(line, lines.lineNumber(), parts); !split)
             return split;
-        if (Outcome added = addNode(tree, parts, decode, texts, lines.lineNumber(), lastKey, previous); !added)
+        if (Outcome added = addNode(tree, parts, decode, texts, newKeys, lines.lineNumber(), lastKey, previous); !added)
             return added;
     }
     return Outcome::success();

@@ -3,6 +3,7 @@
 #include "menunode.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <utility>
@@ -10,6 +11,15 @@
 namespace {
 
 constexpr size_t minimumSlots = 16;
+
+inline void prefetch(const void *address)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
 
 // At most half of the slots are in use, so that probe runs stay short.
 size_t slotsFor(qsizetype count)
@@ -33,6 +43,7 @@ size_t KeyIndex::hashOf(QStringView key)
 
 MenuNode *KeyIndex::find(QStringView key) const
 {
+    indexPending();
     if (m_slots.empty())
         return nullptr;
     const size_t hash = hashOf(key);
@@ -47,6 +58,7 @@ MenuNode *KeyIndex::find(QStringView key) const
 
 MenuNode *KeyIndex::insert(MenuNode *node)
 {
+    indexPending();
     if (size_t(m_size + 1) * 2 > m_slots.size())
         rehash(slotsFor(m_size + 1));
     const size_t hash = hashOf(node->keyView());
@@ -64,6 +76,7 @@ MenuNode *KeyIndex::insert(MenuNode *node)
 
 void KeyIndex::remove(const MenuNode *node)
 {
+    indexPending();
     if (m_slots.empty())
         return;
     size_t hole = hashOf(node->keyView()) & mask();
@@ -90,15 +103,51 @@ void KeyIndex::clear()
 {
     m_slots.clear();
     m_size = 0;
+    m_pending.clear();
+    m_reserved = 0;
 }
 
 void KeyIndex::reserve(qsizetype count)
 {
-    if (slotsFor(count) > m_slots.size())
-        rehash(slotsFor(count));
+    // Taken into account when the slots are filled next.
+    m_reserved = std::max(m_reserved, count);
+    m_pending.reserve(size_t(std::max<qsizetype>(count - m_size, 0)));
 }
 
-void KeyIndex::rehash(size_t slotCount)
+void KeyIndex::indexPending() const
+{
+    if (m_pending.empty() && (m_reserved == 0 || slotsFor(m_reserved) <= m_slots.size()))
+        return;
+    const qsizetype total = std::max(m_size + qsizetype(m_pending.size()), m_reserved);
+    if (slotsFor(total) > m_slots.size())
+        rehash(slotsFor(total));
+    // The slot of each node is fetched a few nodes before the node is put there, so that
+    // the fetches overlap; a slot of the large table is almost never in the cache.
+    constexpr size_t ahead = 16;
+    std::array<size_t, ahead> hashes{};
+    const size_t count = m_pending.size();
+    for (size_t i = 0; i < count + ahead; ++i) {
+        // The node fetched for ahead steps ago goes in first, as its hash shares a place with
+        // the one fetched now.
+        if (i >= ahead) {
+            const size_t hash = hashes[i % ahead];
+            size_t slot = hash & mask();
+            while (m_slots[slot].node)
+                slot = (slot + 1) & mask();
+            m_slots[slot] = {hash, m_pending[i - ahead]};
+        }
+        if (i < count) {
+            const size_t hash = hashOf(m_pending[i]->keyView());
+            hashes[i % ahead] = hash;
+            prefetch(&m_slots[hash & mask()]);
+        }
+    }
+    m_size += qsizetype(count);
+    m_pending.clear();
+    m_pending.shrink_to_fit();
+}
+
+void KeyIndex::rehash(size_t slotCount) const
 {
     std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(slotCount));
     for (const Slot &slot : old) {

@@ -31,6 +31,21 @@ MenuNode *MenuTree::addUnder(MenuNode *parent, QStringView key, const QString &t
     auto node = MenuNode::create(key, text);
     if (m_byKey.insert(node.get()))
         return nullptr;
+    return append(parent, std::move(node));
+}
+
+MenuNode *MenuTree::addWithNewKey(MenuNode *parent, QStringView key, const QString &text)
+{
+    Q_ASSERT(m_bulkInsertion);
+    Q_ASSERT(!parent || contains(parent));
+    Q_ASSERT(!find(key));
+    auto node = MenuNode::create(key, text);
+    m_byKey.insertNew(node.get());
+    return append(parent ? parent : &m_root, std::move(node));
+}
+
+MenuNode *MenuTree::append(MenuNode *parent, std::unique_ptr<MenuNode> node)
+{
     MenuNode *added = node.get();
     const int row = parent->childCount();
     if (!m_bulkInsertion)

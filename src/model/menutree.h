@@ -31,6 +31,9 @@ public:
     // Adds a node as the last child of parent, or as the last top-level node when parent is
     // nullptr; refused like the others.
     [[nodiscard]] MenuNode *addChildTo(MenuNode *parent, QStringView key, const QString &text);
+    // Adds a node as addChildTo does, for a reader that has made sure that no node holds key;
+    // only while a bulk insertion lasts. The key index takes the node in when it is next asked.
+    [[nodiscard]] MenuNode *addWithNewKey(MenuNode *parent, QStringView key, const QString &text);
     // Removes the node with its whole subtree.
     void remove(MenuNode *node);
     void clear();
@@ -127,6 +130,7 @@ private:
     static MenuNode *nextInSubtree(const MenuNode *subtree, const MenuNode *node);
 
     MenuNode *addUnder(MenuNode *parent, QStringView key, const QString &text);
+    MenuNode *append(MenuNode *parent, std::unique_ptr<MenuNode> node);
     MenuNode *nodeOrRoot(const QModelIndex &index) const;
     QModelIndex parentIndexOf(const MenuNode *node) const;
     void forgetKeys(const MenuNode *node);

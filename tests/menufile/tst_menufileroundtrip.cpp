@@ -156,6 +156,9 @@ void TestMenuFileRoundTrip::writeReadWrite()
     QVERIFY2(read.ok(), qPrintable(read.message()));
     QCOMPARE(entries(reread), entries(tree));
     QCOMPARE(keysNotFromOutlineNumbers(reread), 0);
+    int notFoundByKey = 0;
+    reread.forEachNode([&](MenuNode *node) { notFoundByKey += reread.find(node->keyView()) == node ? 0 : 1; });
+    QCOMPARE(notFoundByKey, 0);
     QCOMPARE(lastKey, lastKeyInWalk(reread));
     QVERIFY(!reread.find(NextKey(lastKey)));
 

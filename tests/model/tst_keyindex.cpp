@@ -15,6 +15,8 @@ private slots:
     void insertFindRemove();
     void agreesWithASetUnderRandomChanges_data();
     void agreesWithASetUnderRandomChanges();
+    void newKeysAreFoundLikeInsertedOnes_data();
+    void newKeysAreFoundLikeInsertedOnes();
 };
 
 void TestKeyIndex::insertFindRemove()
@@ -85,6 +87,46 @@ void TestKeyIndex::agreesWithASetUnderRandomChanges()
         for (size_t k = 0; k < nodes.size(); ++k)
             QCOMPARE(index.find(nodes[k]->key()), present[k] ? nodes[k].get() : nullptr);
     }
+}
+
+void TestKeyIndex::newKeysAreFoundLikeInsertedOnes_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("handedOver");
+    QTest::addColumn<int>("reserved");
+
+    // Fewer nodes than are fetched ahead at a time, about as many, and many more, into an
+    // empty index, one that holds keys, and one that has room for all of them already.
+    QTest::newRow("few") << 0 << 3 << 0;
+    QTest::newRow("as many as fetched ahead") << 0 << 16 << 0;
+    QTest::newRow("many") << 0 << 5000 << 0;
+    QTest::newRow("after inserted ones") << 700 << 3000 << 0;
+    QTest::newRow("reserved") << 10 << 3000 << 4000;
+}
+
+void TestKeyIndex::newKeysAreFoundLikeInsertedOnes()
+{
+    QFETCH(int, before);
+    QFETCH(int, handedOver);
+    QFETCH(int, reserved);
+
+    std::vector<std::unique_ptr<MenuNode>> nodes;
+    for (int i = 0; i < before + handedOver + 1; ++i)
+        nodes.push_back(MenuNode::create(QString(u".7."_qs + QString::number(i)), QString()));
+    KeyIndex index;
+    for (int i = 0; i < before; ++i)
+        QCOMPARE(index.insert(nodes[size_t(i)].get()), nullptr);
+    index.reserve(reserved);
+    for (int i = before; i < before + handedOver; ++i)
+        index.insertNew(nodes[size_t(i)].get());
+    QCOMPARE(index.size(), before + handedOver);
+    for (int i = 0; i < before + handedOver; ++i)
+        QCOMPARE(index.find(nodes[size_t(i)]->keyView()), nodes[size_t(i)].get());
+    QCOMPARE(index.find(nodes.back()->keyView()), nullptr);
+    QCOMPARE(index.insert(nodes[size_t(before)].get()), nodes[size_t(before)].get());
+    index.remove(nodes[0].get());
+    QCOMPARE(index.find(nodes[0]->keyView()), nullptr);
+    QCOMPARE(index.size(), before + handedOver - 1);
 }
 
 QTEST_GUILESS_MAIN(TestKeyIndex)
