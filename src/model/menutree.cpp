@@ -204,15 +204,20 @@ void MenuTree::replaceTagStart(MenuNode *node, qsizetype count, QStringView star
         setTag(node, replaced);
         return;
     }
-    // An exact reservation lets the allocator grow the block where it stands.
-    if (size > tag.size()) {
-        tag.reserve(size);
+    const qsizetype oldSize = tag.size();
+    if (size > oldSize) {
+        // A tag with room needs no allocation at all; otherwise an exact reservation lets the
+        // allocator grow the block where it stands. A tag shared with another node gets a
+        // block of its own.
+        if (!tag.isDetached() || tag.capacity() < size)
+            tag.reserve(size);
         tag.resize(size);
     }
     QChar *chars = tag.data();
     std::memmove(chars + start.size(), chars + count, size_t(rest) * sizeof(QChar));
     std::copy(start.begin(), start.end(), chars);
-    tag.resize(size);
+    if (size < oldSize)
+        tag.resize(size);
     announceTag(node);
 }
 

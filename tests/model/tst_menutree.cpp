@@ -237,16 +237,21 @@ void TestMenuTree::replacesTheStartOfATag_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("shared");
     QTest::addColumn<bool>("recorded");
 
     for (const bool recorded : {false, true}) {
-        const char *how = recorded ? "recorded" : "in place";
-        QTest::addRow("longer, %s", how) << u"|Routine"_qs << 0 << u"0"_qs << u"0|Routine"_qs << recorded;
-        QTest::addRow("shorter, %s", how) << u"123|Routine"_qs << 3 << u"7"_qs << u"7|Routine"_qs << recorded;
-        QTest::addRow("as long, %s", how) << u"12|x"_qs << 2 << u"34"_qs << u"34|x"_qs << recorded;
-        QTest::addRow("unchanged, %s", how) << u"5|x"_qs << 1 << u"5"_qs << u"5|x"_qs << recorded;
-        QTest::addRow("whole tag, %s", how) << u"9|"_qs << 2 << u"10|"_qs << u"10|"_qs << recorded;
-        QTest::addRow("empty tag, %s", how) << QString() << 0 << u"1|"_qs << u"1|"_qs << recorded;
+        for (const bool shared : {false, true}) {
+            const char *how = recorded ? "recorded" : shared ? "shared" : "with room";
+            QTest::addRow("longer, %s", how) << u"|Routine"_qs << 0 << u"0"_qs << u"0|Routine"_qs << shared << recorded;
+            QTest::addRow("longer than the room, %s", how)
+                << u"|R"_qs << 0 << u"1234567890"_qs << u"1234567890|R"_qs << shared << recorded;
+            QTest::addRow("shorter, %s", how) << u"123|Routine"_qs << 3 << u"7"_qs << u"7|Routine"_qs << shared << recorded;
+            QTest::addRow("as long, %s", how) << u"12|x"_qs << 2 << u"34"_qs << u"34|x"_qs << shared << recorded;
+            QTest::addRow("unchanged, %s", how) << u"5|x"_qs << 1 << u"5"_qs << u"5|x"_qs << shared << recorded;
+            QTest::addRow("whole tag, %s", how) << u"9|"_qs << 2 << u"10|"_qs << u"10|"_qs << shared << recorded;
+            QTest::addRow("empty tag, %s", how) << QString() << 0 << u"1|"_qs << u"1|"_qs << shared << recorded;
+        }
     }
 }
 
@@ -258,12 +263,20 @@ void TestMenuTree::replacesTheStartOfATag()
     QFETCH(int, count);
     QFETCH(QString, start);
     QFETCH(QString, expected);
+    QFETCH(bool, shared);
     QFETCH(bool, recorded);
     MenuNode *node = tree->addTopLevel(u".1"_qs, u"Start"_qs);
     MenuNode *sharing = tree->addTopLevel(u".2"_qs, u"Ende"_qs);
-    tree->setTag(node, tag);
-    tree->setTag(sharing, node->tag());
-    const QString before = node->tag();
+    {
+        // A tag of its own with room behind it, as the reader makes them.
+        QString roomy;
+        roomy.reserve(tag.size() + 8);
+        roomy.append(tag);
+        tree->setTag(node, roomy);
+    }
+    if (shared)
+        tree->setTag(sharing, node->tag());
+    const QString sharingBefore = sharing->tag();
     TreeChanges changes;
     if (recorded)
         tree->setRecorder(&changes);
@@ -273,8 +286,7 @@ void TestMenuTree::replacesTheStartOfATag()
 
     tree->setRecorder(nullptr);
     QCOMPARE(node->tag(), expected);
-    QCOMPARE(sharing->tag(), tag);
-    QCOMPARE(before, tag);
+    QCOMPARE(sharing->tag(), sharingBefore);
     const bool changedTag = expected != tag;
     QCOMPARE(changed.count(), changedTag ? 1 : 0);
     if (changedTag) {
