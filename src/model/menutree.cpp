@@ -73,9 +73,21 @@ MenuTree::BulkInsertion::~BulkInsertion()
     m_tree.endResetModel();
 }
 
+MenuTree::TagBatch::TagBatch(MenuTree &tree) : m_tree(tree)
+{
+    Q_ASSERT(!tree.m_tagBatch);
+    m_tree.m_tagBatch = true;
+}
+
+MenuTree::TagBatch::~TagBatch()
+{
+    m_tree.announcePendingTags();
+    m_tree.m_tagBatch = false;
+}
+
 void MenuTree::remove(MenuNode *node)
 {
-    Q_ASSERT(!m_bulkInsertion);
+    Q_ASSERT(!m_bulkInsertion && !m_tagBatch);
     Q_ASSERT(contains(node));
     MenuNode *parent = node->m_parent;
     const int row = node->row();
@@ -221,6 +233,19 @@ void MenuTree::replaceTagStart(MenuNode *node, qsizetype count, QStringView star
     announceTag(node);
 }
 
+void MenuTree::announcePendingTags()
+{
+    PendingTags &pending = m_pendingTags;
+    if (pending.last < 0)
+        return;
+    const MenuNode *parent = pending.parent;
+    const QModelIndex first = indexOf(parent->childAt(pending.first));
+    const QModelIndex last = indexOf(parent->childAt(pending.last));
+    pending = {};
+    static const QList<int> tagRoles{TagRole};
+    emit dataChanged(first, last, tagRoles);
+}
+
 void MenuTree::writeTag(MenuNode *node, const QString &tag)
 {
     node->m_tag = tag;
@@ -231,6 +256,17 @@ void MenuTree::announceTag(const MenuNode *node)
 {
     if (m_bulkInsertion)
         return;
+    if (m_tagBatch) {
+        PendingTags &pending = m_pendingTags;
+        if (node->m_parent != pending.parent || pending.last < 0) {
+            announcePendingTags();
+            pending = {node->m_parent, node->row(), node->row()};
+        } else {
+            pending.first = std::min(pending.first, node->row());
+            pending.last = std::max(pending.last, node->row());
+        }
+        return;
+    }
     const QModelIndex index = indexOf(node);
     static const QList<int> tagRoles{TagRole};
     emit dataChanged(index, index, tagRoles);
@@ -262,7 +298,7 @@ void MenuTree::setExpandedFrom(MenuNode *first, bool expanded)
 
 bool MenuTree::setParent(MenuNode *node, MenuNode *newParent)
 {
-    Q_ASSERT(!m_bulkInsertion);
+    Q_ASSERT(!m_bulkInsertion && !m_tagBatch);
     MenuNode *target = newParent ? newParent : &m_root;
     if (target == node || node->isAncestorOf(target))
         return false;

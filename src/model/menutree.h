@@ -56,6 +56,22 @@ public:
     };
     void reserve(qsizetype nodeCount) { m_byKey.reserve(nodeCount); }
 
+    // While a tag batch lasts, views hear of changed tags once for each run of siblings, from
+    // the first to the last whose tag changed, instead of once a node: the export writes the
+    // menu number of every node, one menu after the other. Nodes are not added, moved or
+    // removed while it lasts.
+    class TagBatch
+    {
+    public:
+        explicit TagBatch(MenuTree &tree);
+        ~TagBatch();
+        TagBatch(const TagBatch &) = delete;
+        TagBatch &operator=(const TagBatch &) = delete;
+
+    private:
+        MenuTree &m_tree;
+    };
+
     void setText(MenuNode *node, const QString &text);
     void setTag(MenuNode *node, const QString &tag);
     // The same as setTag with start followed by the tag from character count on, written in
@@ -139,4 +155,14 @@ private:
     KeyIndex m_byKey;
     bool m_bulkInsertion = false;
     TreeChanges *m_recorder = nullptr;
+    // The siblings whose tags changed in a tag batch and are not announced yet.
+    struct PendingTags
+    {
+        const MenuNode *parent = nullptr;
+        int first = 0;
+        int last = -1;
+    };
+    void announcePendingTags();
+    bool m_tagBatch = false;
+    PendingTags m_pendingTags;
 };

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,6 +81,7 @@ private slots:
     void encodesGoldenCases_data();
     void encodesGoldenCases();
     void numbersSubmenuNodesInTheirTags();
+    void announcesTheNumbersOnceAMenu();
     void countsTheBytesOfEachText_data();
     void countsTheBytesOfEachText();
     void checksEveryCharacterWhereverItStands_data();
@@ -135,6 +137,41 @@ void TestAsmExport::numbersSubmenuNodesInTheirTags()
     // Start, Messen, Spannung, Strom, Mehr, Tief, Info, Version
     QCOMPARE(numbers, QList<int>({1, 2, 0, 0, 4, 0, 3, 0}));
     QCOMPARE(GetFunction(tree.find(QStringLiteral(".4"))), QStringLiteral(" MessI "));
+}
+
+// A view hears of the menu numbers once for each menu whose tags changed, not once a node, and
+// not at all when an export finds every number in place.
+void TestAsmExport::announcesTheNumbersOnceAMenu()
+{
+    MenuTree tree;
+    TreeText::build(tree, treeLinesOf(QStringLiteral("worked_example")));
+    QSignalSpy changed(&tree, &QAbstractItemModel::dataChanged);
+    const auto announced = [&changed] {
+        QStringList runs;
+        for (const QList<QVariant> &signal : std::as_const(changed)) {
+            const QModelIndex first = signal.at(0).value<QModelIndex>();
+            const QModelIndex last = signal.at(1).value<QModelIndex>();
+            const bool siblingsTags = first.parent() == last.parent()
+                                      && signal.at(2).value<QList<int>>() == QList<int>{MenuTree::TagRole};
+            runs.append(first.data().toString() + u" … "_qs + last.data().toString()
+                        + (siblingsTags ? QString() : u" (not the tags of siblings)"_qs));
+        }
+        changed.clear();
+        return runs;
+    };
+
+    QByteArray bytes;
+    QVERIFY(encodeAsmFile(tree, bytes));
+    QCOMPARE(announced(), QStringList({u"Start … Start"_qs, u"Messen … Info"_qs, u"Spannung … Strom :I"_qs}));
+
+    QVERIFY(encodeAsmFile(tree, bytes));
+    QCOMPARE(announced(), QStringList());
+
+    // A number left from an earlier export is replaced, and announced with its menu alone.
+    SetMenuNumber(tree, tree.find(QStringLiteral(".3")), 9);
+    changed.clear();
+    QVERIFY(encodeAsmFile(tree, bytes));
+    QCOMPARE(announced(), QStringList({u"Spannung … Spannung"_qs}));
 }
 
 void TestAsmExport::countsTheBytesOfEachText_data()

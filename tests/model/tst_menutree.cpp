@@ -31,6 +31,7 @@ private slots:
     void takeNodesFromReplacesEverything();
     void replacesTheStartOfATag_data();
     void replacesTheStartOfATag();
+    void tagBatchAnnouncesEachRunOfSiblingsOnce();
     void expandedIsAnnounced();
     void veryDeepTreeIsWalkedAndDestroyed();
 
@@ -300,6 +301,41 @@ void TestMenuTree::replacesTheStartOfATag()
         changes.redo(*tree);
         QCOMPARE(node->tag(), expected);
     }
+}
+
+void TestMenuTree::tagBatchAnnouncesEachRunOfSiblingsOnce()
+{
+    TreeText::build(*tree, {u"A"_qs, u"  a1"_qs, u"  a2"_qs, u"  a3"_qs, u"  a4"_qs, u"B"_qs, u"  b1"_qs, u"  b2"_qs});
+    QSignalSpy changed(tree.get(), &QAbstractItemModel::dataChanged);
+    const auto runs = [&changed] {
+        QStringList texts;
+        for (const QList<QVariant> &signal : std::as_const(changed))
+            texts.append(signal.at(0).value<QModelIndex>().data().toString() + u'-'
+                         + signal.at(1).value<QModelIndex>().data().toString());
+        changed.clear();
+        return texts;
+    };
+    const auto node = [this](const char16_t *key) { return tree->find(QStringView(key)); };
+
+    {
+        const MenuTree::TagBatch batch(*tree);
+        tree->setTag(node(u".5"), u"|x"_qs);
+        tree->replaceTagStart(node(u".3"), 0, u"7|"_qs);
+        tree->setTag(node(u".3"), node(u".3")->tag());
+        QCOMPARE(changed.count(), 0);
+        tree->setTag(node(u".7"), u"|y"_qs);
+        QCOMPARE(runs(), QStringList({u"a2-a4"_qs}));
+        tree->setTag(node(u".1"), u"1|"_qs);
+        tree->setTag(node(u".6"), u"2|"_qs);
+        tree->setTag(node(u".6"), u"2|"_qs);
+        QCOMPARE(runs(), QStringList({u"b1-b1"_qs}));
+    }
+    QCOMPARE(runs(), QStringList({u"A-B"_qs}));
+    QCOMPARE(node(u".3")->tag(), u"7|"_qs);
+
+    tree->setTag(node(u".2"), u"|z"_qs);
+    tree->setTag(node(u".4"), u"|z"_qs);
+    QCOMPARE(runs(), QStringList({u"a1-a1"_qs, u"a3-a3"_qs}));
 }
 
 void TestMenuTree::expandedIsAnnounced()
