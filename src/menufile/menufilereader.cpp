@@ -275,18 +275,21 @@ Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, Share
     } else {
         key = decode(u'.', line.outlineNumber);
     }
-    const QString nodeText = texts.text(line.nodeText);
+    QString nodeText = texts.text(line.nodeText);
     // The key's own "." stands first; a further one makes the line a child line.
     const qsizetype lastDot = lastDotIn(key);
     const QStringView parentKey = lastDot == 0 ? QStringView() : QStringView(key).first(lastDot);
     MenuNode *parent = lastDot == 0 ? nullptr : findParent(tree, previous, parentKey);
     MenuNode *node = nullptr;
-    if (lastDot == 0 || parent)
-        node = newKeys.isNew(tree, parent, key, lastDot) ? tree.addWithNewKey(parent, key, nodeText)
-                                                         : tree.addChildTo(parent, key, nodeText);
+    if (lastDot == 0 || parent) {
+        if (newKeys.isNew(tree, parent, key, lastDot)) {
+            node = tree.addWithNewKey(parent, key, std::move(nodeText), tagWithFunction(line.functionText, decode));
+        } else if ((node = tree.addChildTo(parent, key, nodeText))) {
+            tree.setTag(node, tagWithFunction(line.functionText, decode));
+        }
+    }
     if (!node)
         return refusedNode(tree, key, parentKey, lineNumber);
-    tree.setTag(node, tagWithFunction(line.functionText, decode));
     previous = node;
     return Outcome::success();
 }

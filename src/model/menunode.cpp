@@ -1,11 +1,23 @@
 #include "menunode.h"
 
+#include "nodeblocks.h"
+
 #include <algorithm>
+
+namespace {
+
+size_t blockSize(qsizetype keySize)
+{
+    return sizeof(MenuNode) + size_t(keySize) * sizeof(char16_t);
+}
+
+} // namespace
 
 std::unique_ptr<MenuNode> MenuNode::create(QStringView key, QString text)
 {
-    static_assert(alignof(MenuNode) % alignof(char16_t) == 0);
-    void *block = ::operator new(sizeof(MenuNode) + size_t(key.size()) * sizeof(char16_t));
+    static_assert(alignof(MenuNode) % alignof(char16_t) == 0 && alignof(MenuNode) <= 8);
+    Q_ASSERT(key.size() < (qsizetype(1) << 31));
+    void *block = NodeBlocks::allocate(blockSize(key.size()));
     auto *node = new (block) MenuNode(key.size(), std::move(text));
     std::copy(key.utf16(), key.utf16() + key.size(), reinterpret_cast<char16_t *>(node + 1));
     return std::unique_ptr<MenuNode>(node);
@@ -13,8 +25,9 @@ std::unique_ptr<MenuNode> MenuNode::create(QStringView key, QString text)
 
 void MenuNode::operator delete(MenuNode *node, std::destroying_delete_t)
 {
+    const size_t size = blockSize(node->m_keySize);
     node->~MenuNode();
-    ::operator delete(static_cast<void *>(node));
+    NodeBlocks::release(node, size);
 }
 
 MenuNode::~MenuNode()

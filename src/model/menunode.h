@@ -23,12 +23,12 @@ public:
     // The block holds the key too; it goes as a whole.
     static void operator delete(MenuNode *node, std::destroying_delete_t);
 
-    QStringView keyView() const { return QStringView(keyCharacters(), m_keySize); }
+    QStringView keyView() const { return QStringView(keyCharacters(), qsizetype(m_keySize)); }
     QString key() const { return keyView().toString(); }
     const QString &text() const { return m_text; }
     // The menu number, "|", then the function text; empty until first written.
     const QString &tag() const { return m_tag; }
-    bool isExpanded() const { return m_expanded; }
+    bool isExpanded() const { return m_expanded != 0; }
 
     // The parent node, or nullptr for a top-level node.
     MenuNode *parent() const { return isTopLevel() ? nullptr : m_parent; }
@@ -54,7 +54,7 @@ private:
 
     // The tree's root has no key and is no block of its own.
     MenuNode() = default;
-    MenuNode(qsizetype keySize, QString text) : m_text(std::move(text)), m_keySize(keySize) {}
+    MenuNode(qsizetype keySize, QString text) : m_text(std::move(text)), m_keySize(unsigned(keySize)) {}
 
     const char16_t *keyCharacters() const { return reinterpret_cast<const char16_t *>(this + 1); }
     void renumberChildrenFrom(int row);
@@ -64,7 +64,8 @@ private:
     // The tree's invisible root for a top-level node; only the root itself has none.
     MenuNode *m_parent = nullptr;
     std::vector<std::unique_ptr<MenuNode>> m_children;
-    qsizetype m_keySize = 0;
     int m_row = 0;
-    bool m_expanded = false;
+    // Packed into one word with the key's size, which keeps a node at 88 bytes and its key.
+    unsigned m_keySize : 31 = 0;
+    unsigned m_expanded : 1 = 0;
 };

@@ -34,12 +34,14 @@ MenuNode *MenuTree::addUnder(MenuNode *parent, QStringView key, const QString &t
     return append(parent, std::move(node));
 }
 
-MenuNode *MenuTree::addWithNewKey(MenuNode *parent, QStringView key, const QString &text)
+MenuNode *MenuTree::addWithNewKey(MenuNode *parent, QStringView key, QString text, QString tag)
 {
     Q_ASSERT(m_bulkInsertion);
     Q_ASSERT(!parent || contains(parent));
     Q_ASSERT(!find(key));
-    auto node = MenuNode::create(key, text);
+    Q_ASSERT(!m_recorder);
+    auto node = MenuNode::create(key, std::move(text));
+    node->m_tag = std::move(tag);
     m_byKey.insertNew(node.get());
     return append(parent ? parent : &m_root, std::move(node));
 }

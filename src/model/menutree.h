@@ -31,9 +31,10 @@ public:
     // Adds a node as the last child of parent, or as the last top-level node when parent is
     // nullptr; refused like the others.
     [[nodiscard]] MenuNode *addChildTo(MenuNode *parent, QStringView key, const QString &text);
-    // Adds a node as addChildTo does, for a reader that has made sure that no node holds key;
-    // only while a bulk insertion lasts. The key index takes the node in when it is next asked.
-    [[nodiscard]] MenuNode *addWithNewKey(MenuNode *parent, QStringView key, const QString &text);
+    // Adds a node with its tag as addChildTo and setTag do, for a reader that has made sure
+    // that no node holds key; only while a bulk insertion lasts. The key index takes the node
+    // in when it is next asked.
+    [[nodiscard]] MenuNode *addWithNewKey(MenuNode *parent, QStringView key, QString text, QString tag);
     // Removes the node with its whole subtree.
     void remove(MenuNode *node);
     void clear();

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+
+// Where nodes live: blocks cut one after the other from large chunks, so that the nodes of a
+// loaded menu stand in the order of its lines, a walk in pre-order reads memory front to
+// back, and a node costs no allocator header. A chunk goes back when its last node goes.
+// Nodes are made and destroyed on one thread, the window's.
+namespace NodeBlocks {
+
+// Room for size bytes, aligned for a node; throws std::bad_alloc when there is none.
+void *allocate(std::size_t size);
+// Gives back what allocate gave for the same size.
+void release(void *block, std::size_t size);
+
+} // namespace NodeBlocks
