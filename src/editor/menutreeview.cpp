@@ -1,7 +1,9 @@
 #include "menutreeview.h"
 
+#include "menutreeaccessible.h"
 #include "model/menutree.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -45,6 +47,7 @@ MenuTreeView::MenuTreeView(QWidget *parent) : QAbstractItemView(parent)
     setVerticalScrollMode(ScrollPerItem);
     setSelectionBehavior(SelectRows);
     viewport()->setAttribute(Qt::WA_Hover);
+    installMenuTreeAccessibility();
 }
 
 MenuTreeView::~MenuTreeView() = default;
@@ -73,6 +76,8 @@ void MenuTreeView::setModel(QAbstractItemModel *model)
 
 void MenuTreeView::rowsChanged()
 {
+    ++m_rowsVersion;
+    m_rowsResetToAnnounce = true;
     m_rowsOutOfDate = true;
     m_geometryOutOfDate = true;
     scheduleDelayedItemsLayout();
@@ -125,6 +130,11 @@ QModelIndex MenuTreeView::indexOfRow(int row) const
     return m_tree->indexOf(shown[size_t(row)]);
 }
 
+int MenuTreeView::rowOfIndex(const QModelIndex &index) const
+{
+    return rowOf(m_tree ? m_tree->nodeAt(index) : nullptr);
+}
+
 int MenuTreeView::rowOf(const MenuNode *node) const
 {
     if (!node || !isShown(node))
@@ -175,6 +185,13 @@ int MenuTreeView::rowAt(int y) const
     return row < int(rows().size()) ? row : -1;
 }
 
+int MenuTreeView::rowAt(const QPoint &point) const
+{
+    if (point.x() < 0 || point.x() >= viewport()->width() || point.y() >= viewport()->height())
+        return -1;
+    return rowAt(point.y());
+}
+
 int MenuTreeView::textLeft(int level) const
 {
     return (level + 1) * indentation() - horizontalOffset();
@@ -193,10 +210,15 @@ int MenuTreeView::verticalOffset() const
 QRect MenuTreeView::visualRect(const QModelIndex &index) const
 {
     const MenuNode *node = m_tree ? m_tree->nodeAt(index) : nullptr;
-    const int row = rowOf(node);
-    if (row < 0)
+    return rowRect(rowOf(node));
+}
+
+QRect MenuTreeView::rowRect(int row) const
+{
+    const auto &shown = rows();
+    if (row < 0 || row >= int(shown.size()))
         return {};
-    const int left = textLeft(node->level());
+    const int left = textLeft(shown[size_t(row)]->level());
     const int minimumWidth = 20 * fontMetrics().averageCharWidth();
     return {left, (row - firstRowOnScreen()) * rowHeight(), std::max(viewport()->width() - left, minimumWidth),
             rowHeight()};
@@ -239,16 +261,26 @@ void MenuTreeView::expandRecursively(const QModelIndex &index)
     MenuNode *subtree = m_tree ? m_tree->nodeAt(index) : nullptr;
     for (MenuNode *node = subtree; node; node = nextInSubtree(subtree, node)) {
         if (node->child())
-            setNodeExpanded(node, true);
+            setNodeExpanded(node, true, Announce::RowsOnly);
     }
 }
 
-void MenuTreeView::setNodeExpanded(MenuNode *node, bool expanded)
+void MenuTreeView::setNodeExpanded(MenuNode *node, bool expanded, Announce announce)
 {
     if (node->isExpanded() == expanded)
         return;
     m_tree->setExpanded(node, expanded);
     const QModelIndex index = m_tree->indexOf(node);
+    if (announce == Announce::StateChange && menuTreeAnnounces()) {
+        if (const int row = rowOf(node); row >= 0) {
+            QAccessible::State changed;
+            changed.expanded = true;
+            changed.collapsed = true;
+            QAccessibleStateChangeEvent event(this, changed);
+            event.setChild(row);
+            announceMenuTreeChange(event);
+        }
+    }
     if (expanded)
         emit this->expanded(index);
     else
@@ -307,7 +339,19 @@ void MenuTreeView::scrollTo(const QModelIndex &index, ScrollHint hint)
 void MenuTreeView::doItemsLayout()
 {
     rows();
+    announceRowsReset();
     QAbstractItemView::doItemsLayout();
+}
+
+void MenuTreeView::announceRowsReset()
+{
+    if (!m_rowsResetToAnnounce)
+        return;
+    m_rowsResetToAnnounce = false;
+    if (!menuTreeAnnounces())
+        return;
+    QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+    announceMenuTreeChange(event);
 }
 
 void MenuTreeView::reset()
@@ -363,6 +407,41 @@ void MenuTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, in
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
     // The rows still hold the nodes that are about to go.
     rowsChanged();
+}
+
+void MenuTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    if (!menuTreeAnnounces() || !hasFocus())
+        return;
+    // After the base class has scrolled to it, the current node's row is on screen and found
+    // without a search through all rows.
+    if (const int row = rowOfIndex(current); row >= 0) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(row);
+        announceMenuTreeChange(event);
+    }
+}
+
+void MenuTreeView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (!menuTreeAnnounces())
+        return;
+    const auto announce = [this](const QItemSelection &selection, QAccessible::Event type) {
+        int rowsLookedUp = 0;
+        for (const QModelIndex &index : selection.indexes()) {
+            if (++rowsLookedUp > rowsLookedUpForASelection)
+                return;
+            if (const int row = rowOfIndex(index); row >= 0) {
+                QAccessibleEvent event(this, type);
+                event.setChild(row);
+                announceMenuTreeChange(event);
+            }
+        }
+    };
+    announce(deselected, QAccessible::SelectionRemove);
+    announce(selected, selectionMode() == SingleSelection ? QAccessible::Selection : QAccessible::SelectionAdd);
 }
 
 QItemSelectionModel::SelectionFlags MenuTreeView::selectionCommand(const QModelIndex &index, const QEvent *event) const

@@ -44,6 +44,15 @@ public:
     int shownRowCount() const;
     // The node in that row, or an invalid index.
     QModelIndex indexOfRow(int row) const;
+    // The row of the node, or -1 when it is not shown.
+    int rowOfIndex(const QModelIndex &index) const;
+    // Where the row's node is drawn, as visualRect gives it, found without a search.
+    QRect rowRect(int row) const;
+    // The row under a point of the viewport, or -1.
+    int rowAt(const QPoint &point) const;
+    // Counts the changes of the rows: a row number read under one count names the same node
+    // until the count moves on.
+    quint64 rowsVersion() const { return m_rowsVersion; }
 
 signals:
     void expanded(const QModelIndex &index);
@@ -68,6 +77,8 @@ protected:
                      const QList<int> &roles = QList<int>()) override;
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -97,7 +108,11 @@ private:
     // The current node, or its nearest ancestor that is shown.
     int currentRow() const;
     void toggle(MenuNode *node);
-    void setNodeExpanded(MenuNode *node, bool expanded);
+    // A screen reader hears of each node the user opens or closes, but not of each node a
+    // walk opens: the walk's new rows are announced once, with the next layout.
+    enum class Announce { StateChange, RowsOnly };
+    void setNodeExpanded(MenuNode *node, bool expanded, Announce announce = Announce::StateChange);
+    void announceRowsReset();
 
     void drawRow(QPainter &painter, int row, const QStyleOptionViewItem &base) const;
     void drawBranches(QPainter &painter, const QRect &rowRect, const MenuNode *node, int level,
@@ -107,6 +122,9 @@ private:
     mutable std::vector<MenuNode *> m_rows;
     mutable int m_deepestLevel = 0;
     mutable bool m_rowsOutOfDate = true;
+    quint64 m_rowsVersion = 0;
+    // The rows changed since the accessibility clients were last told.
+    bool m_rowsResetToAnnounce = true;
     bool m_geometryOutOfDate = true;
     mutable int m_rowHeight = 0;
     // A press on an indicator expands or collapses; its move and release select nothing.

@@ -1,4 +1,5 @@
 #include "editor/menucommands.h"
+#include "editor/menutreeaccessible.h"
 #include "editor/menutreeview.h"
 #include "model/editorstate.h"
 #include "testfiles.h"
@@ -6,6 +7,7 @@
 #include "undo/edithistory.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -130,7 +132,89 @@ QStringList longMenu(int entries)
     return lines;
 }
 
+// The view's accessible tree read back row by row: the row's name, then "[+]" for a
+// collapsed and "[-]" for an expanded node with children, "selected" and "focused".
+QStringList accessiblePicture(QAccessibleInterface *tree)
+{
+    QStringList lines;
+    for (int i = 0; i < tree->childCount(); ++i) {
+        QAccessibleInterface *row = tree->child(i);
+        if (!row)
+            return lines << u"no row %1"_qs.arg(i);
+        const QAccessible::State state = row->state();
+        QString line = row->text(QAccessible::Name);
+        if (state.expandable && state.expanded != state.collapsed)
+            line += state.expanded ? u" [-]"_qs : u" [+]"_qs;
+        else if (state.expandable || state.expanded || state.collapsed)
+            line += u" [?]"_qs;
+        if (state.selected)
+            line += u" selected"_qs;
+        if (state.focused)
+            line += u" focused"_qs;
+        lines.append(line);
+    }
+    return lines;
+}
+
+// What the view tells accessibility clients while a test runs: the event and its row.
+struct Announcement
+{
+    QAccessible::Event type;
+    int row;
+    bool operator==(const Announcement &other) const = default;
+};
+
+char *toString(const Announcement &announcement)
+{
+    return qstrdup(QByteArray("event 0x") + QByteArray::number(int(announcement.type), 16) + " row " +
+                   QByteArray::number(announcement.row));
+}
+
+QList<Announcement> announcements;
+QObject *announcingView = nullptr;
+
+void recordAnnouncement(QAccessibleEvent *event)
+{
+    if (event->object() != announcingView)
+        return;
+    switch (event->type()) {
+    case QAccessible::Focus:
+    case QAccessible::Selection:
+    case QAccessible::SelectionAdd:
+    case QAccessible::SelectionRemove:
+    case QAccessible::StateChanged:
+        announcements.append({event->type(), event->child()});
+        break;
+    case QAccessible::TableModelChanged:
+        if (static_cast<QAccessibleTableModelChangeEvent *>(event)->modelChangeType() ==
+            QAccessibleTableModelChangeEvent::ModelReset)
+            announcements.append({event->type(), -1});
+        break;
+    default:
+        break;
+    }
+}
+
+// The view's announcements recorded, as a screen reader hears them. The offscreen platform
+// has no accessibility of its own, so QAccessible's update handler would hear nothing.
+class Listening
+{
+public:
+    explicit Listening(QObject *view)
+    {
+        announcements.clear();
+        announcingView = view;
+        setMenuTreeListener(recordAnnouncement);
+    }
+    ~Listening()
+    {
+        setMenuTreeListener(nullptr);
+        announcingView = nullptr;
+    }
+};
+
 } // namespace
+
 
 class TestMenuTreeView : public QObject
 {
@@ -152,6 +236,13 @@ private slots:
     void scrollToPlacesTheRow();
     void wheelScrolls();
     void deepNodesCanBeScrolledTo();
+    void accessibleRowsFollowTheTree_data();
+    void accessibleRowsFollowTheTree();
+    void accessibleRowsAreFoundWhereTheyAreDrawn();
+    void accessibleRowsOfAnOldLayoutAreDropped();
+    void userActionsAreAnnounced_data();
+    void userActionsAreAnnounced();
+    void nothingIsAnnouncedWhileAccessibilityIsOff();
 };
 
 void TestMenuTreeView::rowsFollowTheTree_data()
@@ -506,6 +597,214 @@ void TestMenuTreeView::deepNodesCanBeScrolledTo()
     QCOMPARE(viewed.view.indexAt(rect.center()), viewed.view.currentIndex());
     viewed.key(Qt::Key_Home);
     QCOMPARE(viewed.view.horizontalScrollBar()->value(), 0);
+}
+
+void TestMenuTreeView::accessibleRowsFollowTheTree_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("rows");
+
+    // The view has the focus, so its first row becomes the current one; a command's node is
+    // the selected one.
+    for (const bool listening : {false, true}) {
+        const auto row = [listening](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QString::fromUtf8(name) + (listening ? u", listening"_qs : QString())))
+                   << listening;
+        };
+        row("collapsed at first") << QStringList{} << QStringList{u"Start [+] focused"_qs, u"Ende"_qs};
+        row("expand") << QStringList{u"expand .1"_qs}
+                      << QStringList{u"Start [-] focused"_qs, u"A [+]"_qs, u"B"_qs, u"Ende"_qs};
+        row("alles öffnen") << QStringList{u"alles öffnen .1"_qs}
+                            << QStringList{u"Start [-] selected focused"_qs, u"A [-]"_qs, u"A1"_qs, u"B"_qs, u"Ende"_qs};
+        row("collapse") << QStringList{u"alles öffnen .1"_qs, u"collapse .1"_qs}
+                        << QStringList{u"Start [+] selected focused"_qs, u"Ende"_qs};
+        row("einfügen into a leaf alles öffnen marked")
+            << QStringList{u"alles öffnen .1"_qs, u"einfügen .3"_qs}
+            << QStringList{u"Start [-]"_qs, u"A [-]"_qs, u"A1 [-] selected focused"_qs, u"leer"_qs, u"B"_qs, u"Ende"_qs};
+        row("löschen") << QStringList{u"alles öffnen .1"_qs, u"löschen .2"_qs}
+                       << QStringList{u"Start [-]"_qs, u"B selected focused"_qs, u"Ende"_qs};
+        row("löschen, undo") << QStringList{u"alles öffnen .1"_qs, u"löschen .2"_qs, u"undo"_qs}
+                             << QStringList{u"Start [-]"_qs, u"A [-] selected focused"_qs, u"A1"_qs, u"B"_qs, u"Ende"_qs};
+        row("ausrücken to the top level")
+            << QStringList{u"alles öffnen .1"_qs, u"ausrücken .2"_qs}
+            << QStringList{u"Start [-]"_qs, u"B selected focused"_qs, u"Ende"_qs, u"A [-]"_qs, u"A1"_qs};
+        row("laden") << QStringList{u"alles öffnen .1"_qs, u"laden"_qs} << QStringList{u"Geladen [+]"_qs, u"Zweiter"_qs};
+    }
+}
+
+// The accessible tree holds the rows shown, as the view draws them, whether or not a client
+// listens to the view's announcements.
+void TestMenuTreeView::accessibleRowsFollowTheTree()
+{
+    QFETCH(bool, listening);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, rows);
+    Viewed viewed(smallMenu);
+    TestFiles::writeBytes(viewed.directory.filePath(u"Menü.txt"_qs), "1-Geladen|\r\n1.1-Darunter|\r\n2-Zweiter|\r\n");
+    QVERIFY(viewed.show());
+    std::unique_ptr<Listening> listener;
+    if (listening)
+        listener = std::make_unique<Listening>(&viewed.view);
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(&viewed.view);
+    QVERIFY(tree);
+    QCOMPARE(tree->role(), QAccessible::Tree);
+    // Rows asked for before the steps must not outlive them.
+    QCOMPARE(accessiblePicture(tree).size(), 2);
+    for (const QString &step : steps) {
+        viewed.step(step);
+        if (QTest::currentTestFailed())
+            return;
+        if (step.size() % 2)
+            QCoreApplication::processEvents();
+    }
+
+    QCOMPARE(accessiblePicture(tree), rows);
+    QCOMPARE(tree->childCount(), viewed.view.shownRowCount());
+    QAccessibleTableInterface *table = tree->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), tree->childCount());
+    QCOMPARE(table->columnCount(), 1);
+    for (int i = 0; i < tree->childCount(); ++i) {
+        QAccessibleInterface *row = tree->child(i);
+        QCOMPARE(row->role(), QAccessible::TreeItem);
+        QCOMPARE(row->parent(), tree);
+        QCOMPARE(tree->indexOfChild(row), i);
+        QCOMPARE(table->cellAt(i, 0), row);
+        QCOMPARE(row->tableCellInterface()->rowIndex(), i);
+        QCOMPARE(row->tableCellInterface()->isSelected(), table->isRowSelected(i));
+    }
+    const QList<QAccessibleInterface *> selected = table->selectedCells();
+    const bool anySelected = viewed.state.selectedNode() != nullptr;
+    QCOMPARE(selected.size(), anySelected ? 1 : 0);
+    if (anySelected)
+        QCOMPARE(selected.front()->text(QAccessible::Name), viewed.state.selectedNode()->text());
+    QCOMPARE(tree->child(tree->childCount()), nullptr);
+    QCOMPARE(tree->child(-1), nullptr);
+}
+
+void TestMenuTreeView::accessibleRowsAreFoundWhereTheyAreDrawn()
+{
+    Viewed viewed(longMenu(40), {300, 200});
+    QVERIFY(viewed.show());
+    viewed.view.expand(viewed.index(u".3"_qs));
+    viewed.view.verticalScrollBar()->setValue(2);
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(&viewed.view);
+    const QPoint origin = viewed.view.viewport()->mapToGlobal(QPoint(0, 0));
+
+    for (int i = 0; i < tree->childCount(); ++i) {
+        QAccessibleInterface *row = tree->child(i);
+        const QModelIndex index = viewed.view.indexOfRow(i);
+        QCOMPARE(row->text(QAccessible::Name), viewed.state.tree().nodeAt(index)->text());
+        QCOMPARE(row->rect(), viewed.view.visualRect(index).translated(origin));
+        const bool onScreen = i >= 2 && (i - 2) * viewed.view.rowHeight() < viewed.view.viewport()->height();
+        QCOMPARE(bool(row->state().offscreen), !onScreen);
+        const int middle = row->rect().center().y();
+        if (onScreen && middle < origin.y() + viewed.view.viewport()->height())
+            QCOMPARE(tree->childAt(origin.x() + 5, middle), row);
+    }
+    // Row 2 shows "Unter 2", the child of .3.
+    QCOMPARE(tree->child(2)->text(QAccessible::Name), u"Unter 2"_qs);
+    QCOMPARE(tree->childAt(origin.x() - 5, origin.y() + 1), nullptr);
+    QCOMPARE(tree->childAt(origin.x() + 5, origin.y() - 1), nullptr);
+    QCOMPARE(tree->childAt(origin.x() + 5, origin.y() + viewed.view.viewport()->height()), nullptr);
+}
+
+// A client may hold on to a row while the tree changes under it: the row then stands for
+// nothing, and asking again gives the row as it is now.
+void TestMenuTreeView::accessibleRowsOfAnOldLayoutAreDropped()
+{
+    Viewed viewed(smallMenu);
+    QVERIFY(viewed.show());
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(&viewed.view);
+    const QAccessible::Id ende = QAccessible::uniqueId(tree->child(1));
+    QCOMPARE(tree->child(1)->text(QAccessible::Name), u"Ende"_qs);
+
+    viewed.view.expand(viewed.index(u".1"_qs));
+    QAccessibleInterface *held = QAccessible::accessibleInterface(ende);
+    QVERIFY(!held || !held->isValid());
+    QCOMPARE(tree->child(1)->text(QAccessible::Name), u"A"_qs);
+    QVERIFY(!QAccessible::accessibleInterface(ende));
+}
+
+void TestMenuTreeView::userActionsAreAnnounced_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QList<Announcement>>("announced");
+
+    // Start expanded: .1 Start, .2 A (collapsed), .4 B, .5 Ende in rows 0 to 3.
+    const auto key = [](Qt::Key key) { return QKeyCombination(key); };
+    const Announcement reset{QAccessible::TableModelChanged, -1};
+    QTest::newRow("Down") << u".2"_qs << key(Qt::Key_Down)
+                          << QList<Announcement>{{QAccessible::SelectionRemove, 1}, {QAccessible::Selection, 2}, {QAccessible::Focus, 2}};
+    QTest::newRow("End") << u".1"_qs << key(Qt::Key_End)
+                         << QList<Announcement>{{QAccessible::SelectionRemove, 0}, {QAccessible::Selection, 3}, {QAccessible::Focus, 3}};
+    QTest::newRow("Right expands") << u".2"_qs << key(Qt::Key_Right)
+                                   << QList<Announcement>{{QAccessible::StateChanged, 1}, reset};
+    QTest::newRow("Left collapses") << u".1"_qs << key(Qt::Key_Left)
+                                    << QList<Announcement>{{QAccessible::StateChanged, 0}, reset};
+    QTest::newRow("Left goes to the parent")
+        << u".4"_qs << key(Qt::Key_Left)
+        << QList<Announcement>{{QAccessible::SelectionRemove, 2}, {QAccessible::Selection, 0}, {QAccessible::Focus, 0}};
+    QTest::newRow("* tells of the new rows once") << u".1"_qs << QKeyCombination(Qt::ShiftModifier, Qt::Key_Asterisk)
+                                                  << QList<Announcement>{reset};
+}
+
+// A screen reader follows the current node as keys move it, and hears of a node opened or
+// closed and of rows that changed.
+void TestMenuTreeView::userActionsAreAnnounced()
+{
+    QFETCH(QString, from);
+    QFETCH(QKeyCombination, key);
+    QFETCH(QList<Announcement>, announced);
+    Viewed viewed(smallMenu);
+    viewed.view.setSelectionMode(QAbstractItemView::SingleSelection);
+    QVERIFY(viewed.show());
+    viewed.view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&viewed.view));
+    viewed.view.setFocus();
+    viewed.view.expand(viewed.index(u".1"_qs));
+    viewed.state.setSelectedNode(viewed.node(from));
+    QCoreApplication::processEvents();
+    Listening listening(&viewed.view);
+    QVERIFY(menuTreeAnnounces());
+
+    viewed.key(key.key(), key.keyboardModifiers());
+    QCoreApplication::processEvents();
+    QCOMPARE(announcements, announced);
+    if (announced.contains({QAccessible::Focus, announced.back().row})) {
+        QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(&viewed.view);
+        QAccessibleInterface *focused = tree->focusChild();
+        QVERIFY(focused);
+        QCOMPARE(tree->indexOfChild(focused), announced.back().row);
+        QVERIFY(focused->state().focused);
+        QCOMPARE(focused->text(QAccessible::Name), viewed.state.selectedNode()->text());
+    }
+}
+
+// Without a client, the view builds no announcement at all: Qt's update handler hears none
+// of the view's own.
+void TestMenuTreeView::nothingIsAnnouncedWhileAccessibilityIsOff()
+{
+    Viewed viewed(smallMenu);
+    QVERIFY(viewed.show());
+    viewed.view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&viewed.view));
+    viewed.view.setFocus();
+    viewed.state.setSelectedNode(viewed.node(u".1"_qs));
+    QVERIFY(!menuTreeAnnounces());
+    announcements.clear();
+    announcingView = &viewed.view;
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(recordAnnouncement);
+    viewed.key(Qt::Key_Right);
+    viewed.key(Qt::Key_Down);
+    QCOMPARE(viewed.currentKey(), u".2"_qs);
+    viewed.step(u"alles öffnen .1"_qs);
+    QCoreApplication::processEvents();
+    QAccessible::installUpdateHandler(previous);
+    announcingView = nullptr;
+    QCOMPARE(announcements, QList<Announcement>{});
 }
 
 QTEST_MAIN(TestMenuTreeView)
