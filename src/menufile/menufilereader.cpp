@@ -160,16 +160,28 @@ Outcome encodingOf(const QByteArray &bytes, QByteArrayView &body, PieceDecoder &
     return Outcome::success();
 }
 
+// The separators stand a few bytes into a line: a plain loop finds them sooner than a call of
+// the general search.
+qsizetype firstIndexOf(QByteArrayView bytes, char separator)
+{
+    const char *const data = bytes.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (data[i] == separator)
+            return i;
+    }
+    return -1;
+}
+
 Outcome splitLine(QByteArrayView line, qsizetype lineNumber, MenuLine &parts)
 {
     if (line.isEmpty())
         return refusedLine(lineNumber, QStringLiteral("Die Zeile ist leer."));
-    const qsizetype dash = line.indexOf('-');
+    const qsizetype dash = firstIndexOf(line, '-');
     if (dash < 0)
         return refusedLine(lineNumber, QStringLiteral("Das „-“ hinter der Gliederungsnummer fehlt."));
     parts.outlineNumber = line.first(dash);
     const QByteArrayView rest = line.sliced(dash + 1);
-    const qsizetype bar = rest.indexOf('|');
+    const qsizetype bar = firstIndexOf(rest, '|');
     parts.nodeText = bar < 0 ? rest : rest.first(bar);
     parts.functionText = bar < 0 ? QByteArrayView() : rest.sliced(bar + 1);
     return Outcome::success();
@@ -205,6 +217,13 @@ QString tagWithFunction(QByteArrayView functionText, PieceDecoder decode)
     return tag;
 }
 
+// Keys of nearby lines mostly differ in length; that is looked at before the characters.
+bool isSameKey(QStringView key, QStringView other)
+{
+    return key.size() == other.size()
+           && std::equal(key.utf16(), key.utf16() + key.size(), other.utf16());
+}
+
 // The parent of a line is nearly always the node of the line before or one of its nearest
 // ancestors; looking there first spares almost every line a lookup in the key index.
 MenuNode *findParent(const MenuTree &tree, MenuNode *previous, QStringView parentKey)
@@ -212,7 +231,7 @@ MenuNode *findParent(const MenuTree &tree, MenuNode *previous, QStringView paren
     constexpr int nearbyLevels = 8;
     MenuNode *candidate = previous;
     for (int level = 0; candidate && level < nearbyLevels; ++level, candidate = candidate->parent()) {
-        if (candidate->keyView() == parentKey)
+        if (isSameKey(candidate->keyView(), parentKey))
             return candidate;
     }
     return tree.find(parentKey);
@@ -228,7 +247,10 @@ bool isPlainNumber(QStringView number)
 
 bool isGreater(QStringView number, QStringView than)
 {
-    return number.size() != than.size() ? number.size() > than.size() : number.compare(than) > 0;
+    if (number.size() != than.size())
+        return number.size() > than.size();
+    return std::lexicographical_compare(than.utf16(), than.utf16() + than.size(), number.utf16(),
+                                        number.utf16() + number.size());
 }
 
 // A file as the editor writes it numbers the children of each node 1, 2, 3, ... in the order

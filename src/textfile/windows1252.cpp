@@ -1,5 +1,7 @@
 #include "windows1252.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -119,24 +121,22 @@ void decodeTo(QChar *out, QByteArrayView bytes)
     const char *in = bytes.data();
     const qsizetype size = bytes.size();
     qsizetype i = 0;
-    // Eight ASCII bytes at a time, which are their own characters.
-    const auto isAscii = [in](qsizetype at) {
-        std::uint64_t word;
-        std::memcpy(&word, in + at, sizeof word);
-        return (word & 0x8080808080808080ULL) == 0;
-    };
-    const auto widen = [in, out](qsizetype at) {
-        for (qsizetype k = at; k < at + 8; ++k)
+    // Four ASCII bytes at a time, which are their own characters, each spread to the lower
+    // half of a 16-bit lane.
+    for (; i + 4 <= size; i += 4) {
+        std::uint32_t four;
+        std::memcpy(&four, in + i, sizeof four);
+        if ((four & 0x80808080U) != 0)
+            break;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        std::uint64_t lanes = four;
+        lanes = (lanes | (lanes << 16)) & 0x0000FFFF0000FFFFULL;
+        lanes = (lanes | (lanes << 8)) & 0x00FF00FF00FF00FFULL;
+        std::memcpy(static_cast<void *>(out + i), &lanes, sizeof lanes);
+#else
+        for (qsizetype k = i; k < i + 4; ++k)
             out[k] = QChar(char16_t(static_cast<unsigned char>(in[k])));
-    };
-    for (; i + 8 <= size && isAscii(i); i += 8)
-        widen(i);
-    if (i == size)
-        return;
-    // The last eight bytes, overlapping those just done, spare most pieces the loop below.
-    if (size >= 8 && i + 8 > size && isAscii(size - 8)) {
-        widen(size - 8);
-        return;
+#endif
     }
     for (; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(in[i]);
