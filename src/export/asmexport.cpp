@@ -105,7 +105,8 @@ unsigned writeChecked(char *out, QStringView text)
             met |= asciiKinds[c];
             continue;
         }
-        const int byte = Windows1252::byteOf(c);
+        // Latin-1 letters such as the umlauts are their own bytes, without a look at the table.
+        const int byte = c >= 0xA0 && c <= 0xFF ? int(c) : Windows1252::byteOf(c);
         if (byte < 0)
             return met | Refused;
         out[i] = char(byte);
