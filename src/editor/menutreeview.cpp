@@ -394,6 +394,14 @@ void MenuTreeView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
     if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))
         return;
     viewport()->update();
+    // A renamed node (F2, or its undo) is told of; nothing else changes a text one at a time.
+    if (topLeft == bottomRight && menuTreeAnnounces()) {
+        if (const int row = rowOfIndex(topLeft); row >= 0) {
+            QAccessibleEvent event(this, QAccessible::NameChanged);
+            event.setChild(row);
+            announceMenuTreeChange(event);
+        }
+    }
 }
 
 void MenuTreeView::rowsInserted(const QModelIndex &parent, int start, int end)

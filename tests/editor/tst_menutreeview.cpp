@@ -183,6 +183,7 @@ void recordAnnouncement(QAccessibleEvent *event)
     case QAccessible::SelectionAdd:
     case QAccessible::SelectionRemove:
     case QAccessible::StateChanged:
+    case QAccessible::NameChanged:
         announcements.append({event->type(), event->child()});
         break;
     case QAccessible::TableModelChanged:
@@ -242,6 +243,7 @@ private slots:
     void accessibleRowsOfAnOldLayoutAreDropped();
     void userActionsAreAnnounced_data();
     void userActionsAreAnnounced();
+    void renamingIsAnnounced();
     void nothingIsAnnouncedWhileAccessibilityIsOff();
 };
 
@@ -781,6 +783,27 @@ void TestMenuTreeView::userActionsAreAnnounced()
         QVERIFY(focused->state().focused);
         QCOMPARE(focused->text(QAccessible::Name), viewed.state.selectedNode()->text());
     }
+}
+
+// A screen reader that keeps the rows' names hears of a node renamed in place and of the
+// undo of the rename.
+void TestMenuTreeView::renamingIsAnnounced()
+{
+    Viewed viewed(smallMenu);
+    QVERIFY(viewed.show());
+    viewed.view.expand(viewed.index(u".1"_qs));
+    QCoreApplication::processEvents();
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(&viewed.view);
+    QCOMPARE(tree->child(2)->text(QAccessible::Name), u"B"_qs);
+    Listening listening(&viewed.view);
+
+    QVERIFY(viewed.history.rename(viewed.node(u".4"_qs), u"Beta"_qs));
+    QCOMPARE(announcements, (QList<Announcement>{{QAccessible::NameChanged, 2}}));
+    QCOMPARE(tree->child(2)->text(QAccessible::Name), u"Beta"_qs);
+    // The undo selects the node again, which is told of too.
+    viewed.history.undo();
+    QCOMPARE(announcements.count({QAccessible::NameChanged, 2}), 2);
+    QCOMPARE(tree->child(2)->text(QAccessible::Name), u"B"_qs);
 }
 
 // Without a client, the view builds no announcement at all: Qt's update handler hears none
