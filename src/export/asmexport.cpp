@@ -255,7 +255,7 @@ void appendTable(TableBytes &bytes, QByteArrayView prefix, QByteArrayView table,
 }
 
 // The file's bytes, made of the tables' own: MenueText already holds room for the lines
-// before it. Each table is let go once it is in the bytes.
+// before it. Each table is let go once it is in the bytes, MenueCmd block by block.
 QByteArray fileBytes(AsmTables &tables)
 {
     const QByteArray db = QByteArrayLiteral("DB");
@@ -269,8 +269,10 @@ QByteArray fileBytes(AsmTables &tables)
     appendTable(bytes, labelPrefix("MenueCmdPos", db), tables.strMenueCmdPos.view(), 2);
     tables.strMenueCmdPos = TableBytes();
     appendLine(bytes, u"; Kommandos: <= Menüanzahl => anzuzeigendes Menü; > Menüanzahl => Adresse einer Routine");
-    appendTable(bytes, labelPrefix("MenueCmd", dw), tables.strMenueCmd.view(), 3);
-    tables.strMenueCmd = TableBytes();
+    bytes.append(labelPrefix("MenueCmd", dw));
+    tables.strMenueCmd.chop(3);
+    tables.strMenueCmd.moveInto(bytes);
+    bytes.append("\r\n");
 
     TableBytes head;
     appendLine(head, u"; Offset an dem der Text des Menüs beginnt (Textlänge des vorherigen Menüs)");
@@ -301,7 +303,7 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
                       qsizetype &length)
 {
     TableBytes &textLine = tables.strMenueText;
-    TableBytes &commands = tables.strMenueCmd;
+    BlockedTableBytes &commands = tables.strMenueCmd;
     for (MenuNode *node = first; node;) {
         MenuNode *const next = node->next();
         const QStringView display = displayText(node->text());
@@ -397,7 +399,6 @@ Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes)
         const qsizetype nodes = tree.nodeCount();
         tables.strMenueText.reserve(roomBeforeText + nodes * (expectedTextBytes + expectedCommandBytes));
         tables.strMenueText.extend(roomBeforeText);
-        tables.strMenueCmd.reserve(nodes * expectedCommandBytes);
         MenuNumbering numbering;
         if (Outcome emitted = EmitMenuLevel(tree, tree.first(), tables, numbering); !emitted)
             return emitted;

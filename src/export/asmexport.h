@@ -20,7 +20,7 @@ struct AsmTables
 {
     TableBytes strMenueEntrys;
     TableBytes strMenueText;
-    TableBytes strMenueCmd;
+    BlockedTableBytes strMenueCmd;
     TableBytes strMenueCmdPos;
 };
 
