@@ -75,7 +75,7 @@ public:
         if (piece.size() > maxSharedSize)
             return m_decode(QChar(), piece);
         Entry &entry = m_entries[hashOf(piece) & (m_entries.size() - 1)];
-        if (entry.size != piece.size() || std::memcmp(entry.bytes, piece.data(), size_t(piece.size())) != 0) {
+        if (entry.size != piece.size() || !std::equal(piece.begin(), piece.end(), entry.bytes, sameByte)) {
             entry.text = m_decode(QChar(), piece);
             entry.size = piece.size();
             std::memcpy(entry.bytes, piece.data(), size_t(piece.size()));
@@ -93,6 +93,9 @@ private:
         char bytes[maxSharedSize];
         QString text;
     };
+
+    // A predicate keeps std::equal from handing the short comparison to memcmp.
+    static bool sameByte(char a, char b) { return a == b; }
 
     static size_t hashOf(QByteArrayView piece)
     {
@@ -220,8 +223,14 @@ QString tagWithFunction(QByteArrayView functionText, PieceDecoder decode)
 // Keys of nearby lines mostly differ in length; that is looked at before the characters.
 bool isSameKey(QStringView key, QStringView other)
 {
-    return key.size() == other.size()
-           && std::equal(key.utf16(), key.utf16() + key.size(), other.utf16());
+    if (key.size() != other.size())
+        return false;
+    // Short runs: a loop is sooner done than a call of memcmp.
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (key[i] != other[i])
+            return false;
+    }
+    return true;
 }
 
 // The parent of a line is nearly always the node of the line before or one of its nearest
@@ -291,7 +300,9 @@ Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, Share
 {
     // The key is copied into its node; its string serves every line.
     if (decode == decodedWindows1252) {
-        key.resize(line.outlineNumber.size() + 1);
+        // Keys of siblings are mostly of one length.
+        if (key.size() != line.outlineNumber.size() + 1)
+            key.resize(line.outlineNumber.size() + 1);
         key[0] = u'.';
         Windows1252::decodeTo(key.data() + 1, line.outlineNumber);
     } else {
