@@ -25,22 +25,34 @@ copy_editor "${MENUEDITOR:-build/release/src/editor/menueditor}"
 build/release/bench/menueditor_makemenu "$shape" "$nodes" "$program_dir/Menü.txt"
 start_editor
 
+# The measurement's own steps are kept short, so that its floor stays small against what
+# it measures: xdotool's click sleeps 100 ms after the click unless told not to, and the
+# popup is looked for every 10 ms.
 # A right click opens the popup once the window handles events again; Qt on X may drop a
 # press that waited behind a busy window, so the click is repeated until the popup shows.
 open_popup() {
-    local tries=600
+    local tries=3000
     popup_before=$(visible_windows)
     until [ "$(visible_windows)" -gt "$popup_before" ]; do
         tries=$((tries - 1))
         [ "$tries" -gt 0 ] || fail "the window did not answer"
-        xdotool mousemove --window "$editor_window" 50 34 mousemove --window "$editor_window" 30 14 click 3
-        sleep 0.05
+        xdotool mousemove --window "$editor_window" 50 34 mousemove --window "$editor_window" 30 14 click --delay 0 3
+        sleep 0.01
+    done
+}
+
+popup_closed() {
+    local tries=3000
+    until [ "$(visible_windows)" -le "$popup_before" ]; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.01
     done
 }
 
 close_popup_with() {
-    xdotool key --delay 20 "$@"
-    wait_for test "$(visible_windows)" -le "$popup_before" || fail "the popup menu did not close"
+    xdotool key --delay 0 "$@"
+    popup_closed || fail "the popup menu did not close"
 }
 
 answer() {
@@ -79,6 +91,8 @@ measure() {
 
 echo "$shape, $nodes nodes; each until the window answers a right click again"
 measure "nothing (the floor)" answer
+# A popup item that does nothing on a window holding no menu: the floor of a popup command.
+measure "nothing, as a popup item" item_then_answer "alles schliessen"
 measure "laden" item_then_answer laden
 measure "alles öffnen" item_then_answer "alles öffnen"
 measure "End" key_then_answer End
