@@ -13,6 +13,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -20,52 +21,123 @@
 
 namespace {
 
-// The running outline number of the walk, kept as the bytes it is written as: it starts at
-// "0"; a node one level deeper than the one before appends ".1", a node on the same level
-// raises the last number, and a node further up first cuts the deeper numbers off. Its
-// numbers are plain digits, so the raise is done on the digits where they stand.
+// Bytes copied in groups of this many: the outline number and the room for a line keep this
+// much to spare, so a short number is copied with one fixed-size move instead of a call.
+constexpr qsizetype copyGroup = 16;
+
+// The running outline number of the walk, kept as the bytes it is written as: "1" for the first
+// node; the first child of a node appends ".1", the next sibling raises the last number, and
+// leaving a node's children cuts their number off. Its numbers are plain digits, so the raise
+// is done on the digits where they stand.
 class OutlineNumber
 {
 public:
-    void moveTo(int level)
+    OutlineNumber()
     {
-        if (level > depth()) {
-            while (depth() < level) {
-                m_dots.push_back(m_bytes.size());
-                m_bytes.append(".1");
-            }
-            return;
-        }
-        while (depth() > level) {
-            m_bytes.truncate(m_dots.back());
-            m_dots.pop_back();
-        }
-        raiseLastNumber();
+        m_digits.resize(size_t(m_size + copyGroup));
+        m_digits[0] = '1';
     }
 
-    QByteArrayView bytes() const { return m_bytes; }
-    QString text() const { return QString::fromLatin1(m_bytes); }
-
-private:
-    int depth() const { return int(m_dots.size()); }
-
+    void enterChildren()
+    {
+        m_dots.push_back(m_size);
+        m_size += 2;
+        if (qsizetype(m_digits.size()) < m_size + copyGroup)
+            m_digits.resize(size_t(2 * (m_size + copyGroup)));
+        m_digits[size_t(m_size - 2)] = '.';
+        m_digits[size_t(m_size - 1)] = '1';
+    }
+    void leaveChildren()
+    {
+        m_size = m_dots.back();
+        m_dots.pop_back();
+    }
     void raiseLastNumber()
     {
         const qsizetype start = m_dots.empty() ? 0 : m_dots.back() + 1;
-        char *digits = m_bytes.data();
-        for (qsizetype i = m_bytes.size() - 1; i >= start; --i) {
+        char *const digits = m_digits.data();
+        for (qsizetype i = m_size - 1; i >= start; --i) {
             if (digits[i] != '9') {
                 ++digits[i];
                 return;
             }
             digits[i] = '0';
         }
-        m_bytes.insert(start, '1');
+        // All nines, now zeros: one digit more in front of them.
+        if (qsizetype(m_digits.size()) < m_size + 1 + copyGroup)
+            m_digits.resize(size_t(2 * (m_size + 1 + copyGroup)));
+        std::memmove(m_digits.data() + start + 1, m_digits.data() + start, size_t(m_size - start));
+        m_digits[size_t(start)] = '1';
+        ++m_size;
     }
 
-    QByteArray m_bytes = QByteArrayLiteral("0");
+    qsizetype size() const { return m_size; }
+    // Copies the number to out, which has copyGroup bytes to spare behind it.
+    void copyTo(char *out) const
+    {
+        const char *in = m_digits.data();
+        for (qsizetype i = 0; i < m_size; i += copyGroup)
+            std::memcpy(out + i, in + i, size_t(copyGroup));
+    }
+    QString text() const { return QString::fromLatin1(m_digits.data(), m_size); }
+
+private:
+    // The digits and dots, then at least copyGroup bytes that copyTo may read.
+    std::vector<char> m_digits;
+    qsizetype m_size = 1;
     // Where the "." in front of each deeper level's number stands.
     std::vector<qsizetype> m_dots;
+};
+
+// The nodes in pre-order with their outline numbers. The walk keeps its own place in each
+// level list, so stepping on costs no search through a parent, and the outline number
+// follows each step.
+class NumberedWalk
+{
+public:
+    explicit NumberedWalk(const MenuTree &tree) : m_tree(tree), m_node(tree.first())
+    {
+        m_places.push_back({nullptr, 0, tree.topLevelCount()});
+    }
+
+    const MenuNode *node() const { return m_node; }
+    const OutlineNumber &outlineNumber() const { return m_outlineNumber; }
+
+    Q_ALWAYS_INLINE void advance()
+    {
+        if (const int children = m_node->childCount(); children > 0) {
+            m_places.push_back({m_node, 0, children});
+            m_outlineNumber.enterChildren();
+            m_node = m_node->childAt(0);
+            return;
+        }
+        while (!m_places.empty()) {
+            Place &place = m_places.back();
+            if (++place.row < place.count) {
+                m_outlineNumber.raiseLastNumber();
+                m_node = place.parent ? place.parent->childAt(place.row) : m_tree.topLevelAt(place.row);
+                return;
+            }
+            m_places.pop_back();
+            if (!m_places.empty())
+                m_outlineNumber.leaveChildren();
+        }
+        m_node = nullptr;
+    }
+
+private:
+    // A level list being walked: its parent (nullptr for the top level), the row reached.
+    struct Place
+    {
+        const MenuNode *parent;
+        int row;
+        int count;
+    };
+
+    const MenuTree &m_tree;
+    const MenuNode *m_node;
+    OutlineNumber m_outlineNumber;
+    std::vector<Place> m_places;
 };
 
 QString describedCharacter(QStringView text, qsizetype position)
@@ -100,39 +172,74 @@ namespace PrintableAscii {
 constexpr std::uint64_t lanes = 0x0001000100010001ULL;
 constexpr std::uint64_t beyondAscii = 0xFF80FF80FF80FF80ULL;
 
-// Whether four characters are all printable ASCII: none below 20h, none from 80h up.
-inline bool isPrintable(const char16_t *in)
+inline std::uint64_t fourAt(const char16_t *in)
 {
     std::uint64_t word;
     std::memcpy(&word, in, sizeof word);
-    return (word & beyondAscii) == 0 && ((word - 0x20 * lanes) & ~word & (lanes << 15)) == 0;
+    return word;
 }
 
-inline void copyFour(const char16_t *in, char *out)
+// The high bit of each lane of four characters that is not printable ASCII: below 20h, or
+// from 80h up.
+inline std::uint64_t unprintableIn(std::uint64_t word)
 {
-    out[0] = char(in[0]);
-    out[1] = char(in[1]);
-    out[2] = char(in[2]);
-    out[3] = char(in[3]);
+    return (word & beyondAscii) | ((word - 0x20 * lanes) & ~word & (lanes << 15));
+}
+
+// The low bytes of four characters, in their order, for characters all below 100h.
+inline std::uint32_t bytesOf(std::uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        word = (word | (word >> 8)) & 0x0000FFFF0000FFFFULL;
+        return std::uint32_t(word | (word >> 16));
+    } else {
+        return std::uint32_t((word >> 48) << 24 | ((word >> 32) & 0xFF) << 16 | ((word >> 16) & 0xFF) << 8 | (word & 0xFF));
+    }
+}
+
+inline void storeFour(std::uint64_t word, char *out)
+{
+    const std::uint32_t bytes = bytesOf(word);
+    std::memcpy(out, &bytes, sizeof bytes);
 }
 
 } // namespace PrintableAscii
 
 // Writes text to out as it stands in the file, one byte a character; false for a text that
-// the file cannot hold: a line break, or a character without a Windows-1252 byte.
-bool encodeStorable(QStringView text, char *out)
+// the file cannot hold: a line break, or a character without a Windows-1252 byte. Printable
+// ASCII goes eight characters at a time with one check; the last four, overlapping those
+// already written, spare most texts the loop a character at a time.
+Q_ALWAYS_INLINE bool encodeStorable(QStringView text, char *out)
 {
+    using namespace PrintableAscii;
     const char16_t *const in = text.utf16();
     const qsizetype size = text.size();
     qsizetype i = 0;
-    for (; i + 4 <= size && PrintableAscii::isPrintable(in + i); i += 4)
-        PrintableAscii::copyFour(in + i, out + i);
-    if (i == size)
-        return true;
-    // The last four characters, overlapping those just copied, spare most texts the loop below.
-    if (size >= 4 && i + 4 > size && PrintableAscii::isPrintable(in + size - 4)) {
-        PrintableAscii::copyFour(in + size - 4, out + size - 4);
-        return true;
+    for (; i + 8 <= size; i += 8) {
+        const std::uint64_t low = fourAt(in + i);
+        const std::uint64_t high = fourAt(in + i + 4);
+        if (unprintableIn(low) | unprintableIn(high))
+            break;
+        storeFour(low, out + i);
+        storeFour(high, out + i + 4);
+    }
+    if (i + 8 > size && size >= 4) {
+        if (i + 4 <= size) {
+            const std::uint64_t four = fourAt(in + i);
+            if (unprintableIn(four) == 0) {
+                storeFour(four, out + i);
+                i += 4;
+            }
+        }
+        if (i == size)
+            return true;
+        if (i + 4 > size) {
+            const std::uint64_t last = fourAt(in + size - 4);
+            if (unprintableIn(last) == 0) {
+                storeFour(last, out + size - 4);
+                return true;
+            }
+        }
     }
     for (; i < size; ++i) {
         const char16_t c = in[i];
@@ -154,14 +261,20 @@ bool encodeStorable(QStringView text, char *out)
 class FileBytes
 {
 public:
-    explicit FileBytes(qsizetype expectedSize) { m_bytes.resize(expectedSize); }
+    explicit FileBytes(qsizetype expectedSize)
+    {
+        m_bytes.resize(expectedSize);
+        m_data = m_bytes.data();
+    }
 
-    // Room for count more bytes, to be taken with advance.
+    // Room for count more bytes, to be taken with advance, and copyGroup bytes to spare.
     char *room(qsizetype count)
     {
-        if (m_size + count > m_bytes.size())
-            m_bytes.resize(std::max(m_size + count, 2 * m_bytes.size()));
-        return m_bytes.data() + m_size;
+        if (m_size + count + copyGroup > m_bytes.size()) {
+            m_bytes.resize(std::max(m_size + count + copyGroup, 2 * m_bytes.size()));
+            m_data = m_bytes.data();
+        }
+        return m_data + m_size;
     }
     void advance(qsizetype count) { m_size += count; }
 
@@ -173,21 +286,35 @@ public:
 
 private:
     QByteArray m_bytes;
+    // m_bytes' data, which only a resize moves.
+    char *m_data = nullptr;
     qsizetype m_size = 0;
 };
+
+// The function text in a tag: what follows its first "|". The tag's menu number is short, so
+// the "|" is found within the first few characters.
+QStringView functionTextIn(QStringView tag)
+{
+    const char16_t *const characters = tag.utf16();
+    for (qsizetype i = 0; i < tag.size(); ++i) {
+        if (characters[i] == u'|')
+            return tag.sliced(i + 1);
+    }
+    return QStringView();
+}
 
 // One line, encoded straight into the file's bytes. A text that cannot stand in the file is
 // looked at again, character by character, only to name the reason.
 Outcome appendLine(FileBytes &bytes, const MenuNode *node, const OutlineNumber &outlineNumber)
 {
     const QStringView text = node->text();
-    const QStringView functionText = functionTextOf(node);
-    const QByteArrayView number = outlineNumber.bytes();
-    const qsizetype length = number.size() + text.size() + functionText.size() + 4;
+    const QStringView functionText = functionTextIn(node->tag());
+    const qsizetype numberSize = outlineNumber.size();
+    const qsizetype length = numberSize + text.size() + functionText.size() + 4;
     char *const lineStart = bytes.room(length);
     char *out = lineStart;
-    std::memcpy(out, number.data(), size_t(number.size()));
-    out += number.size();
+    outlineNumber.copyTo(out);
+    out += numberSize;
     *out++ = '-';
     if (encodeStorable(text, out)) {
         out += text.size();
@@ -206,31 +333,14 @@ Outcome appendLine(FileBytes &bytes, const MenuNode *node, const OutlineNumber &
     return refusedEntry(node, outlineNumber.text(), reason);
 }
 
-// The next node in pre-order and its level, or nullptr after the last node. Tracking the
-// level here keeps the walk linear even for a deep menu.
-const MenuNode *nextInWalk(const MenuNode *node, int &level)
-{
-    if (const MenuNode *child = node->child()) {
-        ++level;
-        return child;
-    }
-    while (node && !node->next()) {
-        node = node->parent();
-        --level;
-    }
-    return node ? node->next() : nullptr;
-}
-
 // The reader takes a file whose bytes are valid UTF-8 with a multi-byte sequence for one that
 // a text editor saved as UTF-8. A text such as "MenÃ¼" has exactly such Windows-1252 bytes
 // and would come back as "Menü"; the entry is named by the first character beyond ASCII in
 // the file, which stands in it.
 Outcome refusedAsLookingLikeUtf8(const MenuTree &tree)
 {
-    OutlineNumber outlineNumber;
-    int level = 0;
-    for (const MenuNode *node = tree.first(); node; node = nextInWalk(node, level)) {
-        outlineNumber.moveTo(level);
+    for (NumberedWalk walk(tree); walk.node(); walk.advance()) {
+        const MenuNode *const node = walk.node();
         for (const auto &[field, what] : {std::pair{QStringView(node->text()), QStringLiteral("Der Text")},
                                           std::pair{functionTextOf(node), QStringLiteral("Die Funktion")}}) {
             const QByteArray bytes = Windows1252::encode(field);
@@ -241,7 +351,7 @@ Outcome refusedAsLookingLikeUtf8(const MenuTree &tree)
             while (end < bytes.size() && (bytes[end] & 0xC0) == 0x80)
                 ++end;
             const QString asUtf8 = QString::fromUtf8(bytes.sliced(high, end - high));
-            return refusedEntry(node, outlineNumber.text(),
+            return refusedEntry(node, walk.outlineNumber().text(),
                                 QStringLiteral("%1 enthält „%2“; in der Menüdatei sähe das aus wie UTF-8 und käme "
                                                "beim Laden als „%3“ zurück.")
                                     .arg(what, field.sliced(high, end - high).toString(), asUtf8));
@@ -258,11 +368,8 @@ Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
     return refusedWhenOutOfMemory([&] {
         constexpr qsizetype expectedLineLength = 32;
         FileBytes fileBytes(tree.nodeCount() * expectedLineLength);
-        OutlineNumber outlineNumber;
-        int level = 0;
-        for (const MenuNode *node = tree.first(); node; node = nextInWalk(node, level)) {
-            outlineNumber.moveTo(level);
-            if (Outcome appended = appendLine(fileBytes, node, outlineNumber); !appended)
+        for (NumberedWalk walk(tree); walk.node(); walk.advance()) {
+            if (Outcome appended = appendLine(fileBytes, walk.node(), walk.outlineNumber()); !appended)
                 return appended;
         }
         QByteArray lines = fileBytes.take();

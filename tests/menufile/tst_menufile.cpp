@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <vector>
+
 using namespace MenuFileTesting;
 
 class TestMenuFile : public QObject
@@ -33,6 +35,8 @@ private slots:
     void textsComeBackWhereverTheirBytesStand_data();
     void textsComeBackWhereverTheirBytesStand();
     void repeatedTextsStayApart();
+    void outlineNumbersCarryOverNines_data();
+    void outlineNumbersCarryOverNines();
 };
 
 void TestMenuFile::saveRefusesAnUnstorableEntry_data()
@@ -352,6 +356,81 @@ void TestMenuFile::repeatedTextsStayApart()
     QByteArray written;
     QVERIFY(encodeMenuFile(tree, written));
     QCOMPARE(written, QByteArray("1-Ein|\r\n1.1-Aus|Ein\r\n1.2-Ein|\r\n2-Ein|Aus\r\n"));
+}
+
+void TestMenuFile::outlineNumbersCarryOverNines_data()
+{
+    QTest::addColumn<QList<int>>("levels");
+    QTest::addColumn<QStringList>("numbers");
+
+    QList<int> levels{0};
+    QStringList numbers{u"1"_qs};
+    for (int i = 1; i <= 10; ++i) {
+        levels << 1;
+        numbers << u"1."_qs + QString::number(i);
+    }
+    levels << 2 << 2 << 0;
+    numbers << u"1.10.1"_qs << u"1.10.2"_qs << u"2"_qs;
+    QTest::newRow("a child of the tenth sibling") << levels << numbers;
+
+    levels.clear();
+    numbers.clear();
+    for (int i = 1; i <= 100; ++i) {
+        levels << 0;
+        numbers << QString::number(i);
+    }
+    levels << 1 << 1 << 0;
+    numbers << u"100.1"_qs << u"100.2"_qs << u"101"_qs;
+    QTest::newRow("a hundred top-level nodes") << levels << numbers;
+
+    levels = {0, 1};
+    numbers = {u"1"_qs, u"1.1"_qs};
+    for (int i = 1; i <= 10; ++i) {
+        levels << 2;
+        numbers << u"1.1."_qs + QString::number(i);
+    }
+    levels << 3 << 1 << 0;
+    numbers << u"1.1.10.1"_qs << u"1.2"_qs << u"2"_qs;
+    QTest::newRow("a carry deep down, then back up") << levels << numbers;
+
+    levels.clear();
+    numbers.clear();
+    QString number = u"1"_qs;
+    for (int level = 0; level <= 30; ++level) {
+        levels << level;
+        numbers << number;
+        number += u".1"_qs;
+    }
+    const QString secondAtLevel29 = numbers[29].chopped(1) + u'2';
+    levels << 29 << 0;
+    numbers << secondAtLevel29 << u"2"_qs;
+    QTest::newRow("a chain of 31 levels") << levels << numbers;
+}
+
+// The outline number is raised on its digits where they stand; a raise past the nines makes it
+// a digit longer, and the numbers of the levels below and above must still come out right.
+void TestMenuFile::outlineNumbersCarryOverNines()
+{
+    QFETCH(QList<int>, levels);
+    QFETCH(QStringList, numbers);
+
+    MenuTree tree;
+    std::vector<MenuNode *> lastAtLevel;
+    for (int i = 0; i < levels.size(); ++i) {
+        const int level = levels[i];
+        const QString key = u"k"_qs + QString::number(i);
+        MenuNode *node = level == 0 ? tree.addTopLevel(key, u"Pkt"_qs)
+                                    : tree.addChildTo(lastAtLevel[size_t(level - 1)], key, u"Pkt"_qs);
+        QVERIFY(node);
+        lastAtLevel.resize(size_t(level) + 1);
+        lastAtLevel[size_t(level)] = node;
+    }
+    QByteArray written;
+    QVERIFY(encodeMenuFile(tree, written));
+    QStringList writtenNumbers;
+    for (const QByteArray &line : written.chopped(2).split('\n'))
+        writtenNumbers << QString::fromLatin1(line.first(line.indexOf('-')));
+    QCOMPARE(writtenNumbers, numbers);
 }
 
 QTEST_GUILESS_MAIN(TestMenuFile)
