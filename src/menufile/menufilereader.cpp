@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <QDir>
@@ -212,11 +213,17 @@ QString tagWithFunction(QByteArrayView functionText, PieceDecoder decode)
     }
     if (decode != decodedWindows1252)
         return decode(u'|', functionText);
-    // With room for the menu number 0 that the export writes in front of a command's tag.
-    QString tag(functionText.size() + 2, Qt::Uninitialized);
-    tag.resize(functionText.size() + 1);
-    tag[0] = u'|';
-    Windows1252::decodeTo(tag.data() + 1, functionText);
+    // With room for the menu number 0 that the export writes in front of a command's tag, made
+    // at that capacity and its final size at once (a resize afterwards costs as much again as
+    // the decoding).
+    const qsizetype size = functionText.size() + 1;
+    auto [header, characters] = QTypedArrayData<char16_t>::allocate(size + 1);
+    if (!header)
+        throw std::bad_alloc();
+    QString tag(QString::DataPointer(header, characters, size));
+    characters[0] = u'|';
+    Windows1252::decodeTo(reinterpret_cast<QChar *>(characters) + 1, functionText);
+    characters[size] = u'\0';
     return tag;
 }
 
@@ -225,9 +232,20 @@ bool isSameKey(QStringView key, QStringView other)
 {
     if (key.size() != other.size())
         return false;
-    // Short runs: a loop is sooner done than a call of memcmp.
-    for (qsizetype i = 0; i < key.size(); ++i) {
-        if (key[i] != other[i])
+    // Short runs: four characters a word are sooner compared than by a call of memcmp.
+    const char16_t *const a = key.utf16();
+    const char16_t *const b = other.utf16();
+    qsizetype i = 0;
+    for (; i + 4 <= key.size(); i += 4) {
+        std::uint64_t wordA;
+        std::uint64_t wordB;
+        std::memcpy(&wordA, a + i, sizeof wordA);
+        std::memcpy(&wordB, b + i, sizeof wordB);
+        if (wordA != wordB)
+            return false;
+    }
+    for (; i < key.size(); ++i) {
+        if (a[i] != b[i])
             return false;
     }
     return true;
