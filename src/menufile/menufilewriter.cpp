@@ -205,11 +205,34 @@ inline void storeFour(std::uint64_t word, char *out)
 
 } // namespace PrintableAscii
 
+// Whether the file's bytes read as UTF-8 holding a character beyond ASCII. The outline
+// numbers, "-", "|" and the line ends are ASCII, so no UTF-8 sequence reaches from one text
+// into the next: each text with bytes beyond ASCII, looked at on its own, tells what a look
+// at the whole file would, and the texts of plain ASCII need no look at all.
+class Utf8Look
+{
+public:
+    void take(QByteArrayView textBytes)
+    {
+        if (!m_valid)
+            return;
+        const Utf8Scan scan = scanUtf8(textBytes);
+        m_valid = scan.valid;
+        m_multiByte = m_multiByte || scan.multiByte;
+    }
+    bool looksLikeUtf8() const { return m_valid && m_multiByte; }
+
+private:
+    bool m_valid = true;
+    bool m_multiByte = false;
+};
+
 // Writes text to out as it stands in the file, one byte a character; false for a text that
 // the file cannot hold: a line break, or a character without a Windows-1252 byte. Printable
 // ASCII goes eight characters at a time with one check; the last four, overlapping those
-// already written, spare most texts the loop a character at a time.
-Q_ALWAYS_INLINE bool encodeStorable(QStringView text, char *out)
+// already written, spare most texts the loop a character at a time. A text with bytes beyond
+// ASCII is handed to look.
+Q_ALWAYS_INLINE bool encodeStorable(QStringView text, char *out, Utf8Look &look)
 {
     using namespace PrintableAscii;
     const char16_t *const in = text.utf16();
@@ -241,6 +264,7 @@ Q_ALWAYS_INLINE bool encodeStorable(QStringView text, char *out)
             }
         }
     }
+    bool beyondAscii = false;
     for (; i < size; ++i) {
         const char16_t c = in[i];
         if (c >= 0x20 && c < 0x80) {
@@ -252,7 +276,10 @@ Q_ALWAYS_INLINE bool encodeStorable(QStringView text, char *out)
         if (byte < 0)
             return false;
         out[i] = char(byte);
+        beyondAscii = beyondAscii || byte >= 0x80;
     }
+    if (beyondAscii)
+        look.take(QByteArrayView(out, size));
     return true;
 }
 
@@ -305,7 +332,7 @@ QStringView functionTextIn(QStringView tag)
 
 // One line, encoded straight into the file's bytes. A text that cannot stand in the file is
 // looked at again, character by character, only to name the reason.
-Outcome appendLine(FileBytes &bytes, const MenuNode *node, const OutlineNumber &outlineNumber)
+Outcome appendLine(FileBytes &bytes, const MenuNode *node, const OutlineNumber &outlineNumber, Utf8Look &look)
 {
     const QStringView text = node->text();
     const QStringView functionText = functionTextIn(node->tag());
@@ -316,10 +343,10 @@ Outcome appendLine(FileBytes &bytes, const MenuNode *node, const OutlineNumber &
     outlineNumber.copyTo(out);
     out += numberSize;
     *out++ = '-';
-    if (encodeStorable(text, out)) {
+    if (encodeStorable(text, out, look)) {
         out += text.size();
         *out++ = '|';
-        if (encodeStorable(functionText, out)) {
+        if (encodeStorable(functionText, out, look)) {
             out += functionText.size();
             *out++ = '\r';
             *out = '\n';
@@ -368,14 +395,14 @@ Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
     return refusedWhenOutOfMemory([&] {
         constexpr qsizetype expectedLineLength = 32;
         FileBytes fileBytes(tree.nodeCount() * expectedLineLength);
+        Utf8Look look;
         for (NumberedWalk walk(tree); walk.node(); walk.advance()) {
-            if (Outcome appended = appendLine(fileBytes, walk.node(), walk.outlineNumber()); !appended)
+            if (Outcome appended = appendLine(fileBytes, walk.node(), walk.outlineNumber(), look); !appended)
                 return appended;
         }
-        QByteArray lines = fileBytes.take();
-        if (const Utf8Scan scan = scanUtf8(lines); scan.valid && scan.multiByte)
+        if (look.looksLikeUtf8())
             return refusedAsLookingLikeUtf8(tree);
-        bytes = std::move(lines);
+        bytes = fileBytes.take();
         return Outcome::success();
     });
 }

@@ -3,6 +3,7 @@
 #include "model/editorstate.h"
 #include "model/menutree.h"
 #include "model/nodetag.h"
+#include "textfile/windows1252.h"
 #include "treetext.h"
 
 #include <QDir>
@@ -37,6 +38,8 @@ private slots:
     void repeatedTextsStayApart();
     void outlineNumbersCarryOverNines_data();
     void outlineNumbersCarryOverNines();
+    void utf8LookIsJudgedOnTheWholeFile_data();
+    void utf8LookIsJudgedOnTheWholeFile();
 };
 
 void TestMenuFile::saveRefusesAnUnstorableEntry_data()
@@ -431,6 +434,49 @@ void TestMenuFile::outlineNumbersCarryOverNines()
     for (const QByteArray &line : written.chopped(2).split('\n'))
         writtenNumbers << QString::fromLatin1(line.first(line.indexOf('-')));
     QCOMPARE(writtenNumbers, numbers);
+}
+
+void TestMenuFile::utf8LookIsJudgedOnTheWholeFile_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("functionTexts");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("only ASCII") << QStringList{u"Menu"_qs, u"Ende"_qs} << QStringList{u"Aus"_qs, QString()} << false;
+    QTest::newRow("the look after a byte that is no UTF-8")
+        << QStringList{u"Größe"_qs, u"MenÃ¼"_qs} << QStringList{QString(), QString()} << false;
+    QTest::newRow("the look before a byte that is no UTF-8")
+        << QStringList{u"MenÃ¼"_qs, u"Größe"_qs} << QStringList{QString(), QString()} << false;
+    QTest::newRow("a lead byte at the end of the text, the look in its function text")
+        << QStringList{u"Menà"_qs} << QStringList{u"Ã¼"_qs} << false;
+    QTest::newRow("the look at the end of a long text")
+        << QStringList{u"Einstellungen und Anzeige MenÃ¼"_qs} << QStringList{QString()} << true;
+    QTest::newRow("the look in two entries")
+        << QStringList{u"MenÃ¼"_qs, u"Ende"_qs} << QStringList{QString(), u"Preis â‚¬"_qs} << true;
+}
+
+// The file is refused for looking like UTF-8 only when all of its bytes read as UTF-8, whichever
+// entries the bytes beyond ASCII stand in.
+void TestMenuFile::utf8LookIsJudgedOnTheWholeFile()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, functionTexts);
+    QFETCH(bool, refused);
+
+    MenuTree tree;
+    for (int i = 0; i < texts.size(); ++i) {
+        MenuNode *node = tree.addTopLevel(u"k"_qs + QString::number(i), texts[i]);
+        QVERIFY(node);
+        if (!functionTexts[i].isNull())
+            SetFunction(tree, node, functionTexts[i]);
+    }
+    QByteArray bytes;
+    const Outcome encoded = encodeMenuFile(tree, bytes);
+    QCOMPARE(!encoded, refused);
+    if (refused)
+        QVERIFY2(encoded.message().contains(u"sähe das aus wie UTF-8"_qs), qPrintable(encoded.message()));
+    else
+        QCOMPARE(Windows1252::decode(bytes).count(u'\n'), texts.size());
 }
 
 QTEST_GUILESS_MAIN(TestMenuFile)
