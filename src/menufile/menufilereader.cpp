@@ -98,12 +98,37 @@ private:
     // A predicate keeps std::equal from handing the short comparison to memcmp.
     static bool sameByte(char a, char b) { return a == b; }
 
+    // Whole words of the piece, the last one overlapping the one before, instead of a step a
+    // byte: a rare collision only costs the entry a decode.
     static size_t hashOf(QByteArrayView piece)
     {
-        size_t hash = 0xcbf29ce484222325ULL;
-        for (const char byte : piece)
-            hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001b3ULL;
-        return hash ^ (hash >> 29);
+        const char *const bytes = piece.data();
+        const qsizetype size = piece.size();
+        std::uint64_t mixed = std::uint64_t(size);
+        if (size >= 8) {
+            for (qsizetype i = 0; i + 8 < size; i += 8)
+                mixed = (mixed ^ wordAt(bytes + i)) * 0x9E3779B97F4A7C15ULL;
+            mixed ^= wordAt(bytes + size - 8);
+        } else if (size >= 4) {
+            std::uint32_t first;
+            std::uint32_t last;
+            std::memcpy(&first, bytes, sizeof first);
+            std::memcpy(&last, bytes + size - 4, sizeof last);
+            mixed ^= std::uint64_t(first) << 32 | last;
+        } else if (size > 0) {
+            mixed ^= std::uint64_t(static_cast<unsigned char>(bytes[0])) << 24
+                     | std::uint64_t(static_cast<unsigned char>(bytes[size / 2])) << 16
+                     | std::uint64_t(static_cast<unsigned char>(bytes[size - 1])) << 8;
+        }
+        mixed *= 0x9E3779B97F4A7C15ULL;
+        return size_t(mixed ^ (mixed >> 29));
+    }
+
+    static std::uint64_t wordAt(const char *bytes)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
     }
 
     PieceDecoder m_decode;
