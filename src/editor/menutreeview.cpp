@@ -14,18 +14,6 @@
 
 namespace {
 
-// The node after node in pre-order within subtree, or nullptr at the subtree's end.
-MenuNode *nextInSubtree(const MenuNode *subtree, const MenuNode *node)
-{
-    if (MenuNode *first = node->child())
-        return first;
-    for (const MenuNode *up = node; up && up != subtree; up = up->parent()) {
-        if (MenuNode *sibling = up->next())
-            return sibling;
-    }
-    return nullptr;
-}
-
 bool isShown(const MenuNode *node)
 {
     for (const MenuNode *up = node->parent(); up; up = up->parent()) {
@@ -259,7 +247,7 @@ void MenuTreeView::collapse(const QModelIndex &index)
 void MenuTreeView::expandRecursively(const QModelIndex &index)
 {
     MenuNode *subtree = m_tree ? m_tree->nodeAt(index) : nullptr;
-    for (MenuNode *node = subtree; node; node = nextInSubtree(subtree, node)) {
+    for (MenuNode *node = subtree; node; node = node->nextInPreOrderWithin(subtree)) {
         if (node->child())
             setNodeExpanded(node, true, Announce::RowsOnly);
     }

@@ -69,6 +69,17 @@ MenuNode *MenuNode::nextInPreOrder() const
     return nullptr;
 }
 
+MenuNode *MenuNode::nextInPreOrderWithin(const MenuNode *subtree) const
+{
+    if (MenuNode *first = child())
+        return first;
+    for (const MenuNode *node = this; node && node != subtree; node = node->m_parent) {
+        if (MenuNode *sibling = node->next())
+            return sibling;
+    }
+    return nullptr;
+}
+
 int MenuNode::level() const
 {
     int ancestors = 0;

@@ -38,6 +38,9 @@ public:
     // The node after this one in pre-order: its first child, else its next sibling, else
     // the next sibling of the nearest ancestor that has one; nullptr after the last node.
     MenuNode *nextInPreOrder() const;
+    // The same, but only within subtree, which is this node or one of its ancestors;
+    // nullptr after subtree's last node. Works on a subtree outside the tree too.
+    MenuNode *nextInPreOrderWithin(const MenuNode *subtree) const;
 
     bool isTopLevel() const { return m_parent && !m_parent->m_parent; }
     int childCount() const { return int(m_children.size()); }

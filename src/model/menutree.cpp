@@ -115,7 +115,7 @@ void MenuTree::attach(std::unique_ptr<MenuNode> node, MenuNode *parent, int row)
 {
     MenuNode *attached = node.get();
     beginInsertRows(indexOf(parent), row, row);
-    for (MenuNode *inSubtree = attached; inSubtree; inSubtree = nextInSubtree(attached, inSubtree)) {
+    for (MenuNode *inSubtree = attached; inSubtree; inSubtree = inSubtree->nextInPreOrderWithin(attached)) {
         [[maybe_unused]] const MenuNode *holder = m_byKey.insert(inSubtree);
         Q_ASSERT(!holder);
     }
@@ -351,17 +351,6 @@ MenuNode *MenuTree::first() const
 bool MenuTree::contains(const MenuNode *node) const
 {
     return node && node != &m_root && m_byKey.find(node->keyView()) == node;
-}
-
-MenuNode *MenuTree::nextInSubtree(const MenuNode *subtree, const MenuNode *node)
-{
-    if (MenuNode *first = node->child())
-        return first;
-    for (const MenuNode *up = node; up != subtree; up = up->m_parent) {
-        if (MenuNode *sibling = up->next())
-            return sibling;
-    }
-    return nullptr;
 }
 
 void MenuTree::forEachNode(const std::function<void(MenuNode *)> &visit) const

@@ -143,8 +143,6 @@ private:
     // Gives a tree with nodes, or none, in place of the nodes held now, which end up in
     // nodes and keys.
     void replaceNodes(std::vector<std::unique_ptr<MenuNode>> &nodes, KeyIndex &keys);
-    // The node after node in pre-order within subtree, or nullptr at its end.
-    static MenuNode *nextInSubtree(const MenuNode *subtree, const MenuNode *node);
 
     MenuNode *addUnder(MenuNode *parent, QStringView key, const QString &text);
     MenuNode *append(MenuNode *parent, std::unique_ptr<MenuNode> node);
