@@ -166,10 +166,10 @@ qsizetype entryCount(const MenuTree &tree, const MenuNode *first)
 // carries 0 already is left alone, which spares a new tag per node on every export.
 QStringView clearMenuNumber(MenuTree &tree, MenuNode *node)
 {
-    const QString &tag = node->tag();
+    const QStringView tag = node->tagView();
     if (tag.size() < 2 || tag[0] != u'0' || tag[1] != u'|')
         SetMenuNumber(tree, node, 0);
-    return QStringView(node->tag()).sliced(2);
+    return node->tagView().sliced(2);
 }
 
 Outcome checkEncodable(const MenuNode *node, QStringView written, const QString &what)

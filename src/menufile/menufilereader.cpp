@@ -12,7 +12,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include <QDir>
@@ -228,28 +227,22 @@ Outcome refusedNode(const MenuTree &tree, const QString &key, QStringView parent
                                        .arg(QuotedText::quoted(outlineNumber), QuotedText::quoted(parentKey.sliced(1))));
 }
 
-// The tag of a node read from the file: an empty menu number, "|", the function text.
-// Submenu nodes mostly have no function text; they all share one tag text.
-QString tagWithFunction(QByteArrayView functionText, PieceDecoder decode)
+// The tag of a node read from the file: an empty menu number, "|", the function text. It is
+// made at the start of tag, whose string only grows and serves every line; the node copies it
+// into its own block.
+QStringView tagWithFunction(QByteArrayView functionText, PieceDecoder decode, QString &tag)
 {
-    if (functionText.isEmpty()) {
-        static const QString barOnly = QStringLiteral("|");
-        return barOnly;
+    if (decode != decodedWindows1252) {
+        tag = decode(u'|', functionText);
+        return tag;
     }
-    if (decode != decodedWindows1252)
-        return decode(u'|', functionText);
-    // With room for the menu number 0 that the export writes in front of a command's tag, made
-    // at that capacity and its final size at once (a resize afterwards costs as much again as
-    // the decoding).
     const qsizetype size = functionText.size() + 1;
-    auto [header, characters] = QTypedArrayData<char16_t>::allocate(size + 1);
-    if (!header)
-        throw std::bad_alloc();
-    QString tag(QString::DataPointer(header, characters, size));
+    if (tag.size() < size)
+        tag.resize(size);
+    QChar *characters = tag.data();
     characters[0] = u'|';
-    Windows1252::decodeTo(reinterpret_cast<QChar *>(characters) + 1, functionText);
-    characters[size] = u'\0';
-    return tag;
+    Windows1252::decodeTo(characters + 1, functionText);
+    return QStringView(characters, size);
 }
 
 // Keys of nearby lines mostly differ in length; that is looked at before the characters.
@@ -339,7 +332,7 @@ qsizetype lastDotIn(QStringView key)
 }
 
 Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, SharedTexts &texts, NewKeys &newKeys,
-               qsizetype lineNumber, QString &key, MenuNode *&previous)
+               qsizetype lineNumber, QString &key, QString &tag, MenuNode *&previous)
 {
     // The key is copied into its node; its string serves every line.
     if (decode == decodedWindows1252) {
@@ -359,9 +352,9 @@ Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, Share
     MenuNode *node = nullptr;
     if (lastDot == 0 || parent) {
         if (newKeys.isNew(tree, parent, key, lastDot)) {
-            node = tree.addWithNewKey(parent, key, std::move(nodeText), tagWithFunction(line.functionText, decode));
+            node = tree.addWithNewKey(parent, key, std::move(nodeText), tagWithFunction(line.functionText, decode, tag));
         } else if ((node = tree.addChildTo(parent, key, nodeText))) {
-            tree.setTag(node, tagWithFunction(line.functionText, decode));
+            tree.setTag(node, tagWithFunction(line.functionText, decode, tag));
         }
     }
     if (!node)
@@ -376,12 +369,13 @@ Outcome addNodes(QByteArrayView text, PieceDecoder decode, qsizetype lineCount, 
     SharedTexts texts(decode, lineCount);
     NewKeys newKeys;
     MenuNode *previous = nullptr;
+    QString tag;
     while (!lines.atEnd()) {
         const QByteArrayView line = lines.nextLine();
         MenuLine parts;
         if (Outcome split = splitLine(line, lines.lineNumber(), parts); !split)
             return split;
-        if (Outcome added = addNode(tree, parts, decode, texts, newKeys, lines.lineNumber(), lastKey, previous); !added)
+        if (Outcome added = addNode(tree, parts, decode, texts, newKeys, lines.lineNumber(), lastKey, tag, previous); !added)
             return added;
     }
     return Outcome::success();

@@ -335,7 +335,7 @@ QStringView functionTextIn(QStringView tag)
 Outcome appendLine(FileBytes &bytes, const MenuNode *node, const OutlineNumber &outlineNumber, Utf8Look &look)
 {
     const QStringView text = node->text();
-    const QStringView functionText = functionTextIn(node->tag());
+    const QStringView functionText = functionTextIn(node->tagView());
     const qsizetype numberSize = outlineNumber.size();
     const qsizetype length = numberSize + text.size() + functionText.size() + 4;
     char *const lineStart = bytes.room(length);

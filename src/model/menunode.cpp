@@ -3,35 +3,80 @@
 #include "nodeblocks.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace {
 
-size_t blockSize(qsizetype keySize)
+size_t blockSize(size_t keySize, size_t tagRoom)
 {
-    return sizeof(MenuNode) + size_t(keySize) * sizeof(char16_t);
+    return sizeof(MenuNode) + (keySize + tagRoom) * sizeof(char16_t);
+}
+
+// Room for a tag of size characters and the menu number 0 in front of it, widened to the end
+// of the block's last word, which would be padding otherwise.
+size_t tagRoomFor(size_t keySize, size_t tagSize)
+{
+    constexpr size_t charactersAWord = 8 / sizeof(char16_t);
+    const size_t used = keySize + tagSize + 1;
+    return (used + charactersAWord - 1) / charactersAWord * charactersAWord - keySize;
+}
+
+// A tag beyond its room: buffers grow by doubling, so that a tag growing a character at a
+// time is not copied each time. The size alone tells the buffer's capacity.
+size_t tagBufferCapacity(size_t tagSize)
+{
+    return std::bit_ceil(std::max<size_t>(tagSize, 16));
 }
 
 } // namespace
 
-std::unique_ptr<MenuNode> MenuNode::create(QStringView key, QString text)
+std::unique_ptr<MenuNode> MenuNode::create(QStringView key, QString text, QStringView tag)
 {
-    static_assert(alignof(MenuNode) % alignof(char16_t) == 0 && alignof(MenuNode) <= 8);
-    Q_ASSERT(key.size() < (qsizetype(1) << 31));
-    void *block = NodeBlocks::allocate(blockSize(key.size()));
-    auto *node = new (block) MenuNode(key.size(), std::move(text));
-    std::copy(key.utf16(), key.utf16() + key.size(), reinterpret_cast<char16_t *>(node + 1));
+    static_assert(alignof(MenuNode) % 8 == 0 && sizeof(MenuNode) % 8 == 0);
+    Q_ASSERT(key.size() < (qsizetype(1) << 31) && tag.size() < (qsizetype(1) << 31));
+    const size_t tagRoom = tagRoomFor(size_t(key.size()), size_t(tag.size()));
+    void *block = NodeBlocks::allocate(blockSize(size_t(key.size()), tagRoom));
+    auto *node = new (block) MenuNode(key.size(), std::move(text), unsigned(tagRoom));
+    if (!key.isEmpty())
+        std::memcpy(reinterpret_cast<char16_t *>(node + 1), key.utf16(), size_t(key.size()) * sizeof(char16_t));
+    if (!tag.isEmpty())
+        std::memcpy(node->m_tagCharacters, tag.utf16(), size_t(tag.size()) * sizeof(char16_t));
+    node->m_tagSize = unsigned(tag.size());
     return std::unique_ptr<MenuNode>(node);
 }
 
 void MenuNode::operator delete(MenuNode *node, std::destroying_delete_t)
 {
-    const size_t size = blockSize(node->m_keySize);
+    const size_t size = blockSize(node->m_keySize, node->m_tagRoom);
     node->~MenuNode();
     NodeBlocks::release(node, size);
 }
 
+void MenuNode::writeTag(QStringView head, QStringView tail)
+{
+    const size_t size = size_t(head.size()) + size_t(tail.size());
+    Q_ASSERT(size < (size_t(1) << 31));
+    char16_t *const old = m_tagCharacters;
+    const bool hadBuffer = hasTagBuffer();
+    char16_t *target = old;
+    if (size <= m_tagRoom)
+        target = tagRoomCharacters();
+    else if (!hadBuffer || tagBufferCapacity(m_tagSize) != tagBufferCapacity(size))
+        target = new char16_t[tagBufferCapacity(size)];
+    if (!tail.isEmpty())
+        std::memmove(target + head.size(), tail.utf16(), size_t(tail.size()) * sizeof(char16_t));
+    std::copy(head.utf16(), head.utf16() + head.size(), target);
+    if (hadBuffer && target != old)
+        delete[] old;
+    m_tagCharacters = target;
+    m_tagSize = unsigned(size);
+}
+
 MenuNode::~MenuNode()
 {
+    if (hasTagBuffer())
+        delete[] m_tagCharacters;
     // Dismantled level by level instead of recursively, so that a very deep menu cannot
     // exhaust the stack.
     std::vector<std::unique_ptr<MenuNode>> pending = std::move(m_children);

@@ -13,10 +13,13 @@
 //
 // The key never changes, so its characters stand right behind the node, in the node's own
 // block: a key costs no string of its own, and reading it touches the node's cache lines.
+// The tag's characters follow the key in the same block, with room for the menu number the
+// export writes in front of a command's tag; only a tag that outgrows that room gets a buffer
+// of its own. A menu read from a file thus costs no allocation per tag.
 class MenuNode
 {
 public:
-    static std::unique_ptr<MenuNode> create(QStringView key, QString text);
+    static std::unique_ptr<MenuNode> create(QStringView key, QString text, QStringView tag = {});
     ~MenuNode();
     MenuNode(const MenuNode &) = delete;
     MenuNode &operator=(const MenuNode &) = delete;
@@ -27,7 +30,8 @@ public:
     QString key() const { return keyView().toString(); }
     const QString &text() const { return m_text; }
     // The menu number, "|", then the function text; empty until first written.
-    const QString &tag() const { return m_tag; }
+    QStringView tagView() const { return QStringView(m_tagCharacters, qsizetype(m_tagSize)); }
+    QString tag() const { return m_tagSize == 0 ? QString() : tagView().toString(); }
     bool isExpanded() const { return m_expanded != 0; }
 
     // The parent node, or nullptr for a top-level node.
@@ -57,18 +61,31 @@ private:
 
     // The tree's root has no key and is no block of its own.
     MenuNode() = default;
-    MenuNode(qsizetype keySize, QString text) : m_text(std::move(text)), m_keySize(unsigned(keySize)) {}
+    MenuNode(qsizetype keySize, QString text, unsigned tagRoom)
+        : m_text(std::move(text)), m_keySize(unsigned(keySize)), m_tagRoom(tagRoom)
+    {
+        m_tagCharacters = tagRoomCharacters();
+    }
 
     const char16_t *keyCharacters() const { return reinterpret_cast<const char16_t *>(this + 1); }
+    char16_t *tagRoomCharacters() { return reinterpret_cast<char16_t *>(this + 1) + m_keySize; }
+    bool hasTagBuffer() const { return m_tagSize > m_tagRoom; }
+    // The tag becomes head followed by tail; tail may lie in the tag itself, head may not.
+    void writeTag(QStringView head, QStringView tail = {});
     void renumberChildrenFrom(int row);
 
     QString m_text;
-    QString m_tag;
+    // In the room behind the key while the tag fits there, else in a buffer of its own.
+    char16_t *m_tagCharacters = nullptr;
     // The tree's invisible root for a top-level node; only the root itself has none.
     MenuNode *m_parent = nullptr;
     std::vector<std::unique_ptr<MenuNode>> m_children;
     int m_row = 0;
-    // Packed into one word with the key's size, which keeps a node at 88 bytes and its key.
+    // Packed into one word with the key's size, which keeps a node at 80 bytes, its key and
+    // its tag.
     unsigned m_keySize : 31 = 0;
     unsigned m_expanded : 1 = 0;
+    unsigned m_tagSize = 0;
+    // The characters behind the key held for the tag; fixed when the node is made.
+    unsigned m_tagRoom = 0;
 };

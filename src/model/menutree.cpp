@@ -34,14 +34,13 @@ MenuNode *MenuTree::addUnder(MenuNode *parent, QStringView key, const QString &t
     return append(parent, std::move(node));
 }
 
-MenuNode *MenuTree::addWithNewKey(MenuNode *parent, QStringView key, QString text, QString tag)
+MenuNode *MenuTree::addWithNewKey(MenuNode *parent, QStringView key, QString text, QStringView tag)
 {
     Q_ASSERT(m_bulkInsertion);
     Q_ASSERT(!parent || contains(parent));
     Q_ASSERT(!find(key));
     Q_ASSERT(!m_recorder);
-    auto node = MenuNode::create(key, std::move(text));
-    node->m_tag = std::move(tag);
+    auto node = MenuNode::create(key, std::move(text), tag);
     m_byKey.insertNew(node.get());
     return append(parent ? parent : &m_root, std::move(node));
 }
@@ -195,43 +194,28 @@ void MenuTree::writeText(MenuNode *node, const QString &text)
     emit dataChanged(index, index, textRoles);
 }
 
-void MenuTree::setTag(MenuNode *node, const QString &tag)
+void MenuTree::setTag(MenuNode *node, QStringView tag)
 {
-    if (node->m_tag == tag)
+    if (node->tagView() == tag)
         return;
     if (m_recorder)
-        record({.kind = TreeChanges::Kind::Tag, .node = node, .before = node->m_tag, .after = tag});
+        record({.kind = TreeChanges::Kind::Tag, .node = node, .before = node->tag(), .after = tag.toString()});
     writeTag(node, tag);
 }
 
 void MenuTree::replaceTagStart(MenuNode *node, qsizetype count, QStringView start)
 {
-    QString &tag = node->m_tag;
-    if (QStringView(tag).first(count) == start)
+    const QStringView tag = node->tagView();
+    if (tag.first(count) == start)
         return;
-    const qsizetype rest = tag.size() - count;
-    const qsizetype size = start.size() + rest;
     if (m_recorder) {
         QString replaced;
-        replaced.reserve(size);
-        replaced.append(start).append(QStringView(tag).sliced(count));
+        replaced.reserve(start.size() + tag.size() - count);
+        replaced.append(start).append(tag.sliced(count));
         setTag(node, replaced);
         return;
     }
-    const qsizetype oldSize = tag.size();
-    if (size > oldSize) {
-        // A tag with room needs no allocation at all; otherwise an exact reservation lets the
-        // allocator grow the block where it stands. A tag shared with another node gets a
-        // block of its own.
-        if (!tag.isDetached() || tag.capacity() < size)
-            tag.reserve(size);
-        tag.resize(size);
-    }
-    QChar *chars = tag.data();
-    std::memmove(chars + start.size(), chars + count, size_t(rest) * sizeof(QChar));
-    std::copy(start.begin(), start.end(), chars);
-    if (size < oldSize)
-        tag.resize(size);
+    node->writeTag(start, tag.sliced(count));
     announceTag(node);
 }
 
@@ -248,9 +232,9 @@ void MenuTree::announcePendingTags()
     emit dataChanged(first, last, tagRoles);
 }
 
-void MenuTree::writeTag(MenuNode *node, const QString &tag)
+void MenuTree::writeTag(MenuNode *node, QStringView tag)
 {
-    node->m_tag = tag;
+    node->writeTag(tag);
     announceTag(node);
 }
 

@@ -34,7 +34,7 @@ public:
     // Adds a node with its tag as addChildTo and setTag do, for a reader that has made sure
     // that no node holds key; only while a bulk insertion lasts. The key index takes the node
     // in when it is next asked.
-    [[nodiscard]] MenuNode *addWithNewKey(MenuNode *parent, QStringView key, QString text, QString tag);
+    [[nodiscard]] MenuNode *addWithNewKey(MenuNode *parent, QStringView key, QString text, QStringView tag);
     // Removes the node with its whole subtree.
     void remove(MenuNode *node);
     void clear();
@@ -74,7 +74,7 @@ public:
     };
 
     void setText(MenuNode *node, const QString &text);
-    void setTag(MenuNode *node, const QString &tag);
+    void setTag(MenuNode *node, QStringView tag);
     // The same as setTag with start followed by the tag from character count on, written in
     // the tag's own buffer where it has room: the export rewrites the menu number of every
     // node, and a new text for each would cost an allocation and scatter the tags.
@@ -137,7 +137,7 @@ private:
     void moveRange(MenuNode *from, int first, int count, MenuNode *to, int toRow);
     void swapNodes(std::vector<std::unique_ptr<MenuNode>> &nodes, KeyIndex &keys);
     void writeText(MenuNode *node, const QString &text);
-    void writeTag(MenuNode *node, const QString &tag);
+    void writeTag(MenuNode *node, QStringView tag);
     void announceTag(const MenuNode *node);
     void record(TreeChanges::Change change);
     // Gives a tree with nodes, or none, in place of the nodes held now, which end up in

@@ -128,32 +128,30 @@ QString GetFunction(const MenuNode *node)
 
 QStringView functionTextOf(const MenuNode *node)
 {
-    const QStringView tag = node->tag();
+    const QStringView tag = node->tagView();
     const qsizetype bar = separatorIn(tag);
     return bar < 0 ? QStringView() : tag.sliced(bar + 1);
 }
 
 void SetFunction(MenuTree &tree, MenuNode *node, const QString &function)
 {
-    const QString &tag = node->tag();
+    const QStringView tag = node->tagView();
     const qsizetype bar = tag.indexOf(u'|');
-    tree.setTag(node, bar < 0 ? u'|' + function : tag.first(bar + 1) + function);
+    tree.setTag(node, bar < 0 ? u'|' + function : tag.first(bar + 1).toString() + function);
 }
 
 int GetMenuNumber(const MenuNode *node)
 {
-    return readNumber(node->tag());
+    return readNumber(node->tagView());
 }
 
 void SetMenuNumber(MenuTree &tree, MenuNode *node, int menuNumber)
 {
-    const QString &old = node->tag();
+    const QStringView old = node->tagView();
     const qsizetype bar = separatorIn(old);
-    // The export gives every command node the number 0; those without a function text share
-    // one tag instead of a copy each.
+    // The export gives every command node the number 0.
     if (menuNumber == 0 && (bar < 0 || bar == old.size() - 1)) {
-        static const QString zeroWithoutFunction = QStringLiteral("0|");
-        tree.setTag(node, zeroWithoutFunction);
+        tree.setTag(node, u"0|");
         return;
     }
     char16_t digits[12];
@@ -165,7 +163,7 @@ void SetMenuNumber(MenuTree &tree, MenuNode *node, int menuNumber)
     std::reverse(digits, digits + digitCount);
     if (bar < 0) {
         digits[digitCount++] = u'|';
-        tree.setTag(node, QStringView(digits, digitCount).toString());
+        tree.setTag(node, QStringView(digits, digitCount));
         return;
     }
     // The menu number is all before the "|": only it is written again.

@@ -32,6 +32,8 @@ private slots:
     void replacesTheStartOfATag_data();
     void replacesTheStartOfATag();
     void tagBatchAnnouncesEachRunOfSiblingsOnce();
+    void tagsReadBackThroughEverySize_data();
+    void tagsReadBackThroughEverySize();
     void expandedIsAnnounced();
     void veryDeepTreeIsWalkedAndDestroyed();
 
@@ -336,6 +338,84 @@ void TestMenuTree::tagBatchAnnouncesEachRunOfSiblingsOnce()
     tree->setTag(node(u".2"), u"|z"_qs);
     tree->setTag(node(u".4"), u"|z"_qs);
     QCOMPARE(runs(), QStringList({u"a1-a1"_qs, u"a3-a3"_qs}));
+}
+
+// A tag stands in the room behind its node's key until it outgrows it, then in a buffer of its
+// own, and in the room again when it shrinks: whatever the sizes, it reads back as written, the
+// nodes made before and after it keep their keys and tags, and the history brings it back.
+void TestMenuTree::tagsReadBackThroughEverySize_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("firstTag");
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::addColumn<bool>("recorded");
+
+    const QList<int> jumps{0, 1, 2, 3, 4, 5, 8, 15, 16, 17, 31, 32, 33, 2, 40, 17, 16, 0, 70, 3, 1, 0};
+    QList<int> steps;
+    for (int size = 0; size <= 40; ++size)
+        steps.append(size);
+    for (int size = 40; size >= 0; --size)
+        steps.append(size);
+    QTest::newRow("short key, no tag") << u".1"_qs << QString() << jumps << false;
+    QTest::newRow("short key, no tag, recorded") << u".1"_qs << QString() << jumps << true;
+    QTest::newRow("tag as read") << u".12"_qs << u"|Routine12"_qs << jumps << false;
+    QTest::newRow("tag as read, recorded") << u".12"_qs << u"|Routine12"_qs << jumps << true;
+    QTest::newRow("long key, long tag") << u".1234567890123"_qs << (u'|' + QString(40, u'x')) << jumps << true;
+    QTest::newRow("a character at a time") << u".123"_qs << u"|ab"_qs << steps << false;
+    QTest::newRow("a character at a time, recorded") << u".1234"_qs << u"|"_qs << steps << true;
+}
+
+void TestMenuTree::tagsReadBackThroughEverySize()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, firstTag);
+    QFETCH(QList<int>, sizes);
+    QFETCH(bool, recorded);
+    MenuNode *before = nullptr;
+    MenuNode *node = nullptr;
+    MenuNode *after = nullptr;
+    {
+        const MenuTree::BulkInsertion insertion(*tree);
+        before = tree->addWithNewKey(nullptr, u".0", u"A"_qs, u"|vorher");
+        node = tree->addWithNewKey(nullptr, key, u"B"_qs, firstTag);
+        after = tree->addWithNewKey(nullptr, u".99999", u"C"_qs, u"|nachher");
+    }
+    QCOMPARE(node->tag(), firstTag);
+    TreeChanges changes;
+    if (recorded)
+        tree->setRecorder(&changes);
+
+    QString expected = firstTag;
+    for (int step = 0; step < sizes.size(); ++step) {
+        const int size = sizes[step];
+        QString written(size, QChar(u'a' + step % 26));
+        if (size > 0)
+            written[qMin(size - 1, 1)] = u'|';
+        tree->setTag(node, written);
+        expected = written;
+        QCOMPARE(node->tag(), expected);
+        if (size > 0) {
+            // The export's menu number in front of the "|", of one to six digits.
+            const qsizetype bar = expected.indexOf(u'|');
+            const QString number(1 + step % 6, QChar(u'0' + step % 10));
+            tree->replaceTagStart(node, bar, number);
+            expected = number + expected.sliced(bar);
+            QCOMPARE(node->tag(), expected);
+        }
+        QCOMPARE(before->keyView(), u".0");
+        QCOMPARE(before->tag(), u"|vorher"_qs);
+        QCOMPARE(after->keyView(), u".99999");
+        QCOMPARE(after->tag(), u"|nachher"_qs);
+        QCOMPARE(node->keyView(), key);
+    }
+    tree->setRecorder(nullptr);
+    if (recorded) {
+        changes.undo(*tree);
+        QCOMPARE(node->tag(), firstTag);
+        changes.redo(*tree);
+        QCOMPARE(node->tag(), expected);
+    }
+    QCOMPARE(tree->data(tree->indexOf(node), MenuTree::TagRole).toString(), expected);
 }
 
 void TestMenuTree::expandedIsAnnounced()
