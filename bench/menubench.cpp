@@ -32,7 +32,7 @@ struct Workspace
     // A fresh tree; the steps of the history held the nodes of the old one.
     void rebuild()
     {
-        history.stack().clear();
+        history.clear();
         state.tree().clear();
         state.setLastKey(MenuShapes::build(state.tree(), shape, nodeCount));
     }

@@ -94,7 +94,7 @@ void registerAll()
                 benchmark::RegisterBenchmark(name.c_str(), [step, measureUndo, nodeCount](benchmark::State &run) {
                     Workspace workspace(nodeCount);
                     step(workspace);
-                    if (workspace.history.stack().count() != 1)
+                    if (workspace.history.count() != 1)
                         run.SkipWithError("the step changed nothing");
                     for (auto _ : run) {
                         if (measureUndo) {

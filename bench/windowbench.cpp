@@ -58,7 +58,7 @@ public:
     // A fresh tree, fully expanded as after "alles öffnen" on its first node.
     void rebuild()
     {
-        m_form.history().stack().clear();
+        m_form.history().clear();
         tree().clear();
         state().setLastKey(MenuShapes::build(tree(), m_shape, m_nodeCount));
         select(MenuShapes::firstNode(tree()));
@@ -68,7 +68,7 @@ public:
 
     void empty()
     {
-        m_form.history().stack().clear();
+        m_form.history().clear();
         tree().clear();
         settle();
     }

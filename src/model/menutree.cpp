@@ -92,9 +92,11 @@ void MenuTree::remove(MenuNode *node)
     Q_ASSERT(contains(node));
     MenuNode *parent = node->m_parent;
     const int row = node->row();
+    const qsizetype nodesBefore = nodeCount();
     std::unique_ptr<MenuNode> removed = detach(node);
     if (m_recorder)
-        record({.kind = TreeChanges::Kind::Removed, .node = node, .held = std::move(removed), .parent = parent, .row = row});
+        record({.kind = TreeChanges::Kind::Removed, .node = node, .held = std::move(removed), .parent = parent, .row = row},
+               nodesBefore - nodeCount());
 }
 
 std::unique_ptr<MenuNode> MenuTree::detach(MenuNode *node)
@@ -161,8 +163,11 @@ void MenuTree::replaceNodes(std::vector<std::unique_ptr<MenuNode>> &nodes, KeyIn
     if (nodes.empty() && isEmpty())
         return;
     swapNodes(nodes, keys);
-    if (m_recorder)
-        record({.kind = TreeChanges::Kind::Replaced, .otherNodes = std::move(nodes), .otherKeys = std::move(keys)});
+    if (m_recorder) {
+        const qsizetype replacedNodes = keys.size();
+        record({.kind = TreeChanges::Kind::Replaced, .otherNodes = std::move(nodes), .otherKeys = std::move(keys)},
+               replacedNodes);
+    }
 }
 
 void MenuTree::swapNodes(std::vector<std::unique_ptr<MenuNode>> &nodes, KeyIndex &keys)
@@ -271,9 +276,10 @@ void MenuTree::setRecorder(TreeChanges *changes)
     m_recorder = changes;
 }
 
-void MenuTree::record(TreeChanges::Change change)
+void MenuTree::record(TreeChanges::Change change, qsizetype heldNodes)
 {
     m_recorder->m_changes.push_back(std::move(change));
+    m_recorder->m_heldNodeCount += heldNodes;
 }
 
 void MenuTree::setExpandedFrom(MenuNode *first, bool expanded)

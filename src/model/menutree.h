@@ -139,7 +139,7 @@ private:
     void writeText(MenuNode *node, const QString &text);
     void writeTag(MenuNode *node, QStringView tag);
     void announceTag(const MenuNode *node);
-    void record(TreeChanges::Change change);
+    void record(TreeChanges::Change change, qsizetype heldNodes = 0);
     // Gives a tree with nodes, or none, in place of the nodes held now, which end up in
     // nodes and keys.
     void replaceNodes(std::vector<std::unique_ptr<MenuNode>> &nodes, KeyIndex &keys);

@@ -23,6 +23,10 @@ public:
     TreeChanges &operator=(const TreeChanges &) = delete;
 
     bool isEmpty() const { return m_changes.empty(); }
+    // The nodes these changes keep out of the tree while the edit stands: the subtrees it
+    // removed and the tree it replaced, counted as they left. Those left behind by an undo
+    // are counted by the edit that takes them out again, or stand in the newest tree.
+    qsizetype heldNodeCount() const { return m_heldNodeCount; }
     // Both run on the tree the changes were recorded on, in the state the edit left it
     // (undo) or found it (redo).
     void undo(MenuTree &tree);
@@ -60,4 +64,5 @@ private:
     };
 
     std::vector<Change> m_changes;
+    qsizetype m_heldNodeCount = 0;
 };

@@ -8,9 +8,42 @@
 
 #include <memory>
 
-EditHistory::EditHistory(EditorState &state, QObject *parent) : QObject(parent), m_state(state)
+EditHistory::EditHistory(EditorState &state, QObject *parent) : EditHistory(state, defaultNodeBudget, parent) {}
+
+EditHistory::EditHistory(EditorState &state, qsizetype nodeBudget, QObject *parent)
+    : QObject(parent), m_state(state), m_nodeBudget(nodeBudget)
 {
-    m_stack.setUndoLimit(stepLimit);
+    // Room for one step beyond the limit, so that keeping a step never allocates once the
+    // edit has run.
+    m_steps.reserve(stepLimit + 1);
+}
+
+EditHistory::~EditHistory() = default;
+
+void EditHistory::undo()
+{
+    if (!canUndo())
+        return;
+    m_steps[size_t(m_done - 1)]->undo();
+    --m_done;
+    emit changed();
+}
+
+void EditHistory::redo()
+{
+    if (!canRedo())
+        return;
+    m_steps[size_t(m_done)]->redo();
+    ++m_done;
+    emit changed();
+}
+
+void EditHistory::clear()
+{
+    m_steps.clear();
+    m_done = 0;
+    m_heldNodes = 0;
+    emit changed();
 }
 
 // The one guard of the window's commands: the file operations guard their own reading and
@@ -27,25 +60,25 @@ Outcome EditHistory::runCommand(int index)
     Outcome outcome = Outcome::success();
     switch (index) {
     case Insert:
-        perform(QStringLiteral("einfügen"), [this] { insert(m_state); });
+        perform([this] { insert(m_state); });
         break;
     case Delete:
-        perform(QStringLiteral("löschen"), [this] { deleteSelected(m_state); });
+        perform([this] { deleteSelected(m_state); });
         break;
     case Indent:
-        perform(QStringLiteral("einrücken"), [this] { indent(m_state); });
+        perform([this] { indent(m_state); });
         break;
     case Outdent:
-        perform(QStringLiteral("ausrücken"), [this] { outdent(m_state); });
+        perform([this] { outdent(m_state); });
         break;
     case Load:
-        perform(QStringLiteral("laden"), [this, &outcome] { outcome = LoadMenuFile(m_state); });
+        perform([this, &outcome] { outcome = LoadMenuFile(m_state); });
         break;
     case Save:
     case Export:
         // The function text typed last reaches the tree as a step of its own; the file
         // itself changes no content.
-        perform(QStringLiteral("Funktion"), [this] { m_state.storeFunctionText(); });
+        perform([this] { m_state.storeFunctionText(); });
         outcome = index == Save ? SaveMenuFile(m_state) : ExportAsm(m_state);
         break;
     default:
@@ -57,22 +90,45 @@ Outcome EditHistory::runCommand(int index)
 
 void EditHistory::selectNode(MenuNode *node)
 {
-    perform(QStringLiteral("Funktion"), [this, node] { m_state.selectNode(node); });
+    perform([this, node] { m_state.selectNode(node); });
 }
 
 bool EditHistory::rename(MenuNode *node, const QString &text)
 {
     bool renamed = false;
-    perform(QStringLiteral("umbenennen"), [this, node, &text, &renamed] {
+    perform([this, node, &text, &renamed] {
         MenuTree &tree = m_state.tree();
         renamed = tree.setData(tree.indexOf(node), text);
     });
     return renamed;
 }
 
-void EditHistory::perform(const QString &name, const std::function<void()> &edit)
+void EditHistory::perform(const std::function<void()> &edit)
 {
-    auto step = std::make_unique<EditStep>(m_state, name);
+    auto step = std::make_unique<EditStep>(m_state);
     if (step->perform(edit))
-        m_stack.push(step.release());
+        push(std::move(step));
+}
+
+// A new step drops the undone ones, then the oldest while the steps are too many or hold too
+// many nodes.
+void EditHistory::push(std::unique_ptr<EditStep> step)
+{
+    dropStepsFrom(m_done);
+    m_heldNodes += step->heldNodeCount();
+    m_steps.push_back(std::move(step));
+    ++m_done;
+    int oldest = 0;
+    while (count() - oldest > 1 && (count() - oldest > stepLimit || m_heldNodes > m_nodeBudget))
+        m_heldNodes -= m_steps[size_t(oldest++)]->heldNodeCount();
+    m_steps.erase(m_steps.begin(), m_steps.begin() + oldest);
+    m_done -= oldest;
+    emit changed();
+}
+
+void EditHistory::dropStepsFrom(int first)
+{
+    for (auto step = m_steps.begin() + first; step != m_steps.end(); ++step)
+        m_heldNodes -= (*step)->heldNodeCount();
+    m_steps.erase(m_steps.begin() + first, m_steps.end());
 }

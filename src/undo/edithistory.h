@@ -3,11 +3,13 @@
 #include "model/outcome.h"
 
 #include <QObject>
-#include <QUndoStack>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class EditorState;
+class EditStep;
 class MenuNode;
 
 // Every change of the menu's content as one step that can be undone and redone: the
@@ -15,19 +17,38 @@ class MenuNode;
 // node-selection step. Expanding, collapsing, saving and exporting change no content and
 // leave the history as it is; an edit that changes nothing, a refused file among them,
 // adds no step.
+//
+// The history is bounded twice: by its number of steps, and by the nodes its steps keep out
+// of the tree (removed subtrees, replaced trees), where a step's memory lies. The oldest
+// steps go first; the newest stays, however many nodes it holds, so the last edit can
+// always be undone.
 class EditHistory : public QObject
 {
     Q_OBJECT
 
 public:
-    // Steps kept; the oldest go first.
+    // Steps kept.
     static constexpr int stepLimit = 200;
+    // Nodes kept out of the tree by all steps together, unless the newest alone holds more.
+    // A node with its texts takes about 180 bytes: the bound is about 270 MB. A menu of a few
+    // thousand nodes keeps all its steps, even 200 loads of it; a menu of a million keeps the
+    // load of another million and the edits after it, but not two such loads.
+    static constexpr qsizetype defaultNodeBudget = 1'500'000;
 
     explicit EditHistory(EditorState &state, QObject *parent = nullptr);
+    EditHistory(EditorState &state, qsizetype nodeBudget, QObject *parent = nullptr);
+    ~EditHistory() override;
 
-    QUndoStack &stack() { return m_stack; }
-    void undo() { m_stack.undo(); }
-    void redo() { m_stack.redo(); }
+    void undo();
+    void redo();
+    bool canUndo() const { return m_done > 0; }
+    bool canRedo() const { return m_done < count(); }
+    // Steps kept, and how many of them are done (the rest were undone and can be redone).
+    int count() const { return int(m_steps.size()); }
+    int index() const { return m_done; }
+    // The nodes the kept steps hold out of the tree, as the budget counts them.
+    qsizetype heldNodeCount() const { return m_heldNodes; }
+    void clear();
 
     // The popup command with this index; only load, save and export can fail, and any
     // command when the memory runs out: it is then refused and leaves no step.
@@ -38,10 +59,19 @@ public:
     // hold.
     bool rename(MenuNode *node, const QString &text);
 
+signals:
+    // A step was added (older ones may have gone with it), undone or redone, or all went.
+    void changed();
+
 private:
     Outcome runCommand(int index);
-    void perform(const QString &name, const std::function<void()> &edit);
+    void perform(const std::function<void()> &edit);
+    void push(std::unique_ptr<EditStep> step);
+    void dropStepsFrom(int first);
 
     EditorState &m_state;
-    QUndoStack m_stack;
+    const qsizetype m_nodeBudget;
+    std::vector<std::unique_ptr<EditStep>> m_steps;
+    int m_done = 0;
+    qsizetype m_heldNodes = 0;
 };

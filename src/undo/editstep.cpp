@@ -1,6 +1,6 @@
 #include "editstep.h"
 
-EditStep::EditStep(EditorState &state, const QString &name) : QUndoCommand(name), m_state(state) {}
+EditStep::EditStep(EditorState &state) : m_state(state) {}
 
 bool EditStep::perform(const std::function<void()> &edit)
 {
@@ -35,11 +35,6 @@ void EditStep::undo()
 
 void EditStep::redo()
 {
-    // The stack redoes a step as it is pushed; by then the edit has run already.
-    if (!m_performed) {
-        m_performed = true;
-        return;
-    }
     m_state.selectionModel()->clearCurrentIndex();
     m_changes.redo(m_state.tree());
     m_state.restore(m_after);

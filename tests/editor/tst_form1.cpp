@@ -861,7 +861,7 @@ void TestForm1::theFieldKeepsItsOwnUndo()
     QTest::keyClick(window.field(), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(window.field()->text().size() < 3);
     QVERIFY(window.field()->text().startsWith(u'f'));
-    QCOMPARE(window.form.history().stack().index(), 1);
+    QCOMPARE(window.form.history().index(), 1);
     QCOMPARE(window.tree().nodeCount(), 3);
 }
 
@@ -1115,7 +1115,7 @@ void TestForm1::randomEditingThroughTheWindowMatchesAReplay()
     QAbstractItemModelTester tester(&window.tree(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     STEP(window.show());
     EditorState &state = window.form.state();
-    const QUndoStack &stack = window.form.history().stack();
+    const EditHistory &history = window.form.history();
     StepLog log;
 
     const auto nodeOnScreen = [&]() -> MenuNode * {
@@ -1133,13 +1133,13 @@ void TestForm1::randomEditingThroughTheWindowMatchesAReplay()
 
     for (int move = 0; move < 100; ++move) {
         const int roll = int(random.bounded(100));
-        if (roll < 12 && stack.canUndo()) {
+        if (roll < 12 && history.canUndo()) {
             STEP(window.focusTree());
             QTest::keyClick(window.view(), Qt::Key_Z, Qt::ControlModifier);
             QCOMPARE(pictureOf(state), log.undoStep());
             continue;
         }
-        if (roll < 20 && stack.canRedo()) {
+        if (roll < 20 && history.canRedo()) {
             STEP(window.focusTree());
             if (random.bounded(2))
                 QTest::keyClick(window.view(), Qt::Key_Y, Qt::ControlModifier);
@@ -1155,7 +1155,7 @@ void TestForm1::randomEditingThroughTheWindowMatchesAReplay()
         MenuNode *node = nodeOnScreen();
         RecordedStep step;
         QStringList before;
-        const int stepsBefore = stack.index();
+        const int stepsBefore = history.index();
         if (!node) {
             STEP(window.openPopupAt(window.emptySpace()));
             step = stepFrom(state, Action::Command);
@@ -1184,7 +1184,7 @@ void TestForm1::randomEditingThroughTheWindowMatchesAReplay()
             STEP(window.choose(step.index));
         }
         QVERIFY(window.form.failures.isEmpty());
-        if (stack.index() > stepsBefore) {
+        if (history.index() > stepsBefore) {
             log.recordStep(step, before, pictureOf(state));
         }
     }

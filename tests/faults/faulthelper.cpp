@@ -85,7 +85,7 @@ int runThroughHistory(EditorState &state, int command, qsizetype typedLength)
     std::puts(outcome.message().toUtf8().constData());
     if (outcome)
         return 0;
-    return snapshot(state.tree()) == before && history.stack().count() == 0 ? 1 : 3;
+    return snapshot(state.tree()) == before && history.count() == 0 ? 1 : 3;
 }
 
 int writeVersions(const QString &directory, int nodeCount, bool assembler)

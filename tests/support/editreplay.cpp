@@ -62,6 +62,14 @@ QStringList StepLog::redoStep()
     return m_doneEntries.last().after;
 }
 
+void StepLog::keepNewest(int stepCount)
+{
+    Q_ASSERT(m_undone.isEmpty());
+    const qsizetype dropped = m_done.size() - stepCount;
+    m_done.remove(0, dropped);
+    m_doneEntries.remove(0, dropped);
+}
+
 RecordedStep stepFrom(const EditorState &state, Action action)
 {
     RecordedStep step;

@@ -48,6 +48,8 @@ public:
     // The picture the editor must show after an undo, and after a redo.
     QStringList undoStep();
     QStringList redoStep();
+    // The history dropped its oldest steps until it kept this many, all of them done.
+    void keepNewest(int stepCount);
     const QList<RecordedStep> &steps() const { return m_done; }
 
 private:

@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,8 +23,8 @@ namespace {
 class Editor
 {
 public:
-    explicit Editor(const QStringList &lines = {})
-        : tester(&state.tree(), QAbstractItemModelTester::FailureReportingMode::QtTest)
+    explicit Editor(const QStringList &lines = {}, qsizetype nodeBudget = EditHistory::defaultNodeBudget)
+        : history(state, nodeBudget), tester(&state.tree(), QAbstractItemModelTester::FailureReportingMode::QtTest)
     {
         state.startUp(directory.path());
         if (!lines.isEmpty()) {
@@ -46,7 +47,7 @@ public:
 
     QTemporaryDir directory;
     EditorState state;
-    EditHistory history{state};
+    EditHistory history;
     QAbstractItemModelTester tester;
 };
 
@@ -59,6 +60,24 @@ const QStringList sampleTree{
     u"    Helligkeit"_qs,
     u"Ende |PowerOff"_qs,
 };
+
+// Subtrees of 4, 2, 3, 1 and 5 nodes at the top level: 15 nodes.
+const QStringList treeOfSubtrees{
+    u"A"_qs, u"  A1"_qs, u"  A2"_qs, u"  A3"_qs,
+    u"B"_qs, u"  B1"_qs,
+    u"C"_qs, u"  C1"_qs, u"    C11"_qs,
+    u"D"_qs,
+    u"E"_qs, u"  E1"_qs, u"  E2"_qs, u"  E3"_qs, u"  E4"_qs,
+};
+
+// A menu file of this many top-level nodes.
+QByteArray menuFileOf(int nodeCount)
+{
+    QByteArray bytes;
+    for (int i = 1; i <= nodeCount; ++i)
+        bytes += QByteArray::number(i) + "-Neu|\r\n";
+    return bytes;
+}
 
 } // namespace
 
@@ -85,6 +104,8 @@ private slots:
     void outdentToTopLevelComesBackWhole();
     void aChangeAfterAnUndoDropsTheRedoSteps();
     void theHistoryIsBounded();
+    void theNodeBudgetDropsTheOldestSteps_data();
+    void theNodeBudgetDropsTheOldestSteps();
     void loadingAnEmptyFileIntoAnEmptyTreeIsAStep();
     void randomSequencesMatchAReplayWithoutTheUndoneSteps_data();
     void randomSequencesMatchAReplayWithoutTheUndoneSteps();
@@ -155,31 +176,33 @@ void TestEditHistory::eachChangeIsOneStep_data()
 {
     addEditColumns();
     QTest::addColumn<QString>("restored");
+    QTest::addColumn<qsizetype>("held");
 
     const QString none;
-    QTest::newRow("einfügen below a node") << u".3"_qs << u".2"_qs << u"typed"_qs << Command << int(Insert) << none << u".3"_qs;
-    QTest::newRow("einfügen at the top level") << none << none << none << Command << int(Insert) << none << none;
-    QTest::newRow("löschen a subtree") << u".3"_qs << u".5"_qs << u"typed"_qs << Command << int(Delete) << none << u".3"_qs;
-    QTest::newRow("löschen the current node") << u".2"_qs << u".2"_qs << none << Command << int(Delete) << none << u".2"_qs;
-    QTest::newRow("einrücken") << u".6"_qs << none << none << Command << int(Indent) << none << u".6"_qs;
-    QTest::newRow("einrücken a top-level node") << u".7"_qs << none << none << Command << int(Indent) << none << u".7"_qs;
-    QTest::newRow("ausrücken to the grandparent") << u".5"_qs << none << none << Command << int(Outdent) << none << u".5"_qs;
-    QTest::newRow("ausrücken to the top level") << u".3"_qs << u".4"_qs << u"typed"_qs << Command << int(Outdent) << none << u".3"_qs;
-    QTest::newRow("ausrücken the current node to the top level") << u".2"_qs << u".2"_qs << none << Command << int(Outdent) << none << u".2"_qs;
-    QTest::newRow("laden") << u".4"_qs << u".4"_qs << u"typed"_qs << Command << int(Load) << u"1-Neu|X\r\n1.1-Unten|\r\n"_qs << u".4"_qs;
-    QTest::newRow("laden without a menu file") << u".4"_qs << u".2"_qs << u"typed"_qs << Command << int(Load) << none << u".4"_qs;
-    QTest::newRow("speichern stores the field") << u".4"_qs << u".2"_qs << u"NewInfo"_qs << Command << int(Save) << none << u".2"_qs;
-    QTest::newRow("export stores the field") << u".4"_qs << u".2"_qs << u"NewInfo"_qs << Command << int(Export) << none << u".2"_qs;
-    QTest::newRow("rename in place") << u".6"_qs << u".2"_qs << u"typed"_qs << Rename << 0 << u"Hell"_qs << u".6"_qs;
-    QTest::newRow("a click stores a changed function text") << u".4"_qs << u".2"_qs << u"NewInfo"_qs << Click << 0 << u".4"_qs << u".2"_qs;
-    QTest::newRow("a click stores into the clicked node itself") << u".2"_qs << u".2"_qs << none << Click << 0 << u".2"_qs << u".2"_qs;
-    QTest::newRow("a click stores into a node without a tag") << u".5"_qs << u".6"_qs << u"Neu"_qs << Click << 0 << u".5"_qs << u".6"_qs;
+    QTest::newRow("einfügen below a node") << u".3"_qs << u".2"_qs << u"typed"_qs << Command << int(Insert) << none << u".3"_qs << qsizetype(0);
+    QTest::newRow("einfügen at the top level") << none << none << none << Command << int(Insert) << none << none << qsizetype(0);
+    QTest::newRow("löschen a subtree") << u".3"_qs << u".5"_qs << u"typed"_qs << Command << int(Delete) << none << u".3"_qs << qsizetype(4);
+    QTest::newRow("löschen the current node") << u".2"_qs << u".2"_qs << none << Command << int(Delete) << none << u".2"_qs << qsizetype(1);
+    QTest::newRow("einrücken") << u".6"_qs << none << none << Command << int(Indent) << none << u".6"_qs << qsizetype(0);
+    QTest::newRow("einrücken a top-level node") << u".7"_qs << none << none << Command << int(Indent) << none << u".7"_qs << qsizetype(0);
+    QTest::newRow("ausrücken to the grandparent") << u".5"_qs << none << none << Command << int(Outdent) << none << u".5"_qs << qsizetype(0);
+    QTest::newRow("ausrücken to the top level") << u".3"_qs << u".4"_qs << u"typed"_qs << Command << int(Outdent) << none << u".3"_qs << qsizetype(1);
+    QTest::newRow("ausrücken the current node to the top level") << u".2"_qs << u".2"_qs << none << Command << int(Outdent) << none << u".2"_qs << qsizetype(1);
+    QTest::newRow("laden") << u".4"_qs << u".4"_qs << u"typed"_qs << Command << int(Load) << u"1-Neu|X\r\n1.1-Unten|\r\n"_qs << u".4"_qs << qsizetype(7);
+    QTest::newRow("laden without a menu file") << u".4"_qs << u".2"_qs << u"typed"_qs << Command << int(Load) << none << u".4"_qs << qsizetype(7);
+    QTest::newRow("speichern stores the field") << u".4"_qs << u".2"_qs << u"NewInfo"_qs << Command << int(Save) << none << u".2"_qs << qsizetype(0);
+    QTest::newRow("export stores the field") << u".4"_qs << u".2"_qs << u"NewInfo"_qs << Command << int(Export) << none << u".2"_qs << qsizetype(0);
+    QTest::newRow("rename in place") << u".6"_qs << u".2"_qs << u"typed"_qs << Rename << 0 << u"Hell"_qs << u".6"_qs << qsizetype(0);
+    QTest::newRow("a click stores a changed function text") << u".4"_qs << u".2"_qs << u"NewInfo"_qs << Click << 0 << u".4"_qs << u".2"_qs << qsizetype(0);
+    QTest::newRow("a click stores into the clicked node itself") << u".2"_qs << u".2"_qs << none << Click << 0 << u".2"_qs << u".2"_qs << qsizetype(0);
+    QTest::newRow("a click stores into a node without a tag") << u".5"_qs << u".6"_qs << u"Neu"_qs << Click << 0 << u".5"_qs << u".6"_qs << qsizetype(0);
 }
 
 void TestEditHistory::eachChangeIsOneStep()
 {
     const Edit edit = fetchEdit();
     QFETCH(QString, restored);
+    QFETCH(qsizetype, held);
 
     Editor editor(sampleTree);
     setUp(editor, edit);
@@ -189,7 +212,8 @@ void TestEditHistory::eachChangeIsOneStep()
     const QStringList after = pictureOf(editor.state);
     const QString selectedAfter = editor.selectedKey();
     QVERIFY(after != before);
-    QCOMPARE(editor.history.stack().count(), 1);
+    QCOMPARE(editor.history.count(), 1);
+    QCOMPARE(editor.history.heldNodeCount(), held);
     QVERIFY(editor.nextKeyIsFree());
 
     editor.history.undo();
@@ -238,7 +262,7 @@ void TestEditHistory::whatChangesNoContentAddsNoStep()
 
     (void)perform(editor, edit);
     QCOMPARE(contentOf(editor.state.tree()), treeBefore);
-    QCOMPARE(editor.history.stack().count(), 1);
+    QCOMPARE(editor.history.count(), 1);
     editor.history.undo();
     QVERIFY(!editor.node(u".8"_qs));
     QCOMPARE(contentOf(editor.state.tree()), contentOf(Editor(sampleTree).state.tree()));
@@ -277,14 +301,14 @@ void TestEditHistory::aChangeAfterAnUndoDropsTheRedoSteps()
     QVERIFY(editor.history.run(Insert));
     QVERIFY(editor.history.run(Insert));
     editor.history.undo();
-    QVERIFY(editor.history.stack().canRedo());
+    QVERIFY(editor.history.canRedo());
     editor.select(u".7"_qs);
     QVERIFY(editor.history.run(Delete));
-    QVERIFY(!editor.history.stack().canRedo());
+    QVERIFY(!editor.history.canRedo());
     editor.history.redo();
     QVERIFY(!editor.node(u".7"_qs));
     QVERIFY(!editor.node(u".9"_qs));
-    QCOMPARE(editor.history.stack().count(), 2);
+    QCOMPARE(editor.history.count(), 2);
 }
 
 void TestEditHistory::theHistoryIsBounded()
@@ -292,11 +316,106 @@ void TestEditHistory::theHistoryIsBounded()
     Editor editor;
     for (int i = 0; i < EditHistory::stepLimit + 20; ++i)
         QVERIFY(editor.history.run(Insert));
-    QCOMPARE(editor.history.stack().count(), EditHistory::stepLimit);
-    while (editor.history.stack().canUndo())
+    QCOMPARE(editor.history.count(), EditHistory::stepLimit);
+    while (editor.history.canUndo())
         editor.history.undo();
     QCOMPARE(editor.state.tree().nodeCount(), 21);
     QVERIFY(editor.nextKeyIsFree());
+}
+
+void TestEditHistory::theNodeBudgetDropsTheOldestSteps_data()
+{
+    QTest::addColumn<qsizetype>("budget");
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<qsizetype>("held");
+
+    QTest::newRow("every step within the budget")
+        << qsizetype(15) << QStringList{u"löschen .1"_qs, u"löschen .5"_qs, u"einfügen"_qs, u"löschen .7"_qs} << 4 << qsizetype(9);
+    QTest::newRow("exactly the budget")
+        << qsizetype(6) << QStringList{u"löschen .1"_qs, u"löschen .5"_qs} << 2 << qsizetype(6);
+    QTest::newRow("the oldest goes first")
+        << qsizetype(6) << QStringList{u"löschen .1"_qs, u"löschen .5"_qs, u"löschen .7"_qs} << 2 << qsizetype(5);
+    QTest::newRow("as many of the oldest as it takes")
+        << qsizetype(6) << QStringList{u"löschen .5"_qs, u"löschen .10"_qs, u"löschen .7"_qs, u"löschen .11"_qs} << 1 << qsizetype(5);
+    QTest::newRow("steps without nodes go with the older ones")
+        << qsizetype(6) << QStringList{u"einfügen"_qs, u"löschen .1"_qs, u"einfügen"_qs, u"löschen .11"_qs} << 2 << qsizetype(5);
+    QTest::newRow("the newest stays, however many nodes it holds")
+        << qsizetype(3) << QStringList{u"löschen .1"_qs, u"löschen .11"_qs} << 1 << qsizetype(5);
+    QTest::newRow("a zero budget keeps steps without nodes")
+        << qsizetype(0) << QStringList{u"einfügen"_qs, u"einfügen"_qs, u"einfügen"_qs} << 3 << qsizetype(0);
+    QTest::newRow("a zero budget after a step with nodes")
+        << qsizetype(0) << QStringList{u"einfügen"_qs, u"löschen .1"_qs, u"einfügen"_qs} << 1 << qsizetype(0);
+    QTest::newRow("undone steps go before any older one")
+        << qsizetype(6) << QStringList{u"löschen .1"_qs, u"löschen .5"_qs, u"undo"_qs, u"undo"_qs, u"löschen .7"_qs} << 1
+        << qsizetype(3);
+    QTest::newRow("a step after an undo keeps the older ones within the budget")
+        << qsizetype(6) << QStringList{u"löschen .1"_qs, u"löschen .5"_qs, u"undo"_qs, u"löschen .10"_qs} << 2 << qsizetype(5);
+    QTest::newRow("laden holds the tree it replaced")
+        << qsizetype(20) << QStringList{u"laden 3"_qs, u"laden 2"_qs, u"laden 4"_qs} << 3 << qsizetype(20);
+    QTest::newRow("laden over laden drops the first")
+        << qsizetype(20) << QStringList{u"laden 3"_qs, u"laden 2"_qs, u"laden 4"_qs, u"laden 1"_qs} << 3 << qsizetype(9);
+    QTest::newRow("laden beyond the budget is kept alone")
+        << qsizetype(10) << QStringList{u"löschen .1"_qs, u"laden 3"_qs} << 1 << qsizetype(11);
+}
+
+// Every step kept still undoes and redoes to the exact trees, and no step before the oldest
+// kept can be undone.
+void TestEditHistory::theNodeBudgetDropsTheOldestSteps()
+{
+    QFETCH(qsizetype, budget);
+    QFETCH(QStringList, edits);
+    QFETCH(int, kept);
+    QFETCH(qsizetype, held);
+
+    Editor editor(treeOfSubtrees, budget);
+    StepLog log;
+    for (const QString &edit : edits) {
+        if (edit == u"undo"_qs) {
+            editor.history.undo();
+            QCOMPARE(pictureOf(editor.state), log.undoStep());
+            continue;
+        }
+        const QStringList words = edit.split(u' ');
+        int command = Insert;
+        editor.select(QString());
+        if (words.first() == u"löschen"_qs) {
+            command = Delete;
+            editor.select(words.at(1));
+            QVERIFY(editor.state.selectedNode());
+        } else if (words.first() == u"laden"_qs) {
+            command = Load;
+            editor.writeMenuFile(menuFileOf(words.at(1).toInt()));
+        }
+        const QStringList before = pictureOf(editor.state);
+        QVERIFY(editor.history.run(command));
+        log.recordStep(EditReplay::stepFrom(editor.state, Command), before, pictureOf(editor.state));
+        log.keepNewest(editor.history.count());
+        QVERIFY(editor.history.heldNodeCount() <= budget || editor.history.count() == 1);
+    }
+    QCOMPARE(editor.history.count(), kept);
+    QCOMPARE(editor.history.index(), kept);
+    QCOMPARE(editor.history.heldNodeCount(), held);
+
+    const QStringList last = pictureOf(editor.state);
+    for (int undone = 0; undone < kept; ++undone) {
+        QVERIFY(editor.history.canUndo());
+        editor.history.undo();
+        QCOMPARE(pictureOf(editor.state), log.undoStep());
+        QVERIFY(editor.nextKeyIsFree());
+    }
+    QVERIFY(!editor.history.canUndo());
+    const QStringList first = pictureOf(editor.state);
+    editor.history.undo();
+    QCOMPARE(pictureOf(editor.state), first);
+    for (int redone = 0; redone < kept; ++redone) {
+        QVERIFY(editor.history.canRedo());
+        editor.history.redo();
+        QCOMPARE(pictureOf(editor.state), log.redoStep());
+    }
+    QVERIFY(!editor.history.canRedo());
+    QCOMPARE(pictureOf(editor.state), last);
+    QCOMPARE(editor.history.heldNodeCount(), held);
 }
 
 // Only the last key issued changes; the next "einfügen" depends on it.
@@ -310,7 +429,7 @@ void TestEditHistory::loadingAnEmptyFileIntoAnEmptyTreeIsAStep()
     editor.writeMenuFile({});
     QVERIFY(editor.history.run(Load));
     QCOMPARE(editor.state.lastKey(), QString());
-    QCOMPARE(editor.history.stack().count(), 3);
+    QCOMPARE(editor.history.count(), 3);
     editor.history.undo();
     QCOMPARE(editor.state.lastKey(), u".2"_qs);
     QVERIFY(editor.history.run(Insert));
@@ -320,16 +439,23 @@ void TestEditHistory::loadingAnEmptyFileIntoAnEmptyTreeIsAStep()
 void TestEditHistory::randomSequencesMatchAReplayWithoutTheUndoneSteps_data()
 {
     QTest::addColumn<quint32>("seed");
+    QTest::addColumn<qsizetype>("nodeBudget");
     for (quint32 seed = 1; seed <= 40; ++seed)
-        QTest::addRow("seed %u", seed) << seed;
+        QTest::addRow("seed %u", seed) << seed << EditHistory::defaultNodeBudget;
+    // Most removals and every load then drop older steps.
+    for (quint32 seed = 1; seed <= 20; ++seed)
+        QTest::addRow("seed %u, a budget of 5 nodes", seed) << seed << qsizetype(5);
 }
 
 void TestEditHistory::randomSequencesMatchAReplayWithoutTheUndoneSteps()
 {
     QFETCH(quint32, seed);
+    QFETCH(qsizetype, nodeBudget);
     QRandomGenerator random(seed);
-    Editor editor(sampleTree);
+    Editor editor(sampleTree, nodeBudget);
     StepLog log;
+    bool anyDropped = false;
+    QSignalSpy stepsChanged(&editor.history, &EditHistory::changed);
 
     const auto anyNode = [&]() -> MenuNode * {
         QList<MenuNode *> nodes;
@@ -341,13 +467,13 @@ void TestEditHistory::randomSequencesMatchAReplayWithoutTheUndoneSteps()
 
     for (int move = 0; move < 300; ++move) {
         const int roll = int(random.bounded(100));
-        if (roll < 15 && editor.history.stack().canUndo()) {
+        if (roll < 15 && editor.history.canUndo()) {
             editor.history.undo();
             QCOMPARE(pictureOf(editor.state), log.undoStep());
             QVERIFY(editor.nextKeyIsFree());
             continue;
         }
-        if (roll < 22 && editor.history.stack().canRedo()) {
+        if (roll < 22 && editor.history.canRedo()) {
             editor.history.redo();
             QCOMPARE(pictureOf(editor.state), log.redoStep());
             continue;
@@ -395,7 +521,7 @@ void TestEditHistory::randomSequencesMatchAReplayWithoutTheUndoneSteps()
         }
 
         const QStringList before = pictureOf(editor.state);
-        const int stepsBefore = editor.history.stack().index();
+        stepsChanged.clear();
         switch (step.action) {
         case Command:
             (void)editor.history.run(step.index);
@@ -407,14 +533,26 @@ void TestEditHistory::randomSequencesMatchAReplayWithoutTheUndoneSteps()
             editor.history.selectNode(editor.node(step.argument));
             break;
         }
-        if (editor.history.stack().index() > stepsBefore) {
-            if (editor.history.stack().count() == EditHistory::stepLimit)
-                QSKIP("the sequence reached the history's bound");
+        if (!stepsChanged.isEmpty()) {
             log.recordStep(step, before, pictureOf(editor.state));
+            anyDropped = anyDropped || editor.history.count() < log.steps().size();
+            log.keepNewest(editor.history.count());
+            QVERIFY(editor.history.heldNodeCount() <= nodeBudget || editor.history.count() == 1);
         }
         QVERIFY(editor.nextKeyIsFree());
     }
 
+    if (anyDropped) {
+        // The steps dropped cannot be replayed: every kept one is undone instead, back to the
+        // picture before the oldest, and no further.
+        while (editor.history.canUndo()) {
+            QVERIFY(!log.steps().isEmpty());
+            editor.history.undo();
+            QCOMPARE(pictureOf(editor.state), log.undoStep());
+        }
+        QVERIFY(log.steps().isEmpty());
+        return;
+    }
     Editor replayed(sampleTree);
     EditReplay::replay(replayed.state, log.steps());
     QByteArray expected;
