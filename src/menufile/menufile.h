@@ -32,9 +32,13 @@ constexpr qint64 menuFileByteLimit = qint64(256) * 1024 * 1024;
 Outcome readMenuFile(const QString &path, MenuTree &scratch, QString &lastKey);
 
 // "speichern": stores the field into its node when a node is selected, then writes the
-// whole tree to the menu file atomically. A file larger than byteLimit is refused before
-// anything is written: the reader would refuse it, and the saved work could not be loaded.
+// whole tree to the menu file atomically. A file larger than byteLimit is refused, and the
+// old file left as it was: the reader would refuse it, and the saved work could not be loaded.
+// The file is written in blocks of menuFileBlockSize bytes as they are encoded, into a new
+// file that replaces the old one only when all of it is written; where no new file can be
+// made beside the old one, the whole content is encoded before the first byte is written.
 Outcome SaveMenuFile(EditorState &state, qint64 byteLimit = menuFileByteLimit);
+constexpr qsizetype menuFileBlockSize = 1024 * 1024;
 // "laden": replaces the tree by the menu file. A missing file gives an empty tree and an
 // empty field and keeps the last key; a refused file changes nothing.
 Outcome LoadMenuFile(EditorState &state);

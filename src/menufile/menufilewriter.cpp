@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -115,7 +116,7 @@ public:
             Place &place = m_places.back();
             if (++place.row < place.count) {
                 m_outlineNumber.raiseLastNumber();
-                m_node = place.parent ? place.parent->childAt(place.row) : m_tree.topLevelAt(place.row);
+                m_node = nodeAt(place, place.row);
                 return;
             }
             m_places.pop_back();
@@ -133,6 +134,11 @@ private:
         int row;
         int count;
     };
+
+    const MenuNode *nodeAt(const Place &place, int row) const
+    {
+        return place.parent ? place.parent->childAt(row) : m_tree.topLevelAt(row);
+    }
 
     const MenuTree &m_tree;
     const MenuNode *m_node;
@@ -318,6 +324,48 @@ private:
     qsizetype m_size = 0;
 };
 
+// The file's bytes in blocks, each handed to write as it is full and then filled again, so
+// the file is never held whole and the block stays in the cache while it is written. A line
+// longer than a block gets a block of its own length.
+template <typename Write>
+class FileBlocks
+{
+public:
+    explicit FileBlocks(Write write)
+        : m_write(std::move(write)), m_block(new char[size_t(menuFileBlockSize)]), m_capacity(menuFileBlockSize)
+    {
+    }
+
+    // Room for count more bytes, to be taken with advance, and copyGroup bytes to spare.
+    char *room(qsizetype count)
+    {
+        if (m_size + count + copyGroup > m_capacity) {
+            flush();
+            if (count + copyGroup > m_capacity) {
+                m_capacity = count + copyGroup;
+                m_block.reset(new char[size_t(m_capacity)]);
+            }
+        }
+        return m_block.get() + m_size;
+    }
+    void advance(qsizetype count) { m_size += count; }
+
+    // Hands what the block holds to write.
+    void flush()
+    {
+        if (m_size == 0)
+            return;
+        m_write(QByteArrayView(m_block.get(), m_size));
+        m_size = 0;
+    }
+
+private:
+    Write m_write;
+    std::unique_ptr<char[]> m_block;
+    qsizetype m_capacity;
+    qsizetype m_size = 0;
+};
+
 // The function text in a tag: what follows its first "|". The tag's menu number is short, so
 // the "|" is found within the first few characters.
 QStringView functionTextIn(QStringView tag)
@@ -332,7 +380,8 @@ QStringView functionTextIn(QStringView tag)
 
 // One line, encoded straight into the file's bytes. A text that cannot stand in the file is
 // looked at again, character by character, only to name the reason.
-Outcome appendLine(FileBytes &bytes, const MenuNode *node, const OutlineNumber &outlineNumber, Utf8Look &look)
+template <typename Output>
+Outcome appendLine(Output &bytes, const MenuNode *node, const OutlineNumber &outlineNumber, Utf8Look &look)
 {
     const QStringView text = node->text();
     const QStringView functionText = functionTextIn(node->tagView());
@@ -388,6 +437,41 @@ Outcome refusedAsLookingLikeUtf8(const MenuTree &tree)
     return Outcome::failure(QString());
 }
 
+// The lines of the whole tree, into output; refused for the first entry that cannot be
+// stored, or for a file that would look like UTF-8.
+template <typename Output>
+Outcome encodeLines(const MenuTree &tree, Output &output)
+{
+    Utf8Look look;
+    for (NumberedWalk walk(tree); walk.node(); walk.advance()) {
+        if (Outcome appended = appendLine(output, walk.node(), walk.outlineNumber(), look); !appended)
+            return appended;
+    }
+    if (look.looksLikeUtf8())
+        return refusedAsLookingLikeUtf8(tree);
+    return Outcome::success();
+}
+
+Outcome refusedAsTooLarge(const QString &path, qint64 fileSize, qint64 byteLimit)
+{
+    return Outcome::failure(QStringLiteral("Die Datei „%1“ wird nicht geschrieben: Sie wäre %2 Bytes groß, größer als %3, "
+                                           "und ließe sich nicht mehr laden. Die Datei bleibt, wie sie ist.")
+                                .arg(QDir::toNativeSeparators(path), QLocale(QLocale::German).toString(fileSize),
+                                     FileFailure::byteBound(byteLimit)));
+}
+
+// Where no new file can be made beside the menu file, it is written in place: the whole
+// content is encoded first, so that a refused entry leaves the file as it was.
+Outcome writtenWhole(const EditorState &state, qint64 byteLimit)
+{
+    QByteArray bytes;
+    if (Outcome encoded = encodeMenuFile(state.tree(), bytes); !encoded)
+        return encoded;
+    if (bytes.size() > byteLimit)
+        return refusedAsTooLarge(state.menuFile(), bytes.size(), byteLimit);
+    return writeFileAtomically(state.menuFile(), bytes);
+}
+
 } // namespace
 
 Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
@@ -395,13 +479,8 @@ Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
     return refusedWhenOutOfMemory([&] {
         constexpr qsizetype expectedLineLength = 32;
         FileBytes fileBytes(tree.nodeCount() * expectedLineLength);
-        Utf8Look look;
-        for (NumberedWalk walk(tree); walk.node(); walk.advance()) {
-            if (Outcome appended = appendLine(fileBytes, walk.node(), walk.outlineNumber(), look); !appended)
-                return appended;
-        }
-        if (look.looksLikeUtf8())
-            return refusedAsLookingLikeUtf8(tree);
+        if (Outcome encoded = encodeLines(tree, fileBytes); !encoded)
+            return encoded;
         bytes = fileBytes.take();
         return Outcome::success();
     });
@@ -410,14 +489,29 @@ Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
 Outcome SaveMenuFile(EditorState &state, qint64 byteLimit)
 {
     state.storeFunctionText();
-    QByteArray bytes;
-    if (Outcome encoded = encodeMenuFile(state.tree(), bytes); !encoded)
-        return encoded;
-    if (bytes.size() > byteLimit)
-        return Outcome::failure(QStringLiteral("Die Datei „%1“ wird nicht geschrieben: Sie wäre %2 Bytes groß, größer als %3, "
-                                               "und ließe sich nicht mehr laden. Die Datei bleibt, wie sie ist.")
-                                    .arg(QDir::toNativeSeparators(state.menuFile()),
-                                         QLocale(QLocale::German).toString(qint64(bytes.size())),
-                                         FileFailure::byteBound(byteLimit)));
-    return writeFileAtomically(state.menuFile(), bytes);
+    AtomicFileStream file(state.menuFile());
+    if (!file.open())
+        return writtenWhole(state, byteLimit);
+    return refusedWhenOutOfMemory([&] {
+        // Every refusal is decided on the whole tree, in the order the whole file's encoding
+        // decides it, so a file that grows too large or cannot be written is encoded on to its
+        // end before the cause is told.
+        qint64 fileSize = 0;
+        auto write = [&](QByteArrayView block) {
+            fileSize += block.size();
+            if (fileSize > byteLimit)
+                file.cancel();
+            else
+                file.write(block);
+        };
+        FileBlocks<decltype(write)> blocks(write);
+        if (Outcome encoded = encodeLines(state.tree(), blocks); !encoded) {
+            file.cancel();
+            return encoded;
+        }
+        blocks.flush();
+        if (fileSize > byteLimit)
+            return refusedAsTooLarge(state.menuFile(), fileSize, byteLimit);
+        return file.commit();
+    });
 }

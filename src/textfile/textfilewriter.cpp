@@ -4,40 +4,31 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
 qint64 spaceLeftForTesting = -1;
 
-struct Written
-{
-    qint64 bytes = 0;
-    QFileDevice::FileError error = QFileDevice::NoError;
-};
-
 // A full disk takes part of a write without an error; only the next write reports one, so
-// the writing goes on until all is written or the device says why not.
-Written writeAll(QSaveFile &file, const QByteArray &bytes)
+// the writing goes on until all is written or the device says why not. written counts the
+// bytes of the file so far, those of earlier pieces included.
+QFileDevice::FileError writeAll(QSaveFile &file, QByteArrayView bytes, qint64 &written)
 {
-    Written written;
-    while (written.bytes < bytes.size()) {
-        qint64 chunk = bytes.size() - written.bytes;
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        qint64 chunk = bytes.size() - done;
         if (spaceLeftForTesting >= 0) {
-            chunk = qMin(chunk, spaceLeftForTesting - written.bytes);
-            if (chunk <= 0) {
-                written.error = QFileDevice::ResourceError;
-                return written;
-            }
+            chunk = qMin(chunk, spaceLeftForTesting - written);
+            if (chunk <= 0)
+                return QFileDevice::ResourceError;
         }
-        const qint64 n = file.write(bytes.constData() + written.bytes, chunk);
-        if (n <= 0) {
-            written.error = file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error();
-            return written;
-        }
-        written.bytes += n;
+        const qint64 n = file.write(bytes.data() + done, chunk);
+        if (n <= 0)
+            return file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error();
+        done += n;
+        written += n;
     }
-    return written;
+    return QFileDevice::NoError;
 }
 
 Outcome refused(const QString &path, const QString &cause)
@@ -58,10 +49,10 @@ Outcome writeFileAtomically(const QString &path, const QByteArray &bytes)
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return refused(path, FileFailure::writeCause(path, file.error()));
-    const Written written = writeAll(file, bytes);
-    if (written.bytes != bytes.size()) {
+    qint64 written = 0;
+    if (const QFileDevice::FileError error = writeAll(file, bytes, written); error != QFileDevice::NoError) {
         file.cancelWriting();
-        const QString cause = FileFailure::writeCause(path, written.error);
+        const QString cause = FileFailure::writeCause(path, error);
         if (inPlace)
             return refused(path, cause + QStringLiteral(" Die Datei wurde an ihrem Platz überschrieben, weil der Ordner "
                                                         "schreibgeschützt ist, und ist jetzt unvollständig."));
@@ -69,6 +60,40 @@ Outcome writeFileAtomically(const QString &path, const QByteArray &bytes)
     }
     if (!file.commit())
         return refused(path, FileFailure::writeCause(path, file.error()));
+    return Outcome::success();
+}
+
+AtomicFileStream::AtomicFileStream(const QString &path) : m_path(path), m_file(path)
+{
+    m_file.setDirectWriteFallback(false);
+}
+
+bool AtomicFileStream::open()
+{
+    return m_file.open(QIODevice::WriteOnly);
+}
+
+void AtomicFileStream::write(QByteArrayView bytes)
+{
+    if (m_error == QFileDevice::NoError)
+        m_error = writeAll(m_file, bytes, m_written);
+}
+
+void AtomicFileStream::cancel()
+{
+    m_file.cancelWriting();
+    if (m_error == QFileDevice::NoError)
+        m_error = QFileDevice::AbortError;
+}
+
+Outcome AtomicFileStream::commit()
+{
+    if (m_error != QFileDevice::NoError) {
+        m_file.cancelWriting();
+        return refused(m_path, FileFailure::writeCause(m_path, m_error));
+    }
+    if (!m_file.commit())
+        return refused(m_path, FileFailure::writeCause(m_path, m_file.error()));
     return Outcome::success();
 }
 

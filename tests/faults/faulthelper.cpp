@@ -21,6 +21,9 @@
 //     faulthelper save|export|load DIRECTORY NODES [TEXTLENGTH]
 //         prints the outcome's message; exit 0 done, 1 refused, 3 the tree changed although
 //         the operation was refused; with TEXTLENGTH every node text is that many "x";
+//     faulthelper save-unstorable DIRECTORY NODES
+//         the same as save, but the function text of the file's last entry has a character
+//         that the menu file cannot hold;
 //     faulthelper history-save|history-export DIRECTORY NODES TEXTLENGTH
 //         the same through the window's history of edits, with the first node selected and
 //         TEXTLENGTH characters typed into the function field; exit 3 also when a step was
@@ -142,9 +145,15 @@ int main(int argc, char *argv[])
                                  arguments[4].toLongLong());
     }
     buildMenu(state.tree(), nodeCount, QString(), arguments.size() == 5 ? arguments[4].toLongLong() : 0);
+    if (mode == u"save-unstorable") {
+        MenuNode *last = state.tree().first();
+        while (MenuNode *next = last->nextInPreOrder())
+            last = next;
+        SetFunction(state.tree(), last, QStringLiteral("Aus ☺"));
+    }
     const QStringList before = snapshot(state.tree());
     Outcome outcome = Outcome::success();
-    if (mode == u"save")
+    if (mode == u"save" || mode == u"save-unstorable")
         outcome = SaveMenuFile(state);
     else if (mode == u"export")
         outcome = ExportAsm(state);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -336,6 +337,9 @@ void TestFileFaults::unprivilegedUser_data()
         << u"export"_qs << QString() << 0 << false << 1 << u"kann nicht geschrieben werden: Das Recht, im Ordner „%DIR%“ zu schreiben, fehlt."_qs;
     QTest::newRow("load refused for an unreadable file")
         << u"load"_qs << menu << 0600 << false << 1 << u"kann nicht gelesen werden: Das Recht, die Datei zu lesen, fehlt."_qs;
+    QTest::newRow("save in place refused for an entry, file kept whole")
+        << u"save-unstorable"_qs << menu << 0666 << false << 1
+        << u"Die Funktion enthält das Zeichen „☺“ (U+263A), das es in Windows-1252 nicht gibt."_qs;
     QTest::newRow("save in place on a full disk")
         << u"save"_qs << menu << 0666 << true << 1
         << u"kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr. Die Datei wurde an ihrem Platz "
@@ -370,9 +374,10 @@ void TestFileFaults::unprivilegedUser()
         if (!fileSystem->mounted())
             QSKIP("no tmpfs can be mounted here");
     }
-    const QString nodes = fullDisk ? u"4000"_qs : u"40"_qs;
+    // A refused entry comes last in a file of several megabytes.
+    const QString nodes = fullDisk ? u"4000"_qs : mode == u"save-unstorable" ? u"100000"_qs : u"40"_qs;
     QTemporaryDir reference;
-    QCOMPARE(runHelper({}, helper, {mode == u"load" ? u"save"_qs : mode, reference.path(), nodes}).exitCode, 0);
+    QCOMPARE(runHelper({}, helper, {mode == u"export" ? mode : u"save"_qs, reference.path(), nodes}).exitCode, 0);
 
     const QString path = directory + u'/' + file;
     const QByteArray old = file.endsWith(u".asm") ? oldAsm : oldMenu;
@@ -402,23 +407,32 @@ void TestFileFaults::allocationFailureIsARefusal_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QStringList>("sizes");
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<bool>("refused");
 
     // Entries of 3,000,000 characters each: every text fits the limit, all of them together do not.
     // The export builds its tables as bytes, one a character, so it needs three of them.
-    QTest::newRow("load") << u"load"_qs << QStringList{u"1"_qs};
-    QTest::newRow("save") << u"save"_qs << QStringList{u"3"_qs, u"3000000"_qs};
-    QTest::newRow("export") << u"export"_qs << QStringList{u"3"_qs, u"3000000"_qs};
+    QTest::newRow("load") << u"load"_qs << QStringList{u"1"_qs} << false << true;
+    // The menu file is written block by block as it is encoded, so it needs no room for all
+    // of it; written in place, where the folder may not be written, it is encoded whole first.
+    QTest::newRow("save") << u"save"_qs << QStringList{u"3"_qs, u"3000000"_qs} << false << false;
+    QTest::newRow("save in place") << u"save"_qs << QStringList{u"3"_qs, u"3000000"_qs} << true << true;
+    QTest::newRow("export") << u"export"_qs << QStringList{u"3"_qs, u"3000000"_qs} << false << true;
     // 5,000,000 typed characters: storing them takes a tag of 10 MB, in the history's first step.
-    QTest::newRow("save through the history") << u"history-save"_qs << QStringList{u"3"_qs, u"5000000"_qs};
-    QTest::newRow("export through the history") << u"history-export"_qs << QStringList{u"3"_qs, u"5000000"_qs};
+    QTest::newRow("save through the history") << u"history-save"_qs << QStringList{u"3"_qs, u"5000000"_qs} << false << true;
+    QTest::newRow("export through the history")
+        << u"history-export"_qs << QStringList{u"3"_qs, u"5000000"_qs} << false << true;
 }
 
 // The address sanitizer can fail every allocation above a size, as a full memory would; the
-// operation must then refuse, leaving the tree as it was, instead of ending the process.
+// operation must then refuse, leaving the tree and the file as they were, instead of ending
+// the process.
 void TestFileFaults::allocationFailureIsARefusal()
 {
     QFETCH(QString, mode);
     QFETCH(QStringList, sizes);
+    QFETCH(bool, inPlace);
+    QFETCH(bool, refused);
 #if !defined(__SANITIZE_ADDRESS__)
 #if defined(__has_feature)
 #if !__has_feature(address_sanitizer)
@@ -428,9 +442,34 @@ void TestFileFaults::allocationFailureIsARefusal()
     QSKIP("only the sanitizer build can make allocations fail");
 #endif
 #endif
-    QTemporaryDir directory;
+    // In place: as in unprivilegedUser, a folder that the user running the helper may read
+    // but not write, with a file in it that he may write.
+    QTemporaryDir base;
+    QVERIFY(QFile::setPermissions(base.path(), permissionsOf(0755)));
+    const QString directory = base.filePath(u"ordner"_qs);
+    QVERIFY(QDir().mkdir(directory));
+    const QString menuFile = directory + u"/Menü.txt"_qs;
+    QString helperPath = QStringLiteral(FAULTHELPER_PATH);
+    QStringList prefix;
+    if (inPlace) {
+#ifndef Q_OS_UNIX
+        QSKIP("file permissions of this kind exist on Unix only");
+#endif
+        const std::optional<QStringList> unprivileged = unprivilegedPrefix();
+        if (!unprivileged)
+            QSKIP("running as root, and neither setpriv nor runuser is here to drop the rights");
+        prefix = *unprivileged;
+        helperPath = base.filePath(u"faulthelper"_qs);
+        QVERIFY(QFile::copy(QStringLiteral(FAULTHELPER_PATH), helperPath));
+        writeBytes(menuFile, oldMenu);
+        QVERIFY(QFile::setPermissions(menuFile, permissionsOf(0666)));
+        QVERIFY(QFile::setPermissions(directory, permissionsOf(0755)));
+    } else {
+        QVERIFY(QFile::setPermissions(directory, permissionsOf(0777)));
+    }
+    auto restore = qScopeGuard([&] { QFile::setPermissions(directory, permissionsOf(0777)); });
     if (mode == u"load") {
-        QFile file(directory.filePath(u"Menü.txt"_qs));
+        QFile file(menuFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(40 * 1024 * 1024));
     }
@@ -438,14 +477,24 @@ void TestFileFaults::allocationFailureIsARefusal()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"ASAN_OPTIONS"_qs, u"max_allocation_size_mb=8:allocator_may_return_null=1:detect_leaks=0"_qs);
     helper.setProcessEnvironment(environment);
-    helper.start(QStringLiteral(FAULTHELPER_PATH), QStringList{mode, directory.path()} + sizes);
+    QStringList command = prefix + QStringList{helperPath, mode, directory} + sizes;
+    helper.start(command.takeFirst(), command);
     QVERIFY(helper.waitForFinished(60000));
 
     QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
     QVERIFY2(helper.exitCode() != 3, "the tree changed although the operation was refused");
+    const QString output = QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
+    if (!refused) {
+        QCOMPARE(output, QString());
+        QCOMPARE(helper.exitCode(), 0);
+        // Three lines "N-" + the text + "|" + the function text, if any, + CR LF.
+        QCOMPARE(QFileInfo(menuFile).size(), 3 * (3000000 + 5) + 2 * 8);
+        return;
+    }
     QCOMPARE(helper.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(helper.readAllStandardOutput()).trimmed(),
-             u"Der Arbeitsspeicher reicht dafür nicht aus; nichts wurde geändert."_qs);
+    QCOMPARE(output, u"Der Arbeitsspeicher reicht dafür nicht aus; nichts wurde geändert."_qs);
+    if (inPlace)
+        QCOMPARE(readBytes(menuFile), oldMenu);
 }
 
 void TestFileFaults::killedWhileWritingLeavesAWholeFile_data()

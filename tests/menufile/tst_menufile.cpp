@@ -3,6 +3,7 @@
 #include "model/editorstate.h"
 #include "model/menutree.h"
 #include "model/nodetag.h"
+#include "textfile/textfilewriter.h"
 #include "textfile/windows1252.h"
 #include "treetext.h"
 
@@ -25,6 +26,10 @@ private slots:
     void saveRefusesAnUnstorableEntry_data();
     void saveRefusesAnUnstorableEntry();
     void saveRefusesAFileTooLargeToLoad();
+    void savedBlockByBlockAsEncoded_data();
+    void savedBlockByBlockAsEncoded();
+    void refusalAfterBlocksWereWrittenKeepsTheOldFile_data();
+    void refusalAfterBlocksWereWrittenKeepsTheOldFile();
     void saveIntoAMissingDirectoryWritesNothing();
     void saveIntoAReadOnlyDirectoryKeepsTheOldFile();
     void saveStoresTheTypedFunctionText_data();
@@ -138,6 +143,107 @@ void TestMenuFile::saveRefusesAFileTooLargeToLoad()
     writeBytes(state.menuFile(), oldFile);
     QVERIFY(SaveMenuFile(state));
     QCOMPARE(readBytes(state.menuFile()), expected);
+}
+
+void TestMenuFile::savedBlockByBlockAsEncoded_data()
+{
+    QTest::addColumn<QStringList>("tree");
+
+    constexpr qsizetype block = menuFileBlockSize;
+    QTest::newRow("a line longer than a block") << QStringList{QString(block * 3 / 2, u'x') + u" |Init"_qs, u"Ende"_qs};
+    QStringList manyLengths;
+    for (int i = 0; i < 70000; ++i)
+        manyLengths.append(QString(i % 10 ? 2 : 0, u' ') + QString(i % 97, QChar(u'a' + i % 26)) + u" |f"_qs + QString::number(i));
+    QTest::newRow("short lines of many lengths under numbers of many lengths") << manyLengths;
+    QStringList longAndShort;
+    for (int i = 0; i < 12; ++i)
+        longAndShort << QString(block / 3 + 7 * i, u'y') << u"  kurz |ü"_qs;
+    QTest::newRow("long and short lines in turn") << longAndShort;
+    // "MenÃ¼" alone would look like UTF-8; the lone "ü" of the last block makes the file no UTF-8.
+    QTest::newRow("the UTF-8 look spoiled in the last block only")
+        << QStringList{u"MenÃ¼ |"_qs, QString(block * 2, u'x'), u"Ende |Grüße"_qs};
+}
+
+// The file is written as it is encoded, a block at a time: lines cross the blocks' ends,
+// and what is judged on the whole file is judged on all blocks together.
+void TestMenuFile::savedBlockByBlockAsEncoded()
+{
+    QFETCH(QStringList, tree);
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    EditorState state;
+    state.startUp(directory.path());
+    state.tree().clear();
+    TreeText::build(state.tree(), tree);
+    QByteArray expected;
+    QVERIFY(encodeMenuFile(state.tree(), expected));
+    QVERIFY2(expected.size() > menuFileBlockSize, "the file must fill more than one block");
+    writeBytes(state.menuFile(), "1-Alt|\r\n");
+
+    QVERIFY(SaveMenuFile(state));
+    QCOMPARE(readBytes(state.menuFile()), expected);
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files), QStringList(u"Menü.txt"_qs));
+}
+
+void TestMenuFile::refusalAfterBlocksWereWrittenKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("lastFunction");
+    QTest::addColumn<qint64>("byteLimit");
+    QTest::addColumn<qint64>("spaceLeft");
+    QTest::addColumn<QString>("message");
+
+    // The tree of the test function: its first line fills two and a half blocks, its
+    // last line comes after them.
+    constexpr qint64 fileSize = 2621449 + 11 + 12;
+    const qint64 noLimit = menuFileByteLimit;
+    const QString unencodable = u"Eintrag 2 „Ende“: Die Funktion enthält das Zeichen „☺“ (U+263A), das es in Windows-1252 nicht gibt."_qs;
+    const QString fullDisk = u"Die Datei „%FILE%“ kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr."_qs;
+    QTest::newRow("a character without a byte") << u"Aus ☺"_qs << noLimit << qint64(-1) << unencodable;
+    QTest::newRow("a line break")
+        << u"Power\r\nOff"_qs << noLimit << qint64(-1)
+        << u"Eintrag 2 „Ende“: Die Funktion enthält einen Zeilenumbruch, den die Menüdatei nicht aufnehmen kann."_qs;
+    QTest::newRow("a UTF-8 look")
+        << u"Preis â‚¬"_qs << noLimit << qint64(-1)
+        << u"Eintrag 2 „Ende“: Die Funktion enthält „â‚¬“; in der Menüdatei sähe das aus wie UTF-8 und käme beim Laden "
+           u"als „€“ zurück."_qs;
+    QTest::newRow("one byte too large")
+        << u"Aus"_qs << fileSize - 1 << qint64(-1)
+        << u"Die Datei „%FILE%“ wird nicht geschrieben: Sie wäre 2.621.472 Bytes groß, größer als 2 MiB (2.621.471 Bytes), "
+           u"und ließe sich nicht mehr laden. Die Datei bleibt, wie sie ist."_qs;
+    QTest::newRow("a full disk") << u"Aus"_qs << noLimit << qint64(menuFileBlockSize + 10) << fullDisk;
+    QTest::newRow("a full disk at the last byte") << u"Aus"_qs << noLimit << fileSize - 1 << fullDisk;
+    // The entry is named, as when the whole file was encoded before anything was written.
+    QTest::newRow("a full disk, then a character without a byte")
+        << u"Aus ☺"_qs << noLimit << qint64(menuFileBlockSize + 10) << unencodable;
+    QTest::newRow("too large, then a character without a byte")
+        << u"Aus ☺"_qs << qint64(menuFileBlockSize * 3 / 2) << qint64(-1) << unencodable;
+}
+
+void TestMenuFile::refusalAfterBlocksWereWrittenKeepsTheOldFile()
+{
+    QFETCH(QString, lastFunction);
+    QFETCH(qint64, byteLimit);
+    QFETCH(qint64, spaceLeft);
+    QFETCH(QString, message);
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    EditorState state;
+    state.startUp(directory.path());
+    state.tree().clear();
+    TreeText::build(state.tree(), {QString(menuFileBlockSize * 5 / 2, u'x') + u" |Init"_qs, u"  Info"_qs,
+                                   u"Ende |"_qs + lastFunction});
+    const QByteArray oldFile = "1-Alt|\r\n";
+    writeBytes(state.menuFile(), oldFile);
+    const Snapshot before = snapshotOf(state);
+    setSpaceLeftForTesting(spaceLeft);
+    auto liftSeam = qScopeGuard([] { setSpaceLeftForTesting(-1); });
+
+    QCOMPARE(SaveMenuFile(state, byteLimit).message(),
+             QString(message).replace(u"%FILE%"_qs, QDir::toNativeSeparators(state.menuFile())));
+    QCOMPARE(readBytes(state.menuFile()), oldFile);
+    QCOMPARE(snapshotOf(state), before);
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden), QStringList(u"Menü.txt"_qs));
 }
 
 void TestMenuFile::saveIntoAMissingDirectoryWritesNothing()
