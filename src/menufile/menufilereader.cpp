@@ -65,8 +65,8 @@ QString decodedUtf8(QChar prefix, QByteArrayView piece)
 class SharedTexts
 {
 public:
-    SharedTexts(PieceDecoder decode, qsizetype lineCount)
-        : m_decode(decode), m_entries(std::bit_ceil(size_t(std::clamp<qsizetype>(lineCount, 1, maxEntries))))
+    SharedTexts(PieceDecoder decode, qsizetype expectedLines)
+        : m_decode(decode), m_entries(std::bit_ceil(size_t(std::clamp<qsizetype>(expectedLines, 1, maxEntries))))
     {
     }
 
@@ -133,27 +133,6 @@ private:
     PieceDecoder m_decode;
     std::vector<Entry> m_entries;
 };
-
-// The number of line feeds, eight bytes at a time: a byte of the word is zero exactly where
-// the byte was a line feed.
-qsizetype lineFeedCount(QByteArrayView bytes)
-{
-    constexpr std::uint64_t lineFeeds = 0x0A0A0A0A0A0A0A0AULL;
-    constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7FULL;
-    qsizetype count = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, sizeof word);
-        word ^= lineFeeds;
-        const std::uint64_t zeroBytes = ~(((word & lowBits) + lowBits) | word | lowBits);
-        // One bit a line feed, at the bottom of its byte; the multiply sums the bytes into the top one.
-        count += qsizetype(((zeroBytes >> 7) * 0x0101010101010101ULL) >> 56);
-    }
-    for (; i < bytes.size(); ++i)
-        count += bytes[i] == '\n' ? 1 : 0;
-    return count;
-}
 
 Outcome refusedLine(qsizetype lineNumber, const QString &reason)
 {
@@ -271,16 +250,51 @@ bool isSameKey(QStringView key, QStringView other)
 
 // The parent of a line is nearly always the node of the line before or one of its nearest
 // ancestors; looking there first spares almost every line a lookup in the key index.
-MenuNode *findParent(const MenuTree &tree, MenuNode *previous, QStringView parentKey)
+// levelsUp tells how many levels above previous the parent stands, or -1 when it was looked up.
+MenuNode *findParent(const MenuTree &tree, MenuNode *previous, QStringView parentKey, int &levelsUp)
 {
     constexpr int nearbyLevels = 8;
     MenuNode *candidate = previous;
-    for (int level = 0; candidate && level < nearbyLevels; ++level, candidate = candidate->parent()) {
+    for (levelsUp = 0; candidate && levelsUp < nearbyLevels; ++levelsUp, candidate = candidate->parent()) {
         if (isSameKey(candidate->keyView(), parentKey))
             return candidate;
     }
+    levelsUp = -1;
     return tree.find(parentKey);
 }
+
+// The file does not say how many children a node gets. The menu read last on the same level
+// is the best guess: menus of one level are mostly alike, and reserving that many spares a
+// menu the steps of its children list's growth (six allocations for 32 entries). A menu on a
+// level is complete when the next one there starts, and each guess is the size of a menu
+// read, so all the room reserved is at most one entry for every node read.
+class ChildrenRoom
+{
+public:
+    // Before the first child is added to parent, whose children stand on level (0 for the top
+    // level).
+    void reserveForFirstChild(MenuTree &tree, MenuNode *parent, int childLevel)
+    {
+        const auto level = size_t(childLevel);
+        if (level >= m_lastMenuAt.size())
+            m_lastMenuAt.resize(level + 1);
+        const MenuNode *&lastMenu = m_lastMenuAt[level];
+        if (lastMenu && lastMenu->childCount() > 1)
+            tree.reserveChildren(parent, lastMenu->childCount());
+        lastMenu = parent;
+    }
+
+private:
+    std::vector<const MenuNode *> m_lastMenuAt;
+};
+
+// Where the reading stands: the node of the line before, its level, and the menus read.
+struct ReadPosition
+{
+    MenuNode *previous = nullptr;
+    int previousLevel = 0;
+    ChildrenRoom room;
+};
 
 // Whether the last number of a key is a plain decimal number: digits without a leading zero.
 bool isPlainNumber(QStringView number)
@@ -332,7 +346,7 @@ qsizetype lastDotIn(QStringView key)
 }
 
 Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, SharedTexts &texts, NewKeys &newKeys,
-               qsizetype lineNumber, QString &key, QString &tag, MenuNode *&previous)
+               qsizetype lineNumber, QString &key, QString &tag, ReadPosition &position)
 {
     // The key is copied into its node; its string serves every line.
     if (decode == decodedWindows1252) {
@@ -348,9 +362,20 @@ Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, Share
     // The key's own "." stands first; a further one makes the line a child line.
     const qsizetype lastDot = lastDotIn(key);
     const QStringView parentKey = lastDot == 0 ? QStringView() : QStringView(key).first(lastDot);
-    MenuNode *parent = lastDot == 0 ? nullptr : findParent(tree, previous, parentKey);
+    MenuNode *parent = nullptr;
+    // The level of a node follows from that of the line before; a parent looked up has one
+    // level less than its key has dots.
+    int parentLevel = -1;
+    if (lastDot != 0) {
+        int levelsUp = 0;
+        parent = findParent(tree, position.previous, parentKey, levelsUp);
+        parentLevel = levelsUp >= 0 ? position.previousLevel - levelsUp
+                                    : int(std::count(parentKey.begin(), parentKey.end(), u'.')) - 1;
+    }
     MenuNode *node = nullptr;
     if (lastDot == 0 || parent) {
+        if (parent && parent->childCount() == 0)
+            position.room.reserveForFirstChild(tree, parent, parentLevel + 1);
         if (newKeys.isNew(tree, parent, key, lastDot)) {
             node = tree.addWithNewKey(parent, key, std::move(nodeText), tagWithFunction(line.functionText, decode, tag));
         } else if ((node = tree.addChildTo(parent, key, nodeText))) {
@@ -359,23 +384,25 @@ Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, Share
     }
     if (!node)
         return refusedNode(tree, key, parentKey, lineNumber);
-    previous = node;
+    position.previous = node;
+    position.previousLevel = parentLevel + 1;
     return Outcome::success();
 }
 
-Outcome addNodes(QByteArrayView text, PieceDecoder decode, qsizetype lineCount, MenuTree &tree, QString &lastKey)
+Outcome addNodes(QByteArrayView text, PieceDecoder decode, MenuTree &tree, QString &lastKey)
 {
     ByteLineReader lines(text);
-    SharedTexts texts(decode, lineCount);
+    // Lines of a menu file are some 16 to 40 bytes long.
+    SharedTexts texts(decode, text.size() / 16 + 1);
     NewKeys newKeys;
-    MenuNode *previous = nullptr;
+    ReadPosition position;
     QString tag;
     while (!lines.atEnd()) {
         const QByteArrayView line = lines.nextLine();
         MenuLine parts;
         if (Outcome split = splitLine(line, lines.lineNumber(), parts); !split)
             return split;
-        if (Outcome added = addNode(tree, parts, decode, texts, newKeys, lines.lineNumber(), lastKey, tag, previous); !added)
+        if (Outcome added = addNode(tree, parts, decode, texts, newKeys, lines.lineNumber(), lastKey, tag, position); !added)
             return added;
     }
     return Outcome::success();
@@ -392,12 +419,8 @@ Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &last
         PieceDecoder decode = nullptr;
         if (Outcome known = encodingOf(bytes, body, decode); !known)
             return known;
-        // A guess for speed only, held low so that a file of line ends claims no memory.
-        constexpr qsizetype maxReserved = qsizetype(1) << 21;
-        const qsizetype lineCount = qMin(lineFeedCount(body) + 1, maxReserved);
-        scratch.reserve(lineCount);
         const MenuTree::BulkInsertion insertion(scratch);
-        return addNodes(body, decode, lineCount, scratch, key);
+        return addNodes(body, decode, scratch, key);
     });
     if (!outcome) {
         scratch.clear();

@@ -45,6 +45,12 @@ MenuNode *MenuTree::addWithNewKey(MenuNode *parent, QStringView key, QString tex
     return append(parent ? parent : &m_root, std::move(node));
 }
 
+void MenuTree::reserveChildren(MenuNode *parent, int count)
+{
+    Q_ASSERT(m_bulkInsertion);
+    (parent ? parent : &m_root)->m_children.reserve(size_t(count));
+}
+
 MenuNode *MenuTree::append(MenuNode *parent, std::unique_ptr<MenuNode> node)
 {
     MenuNode *added = node.get();

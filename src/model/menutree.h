@@ -56,6 +56,9 @@ public:
         MenuTree &m_tree;
     };
     void reserve(qsizetype nodeCount) { m_byKey.reserve(nodeCount); }
+    // Room for count children of parent (the top level when nullptr), while a bulk insertion
+    // lasts.
+    void reserveChildren(MenuNode *parent, int count);
 
     // While a tag batch lasts, views hear of changed tags once for each run of siblings, from
     // the first to the last whose tag changed, instead of once a node: the export writes the
