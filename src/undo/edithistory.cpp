@@ -6,6 +6,8 @@
 #include "menufile/menufile.h"
 #include "model/editorstate.h"
 
+#include <QTimer>
+
 #include <memory>
 
 EditHistory::EditHistory(EditorState &state, QObject *parent) : EditHistory(state, defaultNodeBudget, parent) {}
@@ -16,6 +18,7 @@ EditHistory::EditHistory(EditorState &state, qsizetype nodeBudget, QObject *pare
     // Room for one step beyond the limit, so that keeping a step never allocates once the
     // edit has run.
     m_steps.reserve(stepLimit + 1);
+    m_dropped.reserve(stepLimit + 1);
 }
 
 EditHistory::~EditHistory() = default;
@@ -40,6 +43,7 @@ void EditHistory::redo()
 
 void EditHistory::clear()
 {
+    releaseDropped();
     m_steps.clear();
     m_done = 0;
     m_heldNodes = 0;
@@ -105,6 +109,7 @@ bool EditHistory::rename(MenuNode *node, const QString &text)
 
 void EditHistory::perform(const std::function<void()> &edit)
 {
+    releaseDropped();
     auto step = std::make_unique<EditStep>(m_state);
     if (step->perform(edit))
         push(std::move(step));
@@ -114,21 +119,31 @@ void EditHistory::perform(const std::function<void()> &edit)
 // many nodes.
 void EditHistory::push(std::unique_ptr<EditStep> step)
 {
-    dropStepsFrom(m_done);
+    drop(m_done, count());
     m_heldNodes += step->heldNodeCount();
     m_steps.push_back(std::move(step));
     ++m_done;
     int oldest = 0;
-    while (count() - oldest > 1 && (count() - oldest > stepLimit || m_heldNodes > m_nodeBudget))
-        m_heldNodes -= m_steps[size_t(oldest++)]->heldNodeCount();
-    m_steps.erase(m_steps.begin(), m_steps.begin() + oldest);
+    qsizetype held = m_heldNodes;
+    while (count() - oldest > 1 && (count() - oldest > stepLimit || held > m_nodeBudget))
+        held -= m_steps[size_t(oldest++)]->heldNodeCount();
+    drop(0, oldest);
     m_done -= oldest;
+    if (!m_dropped.empty())
+        QTimer::singleShot(0, this, &EditHistory::releaseDropped);
     emit changed();
 }
 
-void EditHistory::dropStepsFrom(int first)
+void EditHistory::drop(int first, int last)
 {
-    for (auto step = m_steps.begin() + first; step != m_steps.end(); ++step)
-        m_heldNodes -= (*step)->heldNodeCount();
-    m_steps.erase(m_steps.begin() + first, m_steps.end());
+    for (int i = first; i < last; ++i) {
+        m_heldNodes -= m_steps[size_t(i)]->heldNodeCount();
+        m_dropped.push_back(std::move(m_steps[size_t(i)]));
+    }
+    m_steps.erase(m_steps.begin() + first, m_steps.begin() + last);
+}
+
+void EditHistory::releaseDropped()
+{
+    m_dropped.clear();
 }

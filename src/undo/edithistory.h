@@ -67,11 +67,16 @@ private:
     Outcome runCommand(int index);
     void perform(const std::function<void()> &edit);
     void push(std::unique_ptr<EditStep> step);
-    void dropStepsFrom(int first);
+    void drop(int first, int last);
+    void releaseDropped();
 
     EditorState &m_state;
     const qsizetype m_nodeBudget;
     std::vector<std::unique_ptr<EditStep>> m_steps;
+    // The steps the last step added pushed out. Freeing the nodes of a large tree takes tens
+    // of milliseconds, which the window spends once it has shown the edit, or the next edit
+    // before it starts at the latest, so the memory is there for it again.
+    std::vector<std::unique_ptr<EditStep>> m_dropped;
     int m_done = 0;
     qsizetype m_heldNodes = 0;
 };

@@ -391,6 +391,8 @@ void TestEditHistory::theNodeBudgetDropsTheOldestSteps()
         QVERIFY(editor.history.run(command));
         log.recordStep(EditReplay::stepFrom(editor.state, Command), before, pictureOf(editor.state));
         log.keepNewest(editor.history.count());
+        // As in the window, the steps dropped are freed once the events are handled.
+        QCoreApplication::processEvents();
         QVERIFY(editor.history.heldNodeCount() <= budget || editor.history.count() == 1);
     }
     QCOMPARE(editor.history.count(), kept);
