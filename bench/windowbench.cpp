@@ -197,6 +197,22 @@ Body loadMenuFile()
     };
 }
 
+// "laden" of the big menu over itself again and again, the history kept as a user's repeated
+// loads keep it: each one pushes the oldest tree out of the history, to be freed.
+Body reloadMenuFile()
+{
+    return [](Window &window, benchmark::State &run) {
+        if (!SaveMenuFile(window.state()))
+            anyRefused = true;
+        window.command(MenuCommands::Load);
+        window.settle();
+        for (auto _ : run) {
+            window.command(MenuCommands::Load);
+            window.settle();
+        }
+    };
+}
+
 // "alles öffnen" on a collapsed tree, or "alles schliessen" on an expanded one, from the
 // first node.
 Body expandAll(bool expand)
@@ -284,6 +300,7 @@ void registerAll()
     using namespace MenuCommands;
     const Operation operations[] = {
         {"load", loadMenuFile()},
+        {"reload", reloadMenuFile()},
         {"open", openAndExpand(), false, true},
         {"save", repeated(Save)},
         {"export", repeated(Export), true},
