@@ -40,6 +40,8 @@ private slots:
     void refusalsQuoteLongTextsShort();
     void textsComeBackWhereverTheirBytesStand_data();
     void textsComeBackWhereverTheirBytesStand();
+    void unencodableCharactersAreFoundWhereverTheyStand_data();
+    void unencodableCharactersAreFoundWhereverTheyStand();
     void repeatedTextsStayApart();
     void outlineNumbersCarryOverNines_data();
     void outlineNumbersCarryOverNines();
@@ -413,11 +415,14 @@ void TestMenuFile::textsComeBackWhereverTheirBytesStand_data()
     QTest::addColumn<QString>("character");
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("position");
+    // Control characters other than CR and LF, and DEL, are stored as their bytes too.
     const std::pair<QByteArray, QString> specials[] = {
         {QByteArray("\x80"), u"€"_qs}, {QByteArray("\x81"), QString(QChar(0x81))}, {QByteArray("\x9F"), u"Ÿ"_qs},
-        {QByteArray("\xA0"), QString(QChar(0xA0))}, {QByteArray("\xFC"), u"ü"_qs}};
+        {QByteArray("\xA0"), QString(QChar(0xA0))}, {QByteArray("\xFC"), u"ü"_qs}, {QByteArray("\x09"), u"\t"_qs},
+        {QByteArray("\x1F"), QString(QChar(0x1F))}, {QByteArray("\x7F"), QString(QChar(0x7F))},
+        {QByteArray("\x8C"), u"Œ"_qs}};
     for (const auto &[special, character] : specials) {
-        for (const int length : {1, 3, 4, 5, 7, 8, 9, 12, 16, 17}) {
+        for (const int length : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15, 16, 17, 23, 24, 25, 31, 32, 33}) {
             for (int position = 0; position < length; ++position)
                 QTest::addRow("%s-%d-%d", special.toHex().constData(), length, position)
                     << special << character << length << position;
@@ -452,6 +457,51 @@ void TestMenuFile::textsComeBackWhereverTheirBytesStand()
     QCOMPARE(encodeMenuFile(tree, written).message(),
              u"Eintrag 1 „"_qs + QString(broken).replace(u'\n', u'↵')
                  + u"“: Der Text enthält einen Zeilenumbruch, den die Menüdatei nicht aufnehmen kann."_qs);
+}
+
+void TestMenuFile::unencodableCharactersAreFoundWhereverTheyStand_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QString>("codePoint");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("inFunction");
+    // Beyond Latin-1 at both ends of the range of two bytes and in its middle, and a pair of
+    // surrogates; "ÿ" before the text's end shows that a Latin-1 letter does not hide them.
+    const std::pair<QString, QString> characters[] = {
+        {QString(QChar(0x100)), u"0100"_qs}, {u"☺"_qs, u"263A"_qs}, {QString(QChar(0x8000)), u"8000"_qs},
+        {QString(QChar(0xFFFF)), u"FFFF"_qs}, {u"😀"_qs, u"1F600"_qs}};
+    for (const auto &[character, codePoint] : characters) {
+        for (const int length : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 33}) {
+            for (int position = 0; position < length; ++position) {
+                for (const bool inFunction : {false, true}) {
+                    QTest::addRow("U+%s-%d-%d-%s", qPrintable(codePoint), length, position, inFunction ? "function" : "text")
+                        << character << codePoint << length << position << inFunction;
+                }
+            }
+        }
+    }
+}
+
+void TestMenuFile::unencodableCharactersAreFoundWhereverTheyStand()
+{
+    QFETCH(QString, character);
+    QFETCH(QString, codePoint);
+    QFETCH(int, length);
+    QFETCH(int, position);
+    QFETCH(bool, inFunction);
+    QString text(length, u'a');
+    text.replace(position, 1, character);
+    if (position + 1 < length)
+        text.back() = u'ÿ';
+
+    MenuTree tree;
+    TreeText::build(tree, {u"Erster |Init"_qs, inFunction ? u"B |"_qs + text : text});
+    QByteArray bytes = "unverändert";
+    QCOMPARE(encodeMenuFile(tree, bytes).message(),
+             u"Eintrag 2 „%1“: %2 enthält das Zeichen „%3“ (U+%4), das es in Windows-1252 nicht gibt."_qs.arg(
+                 inFunction ? u"B"_qs : text, inFunction ? u"Die Funktion"_qs : u"Der Text"_qs, character, codePoint));
+    QCOMPARE(bytes, QByteArray("unverändert"));
 }
 
 // Equal texts read from the file may share one string; renaming one node leaves the others.
