@@ -77,15 +77,31 @@ MenuNode::~MenuNode()
 {
     if (hasTagBuffer())
         delete[] m_tagCharacters;
-    // Dismantled level by level instead of recursively, so that a very deep menu cannot
-    // exhaust the stack.
-    std::vector<std::unique_ptr<MenuNode>> pending = std::move(m_children);
-    while (!pending.empty()) {
-        std::unique_ptr<MenuNode> node = std::move(pending.back());
-        pending.pop_back();
-        for (auto &child : node->m_children)
-            pending.push_back(std::move(child));
-        node->m_children.clear();
+    if (m_children.empty())
+        return;
+    // Dismantled with a list of levels instead of recursively, so that a very deep menu cannot
+    // exhaust the stack; in pre-order, the order in which a loaded menu's nodes stand in
+    // memory, so that the walk reads it front to back. A node goes as soon as its children are
+    // taken from it.
+    struct Level
+    {
+        std::vector<std::unique_ptr<MenuNode>> nodes;
+        size_t next = 0;
+    };
+    std::vector<Level> levels;
+    levels.push_back({std::move(m_children)});
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        if (level.next == level.nodes.size()) {
+            levels.pop_back();
+            continue;
+        }
+        std::unique_ptr<MenuNode> node = std::move(level.nodes[level.next++]);
+        if (!node->m_children.empty()) {
+            std::vector<std::unique_ptr<MenuNode>> children = std::move(node->m_children);
+            node.reset();
+            levels.push_back({std::move(children)});
+        }
     }
 }
 

@@ -38,6 +38,7 @@ constexpr std::size_t firstBlock = (sizeof(Chunk) + 15) / 16 * 16;
 
 Chunk *current = nullptr;
 std::size_t used = 0;
+std::size_t live = 0;
 
 std::size_t rounded(std::size_t size)
 {
@@ -75,19 +76,24 @@ namespace NodeBlocks {
 void *allocate(std::size_t size)
 {
     size = rounded(size);
-    if (size > largestPooled)
-        return ::operator new(size);
+    if (size > largestPooled) {
+        void *block = ::operator new(size);
+        ++live;
+        return block;
+    }
     if (!current || used + size > chunkSize)
         startChunk();
     char *block = reinterpret_cast<char *>(current) + used;
     used += size;
     ++current->liveBlocks;
+    ++live;
     MENUEDITOR_UNPOISON(block, size);
     return block;
 }
 
 void release(void *block, std::size_t size)
 {
+    --live;
     size = rounded(size);
     if (size > largestPooled) {
         ::operator delete(block);
@@ -104,6 +110,11 @@ void release(void *block, std::size_t size)
         return;
     }
     freeChunk(chunk);
+}
+
+std::size_t liveCount()
+{
+    return live;
 }
 
 } // namespace NodeBlocks

@@ -12,5 +12,8 @@ namespace NodeBlocks {
 void *allocate(std::size_t size);
 // Gives back what allocate gave for the same size.
 void release(void *block, std::size_t size);
+// The blocks given out and not given back yet, for tests that a tree gives back all its
+// nodes.
+std::size_t liveCount();
 
 } // namespace NodeBlocks

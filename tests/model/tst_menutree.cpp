@@ -1,4 +1,5 @@
 #include "model/menutree.h"
+#include "model/nodeblocks.h"
 #include "model/nodetag.h"
 #include "treetext.h"
 
@@ -36,6 +37,8 @@ private slots:
     void tagsReadBackThroughEverySize();
     void expandedIsAnnounced();
     void veryDeepTreeIsWalkedAndDestroyed();
+    void everyNodeGoesBack_data();
+    void everyNodeGoesBack();
 
 private:
     std::unique_ptr<MenuTree> tree;
@@ -447,6 +450,68 @@ void TestMenuTree::veryDeepTreeIsWalkedAndDestroyed()
     QCOMPARE(tree->nodeCount(), 100000);
     QVERIFY(tree->addChild(u".1"_qs, u".100001"_qs, u"x"_qs));
     tree.reset();
+}
+
+// However a tree is shaped and however its nodes go (with the tree, cleared, removed one
+// top-level node after the other, or held by a record of the history that goes), every node
+// gives its block back.
+void TestMenuTree::everyNodeGoesBack_data()
+{
+    QTest::addColumn<QList<int>>("menuSizes");
+    QTest::addColumn<QString>("how");
+
+    const QList<int> chain(3000, 1);
+    QList<int> mixed{3, 1, 1, 1, 1, 1, 40, 2, 1, 3};
+    const QList<QPair<const char *, QList<int>>> shapes{
+        {"wide", {10, 10, 10, 10}}, {"chain", chain}, {"one menu", {1, 6000}}, {"mixed", mixed}};
+    for (const auto &[shape, sizes] : shapes) {
+        for (const QString &how : {u"tree destroyed"_qs, u"cleared"_qs, u"removed"_qs, u"record goes"_qs})
+            QTest::addRow("%s, %s", shape, qPrintable(how)) << sizes << how;
+    }
+}
+
+void TestMenuTree::everyNodeGoesBack()
+{
+    QFETCH(QList<int>, menuSizes);
+    QFETCH(QString, how);
+    tester.reset();
+    const std::size_t before = NodeBlocks::liveCount();
+    // Each node of one level gets the next level's number of children.
+    int made = 0;
+    std::vector<MenuNode *> level{nullptr};
+    for (int size : std::as_const(menuSizes)) {
+        std::vector<MenuNode *> next;
+        for (MenuNode *parent : level) {
+            for (int i = 0; i < size; ++i) {
+                ++made;
+                MenuNode *node = tree->addChildTo(parent, u'.' + QString::number(made), QString::number(made));
+                QVERIFY(node);
+                // Some tags outgrow the room behind the key and hold a buffer of their own.
+                tree->setTag(node, made % 3 == 0 ? u"|"_qs + QString(made % 50, u'f') : u"|"_qs);
+                next.push_back(node);
+            }
+        }
+        level = std::move(next);
+    }
+    QCOMPARE(NodeBlocks::liveCount() - before, std::size_t(made));
+
+    if (how == u"tree destroyed") {
+        tree.reset();
+    } else if (how == u"cleared") {
+        tree->clear();
+    } else if (how == u"removed") {
+        while (MenuNode *first = tree->first())
+            tree->remove(first);
+    } else {
+        auto changes = std::make_unique<TreeChanges>();
+        tree->setRecorder(changes.get());
+        tree->remove(tree->first());
+        tree->setRecorder(nullptr);
+        tree->clear();
+        QVERIFY(NodeBlocks::liveCount() > before);
+        changes.reset();
+    }
+    QCOMPARE(NodeBlocks::liveCount(), before);
 }
 
 QTEST_GUILESS_MAIN(TestMenuTree)
