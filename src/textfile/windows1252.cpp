@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(WINDOWS1252_NO_SIMD)
+#include <emmintrin.h>
+#define WINDOWS1252_SSE2 1
+#endif
+
 namespace {
 
 // 0x80 to 0x9F; the five bytes that Windows-1252 leaves undefined map to the C1 control
@@ -116,11 +121,49 @@ void appendDecoded(QString &text, QByteArrayView bytes)
     decodeTo(text.data() + start, bytes);
 }
 
+namespace {
+
+#ifdef WINDOWS1252_SSE2
+// The ASCII bytes from the start of a piece of at least eight, widened to characters sixteen
+// and eight at a time, the last eight overlapping the group before. Returns how many were
+// written: all of them, or up to the group with the first byte beyond ASCII.
+qsizetype decodeAsciiGroups(QChar *out, const char *in, qsizetype size)
+{
+    const __m128i zero = _mm_setzero_si128();
+    qsizetype i = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        if (_mm_movemask_epi8(sixteen) != 0)
+            return i;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(sixteen, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(sixteen, zero));
+    }
+    for (; i < size; i += 8) {
+        // The last group ends with the piece and may overlap the one before.
+        const qsizetype group = qMin(i, size - 8);
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + group));
+        if (_mm_movemask_epi8(eight) != 0)
+            return group;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + group), _mm_unpacklo_epi8(eight, zero));
+    }
+    return size;
+}
+#endif
+
+} // namespace
+
 void decodeTo(QChar *out, QByteArrayView bytes)
 {
     const char *in = bytes.data();
     const qsizetype size = bytes.size();
     qsizetype i = 0;
+#ifdef WINDOWS1252_SSE2
+    if (size >= 8) {
+        i = decodeAsciiGroups(out, in, size);
+        if (i == size)
+            return;
+    }
+#endif
     // Four ASCII bytes at a time, which are their own characters, each spread to the lower
     // half of a 16-bit lane.
     for (; i + 4 <= size; i += 4) {

@@ -422,7 +422,7 @@ void TestMenuFile::textsComeBackWhereverTheirBytesStand_data()
         {QByteArray("\x1F"), QString(QChar(0x1F))}, {QByteArray("\x7F"), QString(QChar(0x7F))},
         {QByteArray("\x8C"), u"Œ"_qs}};
     for (const auto &[special, character] : specials) {
-        for (const int length : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15, 16, 17, 23, 24, 25, 31, 32, 33}) {
+        for (const int length : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15, 16, 17, 23, 24, 25, 31, 32, 33, 37, 40}) {
             for (int position = 0; position < length; ++position)
                 QTest::addRow("%s-%d-%d", special.toHex().constData(), length, position)
                     << special << character << length << position;
