@@ -208,7 +208,7 @@ Outcome refusedNode(const MenuTree &tree, const QString &key, QStringView parent
 
 // The tag of a node read from the file: an empty menu number, "|", the function text. It is
 // made at the start of tag, whose string only grows and serves every line; the node copies it
-// into its own block.
+// into its own block. A new node of a Windows-1252 file gets its tag decoded in place instead.
 QStringView tagWithFunction(QByteArrayView functionText, PieceDecoder decode, QString &tag)
 {
     if (decode != decodedWindows1252) {
@@ -377,7 +377,16 @@ Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, Share
         if (parent && parent->childCount() == 0)
             position.room.reserveForFirstChild(tree, parent, parentLevel + 1);
         if (newKeys.isNew(tree, parent, key, lastDot)) {
-            node = tree.addWithNewKey(parent, key, std::move(nodeText), tagWithFunction(line.functionText, decode, tag));
+            if (decode == decodedWindows1252) {
+                const QByteArrayView functionText = line.functionText;
+                node = tree.addWithNewKey(parent, key, std::move(nodeText), functionText.size() + 1,
+                                          [functionText](QChar *tagCharacters) {
+                                              tagCharacters[0] = u'|';
+                                              Windows1252::decodeTo(tagCharacters + 1, functionText);
+                                          });
+            } else {
+                node = tree.addWithNewKey(parent, key, std::move(nodeText), tagWithFunction(line.functionText, decode, tag));
+            }
         } else if ((node = tree.addChildTo(parent, key, nodeText))) {
             tree.setTag(node, tagWithFunction(line.functionText, decode, tag));
         }

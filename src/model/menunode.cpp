@@ -33,16 +33,22 @@ size_t tagBufferCapacity(size_t tagSize)
 
 std::unique_ptr<MenuNode> MenuNode::create(QStringView key, QString text, QStringView tag)
 {
+    auto node = createWithTag(key, std::move(text), tag.size());
+    if (!tag.isEmpty())
+        std::memcpy(node->m_tagCharacters, tag.utf16(), size_t(tag.size()) * sizeof(char16_t));
+    return node;
+}
+
+std::unique_ptr<MenuNode> MenuNode::createWithTag(QStringView key, QString text, qsizetype tagSize)
+{
     static_assert(alignof(MenuNode) % 8 == 0 && sizeof(MenuNode) % 8 == 0);
-    Q_ASSERT(key.size() < (qsizetype(1) << 31) && tag.size() < (qsizetype(1) << 31));
-    const size_t tagRoom = tagRoomFor(size_t(key.size()), size_t(tag.size()));
+    Q_ASSERT(key.size() < (qsizetype(1) << 31) && tagSize < (qsizetype(1) << 31));
+    const size_t tagRoom = tagRoomFor(size_t(key.size()), size_t(tagSize));
     void *block = NodeBlocks::allocate(blockSize(size_t(key.size()), tagRoom));
     auto *node = new (block) MenuNode(key.size(), std::move(text), unsigned(tagRoom));
     if (!key.isEmpty())
         std::memcpy(reinterpret_cast<char16_t *>(node + 1), key.utf16(), size_t(key.size()) * sizeof(char16_t));
-    if (!tag.isEmpty())
-        std::memcpy(node->m_tagCharacters, tag.utf16(), size_t(tag.size()) * sizeof(char16_t));
-    node->m_tagSize = unsigned(tag.size());
+    node->m_tagSize = unsigned(tagSize);
     return std::unique_ptr<MenuNode>(node);
 }
 

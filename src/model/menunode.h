@@ -20,6 +20,8 @@ class MenuNode
 {
 public:
     static std::unique_ptr<MenuNode> create(QStringView key, QString text, QStringView tag = {});
+    // The same with a tag of tagSize characters whose characters the maker writes.
+    static std::unique_ptr<MenuNode> createWithTag(QStringView key, QString text, qsizetype tagSize);
     ~MenuNode();
     MenuNode(const MenuNode &) = delete;
     MenuNode &operator=(const MenuNode &) = delete;

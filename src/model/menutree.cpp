@@ -36,11 +36,15 @@ MenuNode *MenuTree::addUnder(MenuNode *parent, QStringView key, const QString &t
 
 MenuNode *MenuTree::addWithNewKey(MenuNode *parent, QStringView key, QString text, QStringView tag)
 {
+    return addNewNode(parent, MenuNode::create(key, std::move(text), tag));
+}
+
+MenuNode *MenuTree::addNewNode(MenuNode *parent, std::unique_ptr<MenuNode> node)
+{
     Q_ASSERT(m_bulkInsertion);
     Q_ASSERT(!parent || contains(parent));
-    Q_ASSERT(!find(key));
+    Q_ASSERT(!find(node->keyView()));
     Q_ASSERT(!m_recorder);
-    auto node = MenuNode::create(key, std::move(text), tag);
     m_byKey.insertNew(node.get());
     return append(parent ? parent : &m_root, std::move(node));
 }

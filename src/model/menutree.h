@@ -35,6 +35,16 @@ public:
     // that no node holds key; only while a bulk insertion lasts. The key index takes the node
     // in when it is next asked.
     [[nodiscard]] MenuNode *addWithNewKey(MenuNode *parent, QStringView key, QString text, QStringView tag);
+    // The same with a tag of tagSize characters that writeTag writes, given where they go: the
+    // reader decodes a tag straight into its node.
+    template <typename WriteTag>
+    [[nodiscard]] MenuNode *addWithNewKey(MenuNode *parent, QStringView key, QString text, qsizetype tagSize,
+                                          WriteTag writeTag)
+    {
+        auto node = MenuNode::createWithTag(key, std::move(text), tagSize);
+        writeTag(reinterpret_cast<QChar *>(node->m_tagCharacters));
+        return addNewNode(parent, std::move(node));
+    }
     // Removes the node with its whole subtree.
     void remove(MenuNode *node);
     void clear();
@@ -148,6 +158,7 @@ private:
     void replaceNodes(std::vector<std::unique_ptr<MenuNode>> &nodes, KeyIndex &keys);
 
     MenuNode *addUnder(MenuNode *parent, QStringView key, const QString &text);
+    MenuNode *addNewNode(MenuNode *parent, std::unique_ptr<MenuNode> node);
     MenuNode *append(MenuNode *parent, std::unique_ptr<MenuNode> node);
     MenuNode *nodeOrRoot(const QModelIndex &index) const;
     QModelIndex parentIndexOf(const MenuNode *node) const;
