@@ -180,40 +180,6 @@ Outcome refusedEntry(const MenuNode *node, const QString &outlineNumber, const Q
 
 namespace PrintableAscii {
 
-constexpr std::uint64_t lanes = 0x0001000100010001ULL;
-constexpr std::uint64_t beyondAscii = 0xFF80FF80FF80FF80ULL;
-
-inline std::uint64_t fourAt(const char16_t *in)
-{
-    std::uint64_t word;
-    std::memcpy(&word, in, sizeof word);
-    return word;
-}
-
-// The high bit of each lane of four characters that is not printable ASCII: below 20h, or
-// from 80h up.
-inline std::uint64_t unprintableIn(std::uint64_t word)
-{
-    return (word & beyondAscii) | ((word - 0x20 * lanes) & ~word & (lanes << 15));
-}
-
-// The low bytes of four characters, in their order, for characters all below 100h.
-inline std::uint32_t bytesOf(std::uint64_t word)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        word = (word | (word >> 8)) & 0x0000FFFF0000FFFFULL;
-        return std::uint32_t(word | (word >> 16));
-    } else {
-        return std::uint32_t((word >> 48) << 24 | ((word >> 32) & 0xFF) << 16 | ((word >> 16) & 0xFF) << 8 | (word & 0xFF));
-    }
-}
-
-inline void storeFour(std::uint64_t word, char *out)
-{
-    const std::uint32_t bytes = bytesOf(word);
-    std::memcpy(out, &bytes, sizeof bytes);
-}
-
 #if defined(MENUFILE_SSE2)
 
 inline __m128i eightAt(const char16_t *in)
@@ -295,6 +261,41 @@ Q_ALWAYS_INLINE qsizetype copyLeading(const char16_t *in, qsizetype size, char *
 }
 
 #else
+
+constexpr std::uint64_t lanes = 0x0001000100010001ULL;
+constexpr std::uint64_t beyondAscii = 0xFF80FF80FF80FF80ULL;
+
+inline std::uint64_t fourAt(const char16_t *in)
+{
+    std::uint64_t word;
+    std::memcpy(&word, in, sizeof word);
+    return word;
+}
+
+// The high bit of each lane of four characters that is not printable ASCII: below 20h, or
+// from 80h up.
+inline std::uint64_t unprintableIn(std::uint64_t word)
+{
+    return (word & beyondAscii) | ((word - 0x20 * lanes) & ~word & (lanes << 15));
+}
+
+// The low bytes of four characters, in their order, for characters all below 100h.
+inline std::uint32_t bytesOf(std::uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        word = (word | (word >> 8)) & 0x0000FFFF0000FFFFULL;
+        return std::uint32_t(word | (word >> 16));
+    } else {
+        return std::uint32_t((word >> 48) << 24 | ((word >> 32) & 0xFF) << 16 | ((word >> 16) & 0xFF) << 8 | (word & 0xFF));
+    }
+}
+
+inline void storeFour(std::uint64_t word, char *out)
+{
+    const std::uint32_t bytes = bytesOf(word);
+    std::memcpy(out, &bytes, sizeof bytes);
+}
+
 
 // Copies the printable ASCII at the start of in to out, one byte a character, and returns how
 // many characters were copied: size, or a place at or before the first other character.
