@@ -24,9 +24,11 @@ void TestNodeBlocks::nodesKeepTheirKeysWhileOthersGo_data()
     QTest::addColumn<int>("keyLength");
     QTest::addColumn<quint32>("seed");
 
-    // Within one chunk, across many, and keys too long to share a chunk.
+    // Within one chunk, across many of growing size, up to the largest, and keys too long to
+    // share a chunk.
     QTest::newRow("few") << 50 << 3 << 1u;
     QTest::newRow("many chunks") << 60000 << 12 << 2u;
+    QTest::newRow("largest chunks") << 400000 << 12 << 4u;
     QTest::newRow("long keys") << 40 << 40000 << 3u;
 }
 
