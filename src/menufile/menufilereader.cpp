@@ -18,6 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(MENUFILEREADER_NO_SIMD)
+#include <emmintrin.h>
+#define MENUFILEREADER_SSE2 1
+#endif
+
 namespace {
 
 // One line of the menu file, split at its first "-" and the first "|" behind it. The line
@@ -167,12 +172,23 @@ Outcome encodingOf(const QByteArray &bytes, QByteArrayView &body, PieceDecoder &
     return Outcome::success();
 }
 
-// The separators stand a few bytes into a line: a plain loop finds them sooner than a call of
-// the general search.
+// The separators stand a few bytes into a line: sixteen bytes of the line at a time where the
+// compiler offers SSE2, and a plain loop, which finds them sooner than a call of the general
+// search, for the rest.
 qsizetype firstIndexOf(QByteArrayView bytes, char separator)
 {
     const char *const data = bytes.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    qsizetype i = 0;
+#ifdef MENUFILEREADER_SSE2
+    const __m128i separators = _mm_set1_epi8(separator);
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, separators));
+        if (found != 0)
+            return i + std::countr_zero(unsigned(found));
+    }
+#endif
+    for (; i < bytes.size(); ++i) {
         if (data[i] == separator)
             return i;
     }

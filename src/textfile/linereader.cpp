@@ -1,7 +1,13 @@
 #include "linereader.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(LINEREADER_NO_SIMD)
+#include <emmintrin.h>
+#define LINEREADER_SSE2 1
+#endif
 
 namespace {
 
@@ -15,6 +21,20 @@ qsizetype lineEndFrom(const Char *text, qsizetype position, qsizetype size)
     constexpr std::uint64_t lanes = sizeof(Char) == 1 ? 0x0101010101010101ULL : 0x0001000100010001ULL;
     constexpr std::uint64_t laneHighBits = lanes << (8 * sizeof(Char) - 1);
     qsizetype i = position;
+#ifdef LINEREADER_SSE2
+    // Bytes sixteen at a time where the compiler offers SSE2; the words below do the rest.
+    if constexpr (sizeof(Char) == 1) {
+        const __m128i lineFeeds = _mm_set1_epi8('\n');
+        const __m128i carriageReturns = _mm_set1_epi8('\r');
+        for (; i + 16 <= size; i += 16) {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+            const int ends = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(sixteen, lineFeeds), _mm_cmpeq_epi8(sixteen, carriageReturns)));
+            if (ends != 0)
+                return i + std::countr_zero(unsigned(ends));
+        }
+    }
+#endif
     for (;;) {
         while (i + perWord <= size) {
             std::uint64_t word;

@@ -43,6 +43,8 @@ private slots:
     void unencodableCharactersAreFoundWhereverTheyStand_data();
     void unencodableCharactersAreFoundWhereverTheyStand();
     void repeatedTextsStayApart();
+    void linesAndSeparatorsAreFoundWhereverTheyStand_data();
+    void linesAndSeparatorsAreFoundWhereverTheyStand();
     void outlineNumbersCarryOverNines_data();
     void outlineNumbersCarryOverNines();
     void utf8LookIsJudgedOnTheWholeFile_data();
@@ -405,6 +407,64 @@ void TestMenuFile::refusalsQuoteLongTextsShort()
     QCOMPARE(encodeMenuFile(tree, bytes).message(),
              u"Eintrag 1 „"_qs + QString(40, u'x')
                  + u"…“: Der Text enthält einen Zeilenumbruch, den die Menüdatei nicht aufnehmen kann."_qs);
+}
+
+// Line ends and the separators of a line are looked for several bytes at a time: each must be
+// found wherever it stands in such a group, the last line with and without a line end, and an
+// empty line must be refused with its number.
+void TestMenuFile::linesAndSeparatorsAreFoundWhereverTheyStand_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::addColumn<int>("numberLength");
+    QTest::addColumn<int>("textLength");
+    const std::pair<const char *, QByteArray> lineEnds[] = {{"LF", "\n"}, {"CR", "\r"}, {"CR LF", "\r\n"}};
+    for (const auto &[name, lineEnd] : lineEnds) {
+        for (int textLength = 0; textLength <= 40; ++textLength)
+            QTest::addRow("%s, number 1, text %d", name, textLength) << lineEnd << 1 << textLength;
+        for (const int numberLength : {15, 16, 17, 31, 32, 33}) {
+            for (const int textLength : {0, 1, 15, 16, 17})
+                QTest::addRow("%s, number %d, text %d", name, numberLength, textLength)
+                    << lineEnd << numberLength << textLength;
+        }
+    }
+}
+
+void TestMenuFile::linesAndSeparatorsAreFoundWhereverTheyStand()
+{
+    QFETCH(QByteArray, lineEnd);
+    QFETCH(int, numberLength);
+    QFETCH(int, textLength);
+    // An outline number of any length: leading zeros are taken as they stand.
+    const QByteArray number = QByteArray(numberLength - 1, '0') + '1';
+    const QByteArray text(textLength, 'a');
+    const QByteArray function(textLength % 7, 'f');
+    const QByteArray lines[] = {number + '-' + text + '|' + function, number + ".1-" + QByteArray(40 - textLength, 'b'),
+                                "2-" + text + '|'};
+    const QByteArray file = lines[0] + lineEnd + lines[1] + lineEnd + lines[2];
+    for (const QByteArray &bytes : {file, file + lineEnd}) {
+        MenuTree tree;
+        QString lastKey;
+        const Outcome read = decodeMenuFile(bytes, tree, lastKey);
+        QVERIFY2(read, qPrintable(read.message()));
+        QCOMPARE(tree.nodeCount(), 3);
+        const MenuNode *first = tree.find(u'.' + QString::fromLatin1(number));
+        QVERIFY(first);
+        QCOMPARE(first->text(), QString::fromLatin1(text));
+        QCOMPARE(first->tag(), u'|' + QString::fromLatin1(function));
+        QCOMPARE(first->childCount(), 1);
+        QCOMPARE(first->childAt(0)->text(), QString(40 - textLength, u'b'));
+        QCOMPARE(first->childAt(0)->tag(), u"|"_qs);
+        const MenuNode *last = tree.find(u".2");
+        QVERIFY(last);
+        QCOMPARE(last->text(), QString::fromLatin1(text));
+        QCOMPARE(last->tag(), u"|"_qs);
+        QCOMPARE(lastKey, u".2"_qs);
+    }
+    MenuTree tree;
+    QString lastKey;
+    const Outcome refused = decodeMenuFile(lines[0] + lineEnd + lines[1] + lineEnd + lineEnd + lines[2], tree, lastKey);
+    QCOMPARE(refused.message(), u"Zeile 3: Die Zeile ist leer."_qs);
+    QVERIFY(tree.isEmpty());
 }
 
 // Texts are decoded and encoded several characters at a time; a byte beyond ASCII, or one
