@@ -20,7 +20,8 @@
 #include <utility>
 #include <vector>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(MENUFILE_NO_SIMD)
+// Every x86-64 processor has SSE2.
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(MENUFILE_NO_SIMD)
 #include <emmintrin.h>
 #define MENUFILE_SSE2
 #endif
@@ -558,8 +559,9 @@ Outcome refusedAsTooLarge(const QString &path, qint64 fileSize, qint64 byteLimit
                                      FileFailure::byteBound(byteLimit)));
 }
 
-// Where no new file can be made beside the menu file, it is written in place: the whole
-// content is encoded first, so that a refused entry leaves the file as it was.
+// Where no new file can be made beside the menu file, it may still be written in place (a
+// folder that the user may not write), or not at all (writeFileAtomically names the cause):
+// the whole content is encoded first, so that a refused entry leaves the file as it was.
 Outcome writtenWhole(const EditorState &state, qint64 byteLimit)
 {
     QByteArray bytes;
