@@ -80,7 +80,7 @@ public:
         if (piece.size() > maxSharedSize)
             return m_decode(QChar(), piece);
         Entry &entry = m_entries[hashOf(piece) & (m_entries.size() - 1)];
-        if (entry.size != piece.size() || !std::equal(piece.begin(), piece.end(), entry.bytes, sameByte)) {
+        if (entry.size != piece.size() || !isSame(piece.data(), entry.bytes, piece.size())) {
             entry.text = m_decode(QChar(), piece);
             entry.size = piece.size();
             std::memcpy(entry.bytes, piece.data(), size_t(piece.size()));
@@ -99,8 +99,34 @@ private:
         QString text;
     };
 
-    // A predicate keeps std::equal from handing the short comparison to memcmp.
-    static bool sameByte(char a, char b) { return a == b; }
+    // Whole words of both, the last one overlapping the one before, as the hash reads them:
+    // sooner than a step a byte or a call of memcmp for pieces this short.
+    static bool isSame(const char *a, const char *b, qsizetype size)
+    {
+        if (size >= 8) {
+            for (qsizetype i = 0; i + 8 < size; i += 8) {
+                if (wordAt(a + i) != wordAt(b + i))
+                    return false;
+            }
+            return wordAt(a + size - 8) == wordAt(b + size - 8);
+        }
+        if (size >= 4) {
+            std::uint32_t firstA;
+            std::uint32_t firstB;
+            std::uint32_t lastA;
+            std::uint32_t lastB;
+            std::memcpy(&firstA, a, sizeof firstA);
+            std::memcpy(&firstB, b, sizeof firstB);
+            std::memcpy(&lastA, a + size - 4, sizeof lastA);
+            std::memcpy(&lastB, b + size - 4, sizeof lastB);
+            return firstA == firstB && lastA == lastB;
+        }
+        for (qsizetype i = 0; i < size; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
 
     // Whole words of the piece, the last one overlapping the one before, instead of a step a
     // byte: a rare collision only costs the entry a decode.

@@ -43,6 +43,8 @@ private slots:
     void unencodableCharactersAreFoundWhereverTheyStand_data();
     void unencodableCharactersAreFoundWhereverTheyStand();
     void repeatedTextsStayApart();
+    void nearlyEqualTextsStayApart_data();
+    void nearlyEqualTextsStayApart();
     void linesAndSeparatorsAreFoundWhereverTheyStand_data();
     void linesAndSeparatorsAreFoundWhereverTheyStand();
     void outlineNumbersCarryOverNines_data();
@@ -575,6 +577,44 @@ void TestMenuFile::repeatedTextsStayApart()
     QByteArray written;
     QVERIFY(encodeMenuFile(tree, written));
     QCOMPARE(written, QByteArray("1-Ein|\r\n1.1-Aus|Ein\r\n1.2-Ein|\r\n2-Ein|Aus\r\n"));
+}
+
+// Texts met again share one string: a text that differs from an earlier one in a single byte,
+// wherever it stands, must not be taken for it.
+void TestMenuFile::nearlyEqualTextsStayApart_data()
+{
+    QTest::addColumn<int>("length");
+    for (int length = 1; length <= 26; ++length)
+        QTest::addRow("%d", length) << length;
+}
+
+void TestMenuFile::nearlyEqualTextsStayApart()
+{
+    QFETCH(int, length);
+    QByteArray base(length, 'a');
+    for (int i = 0; i < length; ++i)
+        base[i] = char('a' + i % 26);
+    QByteArray file;
+    QStringList expected;
+    int line = 0;
+    const auto add = [&](const QByteArray &text) {
+        file += QByteArray::number(++line) + '-' + text + "|\r\n";
+        expected.append(QString::fromLatin1(text));
+    };
+    for (int position = 0; position < length; ++position) {
+        QByteArray other = base;
+        other[position] = 'X';
+        add(base);
+        add(other);
+        add(other.left(length - 1) + (other.back() == 'Y' ? 'Z' : 'Y'));
+    }
+    add(base);
+    MenuTree tree;
+    QString lastKey;
+    QVERIFY(decodeMenuFile(file, tree, lastKey));
+    QStringList texts;
+    tree.forEachNode([&texts](MenuNode *node) { texts.append(node->text()); });
+    QCOMPARE(texts, expected);
 }
 
 void TestMenuFile::outlineNumbersCarryOverNines_data()
