@@ -443,7 +443,7 @@ void TestFileFaults::allocationFailureIsARefusal()
 #endif
 #endif
     // In place: as in unprivilegedUser, a folder that the user running the helper may read
-    // but not write, with a file in it that he may write.
+    // but not write (whether he owns it or not), with a file in it that he may write.
     QTemporaryDir base;
     QVERIFY(QFile::setPermissions(base.path(), permissionsOf(0755)));
     const QString directory = base.filePath(u"ordner"_qs);
@@ -463,7 +463,7 @@ void TestFileFaults::allocationFailureIsARefusal()
         QVERIFY(QFile::copy(QStringLiteral(FAULTHELPER_PATH), helperPath));
         writeBytes(menuFile, oldMenu);
         QVERIFY(QFile::setPermissions(menuFile, permissionsOf(0666)));
-        QVERIFY(QFile::setPermissions(directory, permissionsOf(0755)));
+        QVERIFY(QFile::setPermissions(directory, permissionsOf(0555)));
     } else {
         QVERIFY(QFile::setPermissions(directory, permissionsOf(0777)));
     }
