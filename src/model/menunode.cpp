@@ -18,7 +18,9 @@ size_t blockSize(size_t keySize, size_t tagRoom)
 size_t tagRoomFor(size_t keySize, size_t tagSize)
 {
     constexpr size_t charactersAWord = 8 / sizeof(char16_t);
-    const size_t used = keySize + tagSize + 1;
+    // A tag beyond its room leaves the buffer's address there.
+    constexpr size_t pointerRoom = (sizeof(char16_t *) + sizeof(char16_t) - 1) / sizeof(char16_t);
+    const size_t used = keySize + std::max(tagSize + 1, pointerRoom);
     return (used + charactersAWord - 1) / charactersAWord * charactersAWord - keySize;
 }
 
@@ -35,7 +37,7 @@ std::unique_ptr<MenuNode> MenuNode::create(QStringView key, QString text, QStrin
 {
     auto node = createWithTag(key, std::move(text), tag.size());
     if (!tag.isEmpty())
-        std::memcpy(node->m_tagCharacters, tag.utf16(), size_t(tag.size()) * sizeof(char16_t));
+        std::memcpy(node->tagRoomCharacters(), tag.utf16(), size_t(tag.size()) * sizeof(char16_t));
     return node;
 }
 
@@ -63,26 +65,30 @@ void MenuNode::writeTag(QStringView head, QStringView tail)
 {
     const size_t size = size_t(head.size()) + size_t(tail.size());
     Q_ASSERT(size < (size_t(1) << 31));
-    char16_t *const old = m_tagCharacters;
+    Q_ASSERT(m_tagRoom * sizeof(char16_t) >= sizeof(char16_t *));
     const bool hadBuffer = hasTagBuffer();
-    char16_t *target = old;
-    if (size <= m_tagRoom)
-        target = tagRoomCharacters();
-    else if (!hadBuffer || tagBufferCapacity(m_tagSize) != tagBufferCapacity(size))
-        target = new char16_t[tagBufferCapacity(size)];
+    char16_t *const old = hadBuffer ? tagBuffer() : nullptr;
+    char16_t *const room = tagRoomCharacters();
+    char16_t *target = room;
+    if (size > m_tagRoom)
+        target = hadBuffer && tagBufferCapacity(m_tagSize) == tagBufferCapacity(size)
+                     ? old
+                     : new char16_t[tagBufferCapacity(size)];
     if (!tail.isEmpty())
         std::memmove(target + head.size(), tail.utf16(), size_t(tail.size()) * sizeof(char16_t));
     std::copy(head.utf16(), head.utf16() + head.size(), target);
+    // The room holds the buffer's address only once the tail has left it.
+    if (target != room)
+        std::memcpy(room, &target, sizeof target);
     if (hadBuffer && target != old)
         delete[] old;
-    m_tagCharacters = target;
     m_tagSize = unsigned(size);
 }
 
 MenuNode::~MenuNode()
 {
     if (hasTagBuffer())
-        delete[] m_tagCharacters;
+        delete[] tagBuffer();
     if (m_children.empty())
         return;
     // Dismantled with a list of levels instead of recursively, so that a very deep menu cannot

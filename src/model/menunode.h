@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -15,7 +16,8 @@
 // block: a key costs no string of its own, and reading it touches the node's cache lines.
 // The tag's characters follow the key in the same block, with room for the menu number the
 // export writes in front of a command's tag; only a tag that outgrows that room gets a buffer
-// of its own. A menu read from a file thus costs no allocation per tag.
+// of its own, whose address the room then holds. A menu read from a file thus costs no
+// allocation per tag.
 class MenuNode
 {
 public:
@@ -32,7 +34,7 @@ public:
     QString key() const { return keyView().toString(); }
     const QString &text() const { return m_text; }
     // The menu number, "|", then the function text; empty until first written.
-    QStringView tagView() const { return QStringView(m_tagCharacters, qsizetype(m_tagSize)); }
+    QStringView tagView() const { return QStringView(tagCharacters(), qsizetype(m_tagSize)); }
     QString tag() const { return m_tagSize == 0 ? QString() : tagView().toString(); }
     bool isExpanded() const { return m_expanded != 0; }
 
@@ -66,28 +68,37 @@ private:
     MenuNode(qsizetype keySize, QString text, unsigned tagRoom)
         : m_text(std::move(text)), m_keySize(unsigned(keySize)), m_tagRoom(tagRoom)
     {
-        m_tagCharacters = tagRoomCharacters();
     }
 
     const char16_t *keyCharacters() const { return reinterpret_cast<const char16_t *>(this + 1); }
-    char16_t *tagRoomCharacters() { return reinterpret_cast<char16_t *>(this + 1) + m_keySize; }
+    char16_t *tagRoomCharacters() const
+    {
+        return const_cast<char16_t *>(reinterpret_cast<const char16_t *>(this + 1)) + m_keySize;
+    }
     bool hasTagBuffer() const { return m_tagSize > m_tagRoom; }
+    char16_t *tagBuffer() const
+    {
+        char16_t *buffer;
+        std::memcpy(&buffer, tagRoomCharacters(), sizeof buffer);
+        return buffer;
+    }
+    char16_t *tagCharacters() const { return hasTagBuffer() ? tagBuffer() : tagRoomCharacters(); }
     // The tag becomes head followed by tail; tail may lie in the tag itself, head may not.
     void writeTag(QStringView head, QStringView tail = {});
     void renumberChildrenFrom(int row);
 
     QString m_text;
-    // In the room behind the key while the tag fits there, else in a buffer of its own.
-    char16_t *m_tagCharacters = nullptr;
     // The tree's invisible root for a top-level node; only the root itself has none.
     MenuNode *m_parent = nullptr;
     std::vector<std::unique_ptr<MenuNode>> m_children;
     int m_row = 0;
-    // Packed into one word with the key's size, which keeps a node at 80 bytes, its key and
+    // Packed into one word with the key's size, which keeps a node at 72 bytes, its key and
     // its tag.
     unsigned m_keySize : 31 = 0;
     unsigned m_expanded : 1 = 0;
+    // The tag is in the room behind the key while it fits there.
     unsigned m_tagSize = 0;
-    // The characters behind the key held for the tag; fixed when the node is made.
+    // The characters behind the key held for the tag, at least a pointer's worth; fixed when
+    // the node is made.
     unsigned m_tagRoom = 0;
 };

@@ -42,7 +42,7 @@ public:
                                           WriteTag writeTag)
     {
         auto node = MenuNode::createWithTag(key, std::move(text), tagSize);
-        writeTag(reinterpret_cast<QChar *>(node->m_tagCharacters));
+        writeTag(reinterpret_cast<QChar *>(node->tagRoomCharacters()));
         return addNewNode(parent, std::move(node));
     }
     // Removes the node with its whole subtree.
