@@ -38,9 +38,13 @@ install_missing() {
 
 # Builds the fuzz targets with clang and runs them side by side for fuzz_seconds each on a
 # scratch copy of their seeds; a crash fails the run and leaves its input in the scratch folder.
+# The same build has none of the SSE2 code, as on processors without it: the menu file's tests
+# run on it first.
 run_fuzzers() {
     cmake --preset fuzz
     cmake --build --preset fuzz -j "$jobs"
+    ctest --test-dir build/fuzz --output-on-failure -j "$jobs" \
+        -R '^tst_(menufile|menufilecases|menufileroundtrip|utf8scan|printableascii)$'
     local scratch
     scratch=$(mktemp -d)
     local targets=(menufile:corpus fileroundtrip:corpus asmtables:asmcorpus commands:commandcorpus)

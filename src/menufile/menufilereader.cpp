@@ -18,7 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(MENUFILEREADER_NO_SIMD)
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(MENUEDITOR_NO_SIMD)
 #include <emmintrin.h>
 #define MENUFILEREADER_SSE2 1
 #endif

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(LINEREADER_NO_SIMD)
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(MENUEDITOR_NO_SIMD)
 #include <emmintrin.h>
 #define LINEREADER_SSE2 1
 #endif

@@ -7,7 +7,7 @@
 #include <cstring>
 
 // Every x86-64 processor has SSE2.
-#if defined(__x86_64__) || defined(_M_X64)
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(MENUEDITOR_NO_SIMD)
 #include <emmintrin.h>
 #define PRINTABLEASCII_SSE2
 #endif

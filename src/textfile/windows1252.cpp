@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(WINDOWS1252_NO_SIMD)
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(MENUEDITOR_NO_SIMD)
 #include <emmintrin.h>
 #define WINDOWS1252_SSE2 1
 #endif
