@@ -53,7 +53,7 @@ void recreateAtTopLevel(EditorState &state, MenuNode *node)
     const QString key = freshKey(state);
     MenuNode *recreated = tree.addTopLevel(key, textUnderNewKey(node->text(), key));
     Q_ASSERT(recreated);
-    tree.setTag(recreated, node->tag());
+    tree.setTag(recreated, node->tagView());
     tree.moveChildren(node, recreated);
     tree.setExpanded(recreated, node->isExpanded());
     removeSelected(state, node);
