@@ -20,11 +20,38 @@ QString freshKey(EditorState &state)
     return key;
 }
 
-// A text that carries a key after its last ':' follows the node to its new key.
+// Whether text, without the spaces around it, reads as a node key: an optional "."
+// followed by decimal numbers joined by ".".
+bool isKeyText(QStringView text)
+{
+    text = text.trimmed();
+    if (text.startsWith(u'.'))
+        text = text.sliced(1);
+    if (text.isEmpty())
+        return false;
+    bool digitBefore = false;
+    for (const QChar c : text) {
+        if (c == u'.') {
+            if (!digitBefore)
+                return false;
+            digitBefore = false;
+        } else if (c >= u'0' && c <= u'9') {
+            digitBefore = true;
+        } else {
+            return false;
+        }
+    }
+    return digitBefore;
+}
+
+// A text that carries a key after its last ':' follows the node to its new key; any other
+// annotation there ("Spannung : Volt") is the user's and stays.
 QString textUnderNewKey(const QString &text, const QString &key)
 {
     const qsizetype colon = text.lastIndexOf(u':');
-    return colon < 0 ? text : text.first(colon + 1) + key;
+    if (colon < 0 || !isKeyText(QStringView(text).sliced(colon + 1)))
+        return text;
+    return text.first(colon + 1) + key;
 }
 
 // The selected node leaves the tree; its next sibling, else its previous one, else its

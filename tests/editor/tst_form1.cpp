@@ -250,6 +250,9 @@ private slots:
     void outdentToTheTopLevelKeepsTheSubtreeInView();
     void randomEditingThroughTheWindowMatchesAReplay_data();
     void randomEditingThroughTheWindowMatchesAReplay();
+
+    void outdentToTheTopLevelKeepsTextsWithoutAKey_data();
+    void outdentToTheTopLevelKeepsTextsWithoutAKey();
 };
 
 void TestForm1::initTestCase()
@@ -1197,6 +1200,29 @@ void TestForm1::randomEditingThroughTheWindowMatchesAReplay()
     replay(replayed, log.steps());
     QCOMPARE(contentOf(window.tree()), contentOf(replayed.tree()));
     QCOMPARE(pictureOf(state).at(window.tree().nodeCount()), pictureOf(replayed).at(replayed.tree().nodeCount()));
+}
+
+void TestForm1::outdentToTheTopLevelKeepsTextsWithoutAKey_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // %1: the new key
+    QTest::newRow("a key after the ':'") << u"Licht :.1.2"_qs << u"Licht :%1"_qs;
+    QTest::newRow("a unit after ' : '") << u"Spannung : Volt"_qs << u"Spannung : Volt"_qs;
+    QTest::newRow("a unit after ':'") << u"Strom:mA"_qs << u"Strom:mA"_qs;
+}
+
+void TestForm1::outdentToTheTopLevelKeepsTextsWithoutAKey()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    Window window;
+    window.setTree({u"Start"_qs, u"  "_qs + text});
+    STEP(window.show());
+    STEP(window.command(window.tree().first(), ExpandAll));
+    STEP(window.command(window.node(u".2"_qs), Outdent));
+    const QString key = window.form.state().lastKey();
+    QCOMPARE(key, u".3"_qs);
+    QCOMPARE(window.node(key)->text(), expected.contains(u"%1"_qs) ? expected.arg(key) : expected);
 }
 
 QTEST_MAIN(TestForm1)

@@ -122,8 +122,27 @@ void TestMenuCommands::treeCommands_data()
         << QList<int>{Outdent} << QStringList{u"[.1] Haus"_qs, u"[.3] Garten"_qs, u"[.7] Licht :.7"_qs}
         << u".7"_qs;
     QTest::newRow("ausrücken to the top level cuts after the last ':'")
-        << QStringList{u"Haus"_qs, u"  A :B :C"_qs} << u".2"_qs << u".2"_qs << QList<int>{Outdent}
+        << QStringList{u"Haus"_qs, u"  A :B :.1.2"_qs} << u".2"_qs << u".2"_qs << QList<int>{Outdent}
         << QStringList{u"[.1] Haus"_qs, u"[.3] A :B :.3"_qs} << u".3"_qs;
+    QTest::newRow("ausrücken to the top level replaces a key between spaces")
+        << QStringList{u"Haus"_qs, u"  Licht : .1.2 "_qs} << u".2"_qs << u".2"_qs << QList<int>{Outdent}
+        << QStringList{u"[.1] Haus"_qs, u"[.3] Licht :.3"_qs} << u".3"_qs;
+    QTest::newRow("ausrücken to the top level replaces a key without a dot")
+        << QStringList{u"Haus"_qs, u"  Zähler :12"_qs} << u".2"_qs << u".2"_qs << QList<int>{Outdent}
+        << QStringList{u"[.1] Haus"_qs, u"[.3] Zähler :.3"_qs} << u".3"_qs;
+    QTest::newRow("ausrücken to the top level keeps a unit after the ':'")
+        << QStringList{u"Haus"_qs, u"  Spannung : Volt"_qs} << u".2"_qs << u".2"_qs << QList<int>{Outdent}
+        << QStringList{u"[.1] Haus"_qs, u"[.3] Spannung : Volt"_qs} << u".3"_qs;
+    QTest::newRow("ausrücken to the top level keeps a unit right after the ':'")
+        << QStringList{u"Haus"_qs, u"  Strom:mA"_qs} << u".2"_qs << u".2"_qs << QList<int>{Outdent}
+        << QStringList{u"[.1] Haus"_qs, u"[.3] Strom:mA"_qs} << u".3"_qs;
+    QTest::newRow("ausrücken to the top level keeps what follows a key's ':'")
+        << QStringList{u"Haus"_qs, u"  A :.1.2 :B"_qs} << u".2"_qs << u".2"_qs << QList<int>{Outdent}
+        << QStringList{u"[.1] Haus"_qs, u"[.3] A :.1.2 :B"_qs} << u".3"_qs;
+    for (const QString &text : {u"A :1."_qs, u"B :.1..2"_qs, u"C :."_qs, u"D :"_qs, u"E :1,5"_qs, u"F :٣"_qs})
+        QTest::addRow("ausrücken to the top level keeps \"%s\", no key", qPrintable(text))
+            << QStringList{u"Haus"_qs, u"  "_qs + text} << u".2"_qs << u".2"_qs << QList<int>{Outdent}
+            << QStringList{u"[.1] Haus"_qs, u"[.3] "_qs + text} << u".3"_qs;
     QTest::newRow("ausrücken to the top level keeps a text without ':'")
         << QStringList{u"Haus"_qs, u"  Licht"_qs} << u".2"_qs << u".2"_qs << QList<int>{Outdent}
         << QStringList{u"[.1] Haus"_qs, u"[.3] Licht"_qs} << u".3"_qs;
