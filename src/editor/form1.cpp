@@ -233,6 +233,12 @@ void Form1::connectState()
         if (m_lastReleasedButton == Qt::LeftButton)
             m_history.selectNode(m_state.tree().nodeAt(index));
     });
+    // A node the keys select is chosen as a clicked one is: what was typed goes to the node
+    // it was typed for, and the field shows the newly selected node's function text.
+    connect(tvMenue, &MenuTreeView::nodeSelectedByKey, this, [this](const QModelIndex &index) {
+        if (MenuNode *node = m_state.tree().nodeAt(index))
+            m_history.selectNode(node);
+    });
 }
 
 QAction *Form1::popupItem(int index) const

@@ -671,7 +671,13 @@ void MenuTreeView::keyPressEvent(QKeyEvent *event)
             break;
         }
     }
+    const QModelIndexList selectedBefore = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
     QAbstractItemView::keyPressEvent(event);
+    if (!selectionModel())
+        return;
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (!selected.isEmpty() && selected != selectedBefore)
+        emit nodeSelectedByKey(selected.first());
 }
 
 void MenuTreeView::changeEvent(QEvent *event)

@@ -55,6 +55,8 @@ public:
     quint64 rowsVersion() const { return m_rowsVersion; }
 
 signals:
+    // A key (an arrow, Home, End, a page key, a letter of a node's text) selected another node.
+    void nodeSelectedByKey(const QModelIndex &index);
     void expanded(const QModelIndex &index);
     void collapsed(const QModelIndex &index);
 

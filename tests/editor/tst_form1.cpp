@@ -251,6 +251,8 @@ private slots:
     void randomEditingThroughTheWindowMatchesAReplay_data();
     void randomEditingThroughTheWindowMatchesAReplay();
 
+    void keyboardSelectionRunsTheNodeSelectionStep_data();
+    void keyboardSelectionRunsTheNodeSelectionStep();
     void outdentToTheTopLevelKeepsTextsWithoutAKey_data();
     void outdentToTheTopLevelKeepsTextsWithoutAKey();
 };
@@ -1200,6 +1202,62 @@ void TestForm1::randomEditingThroughTheWindowMatchesAReplay()
     replay(replayed, log.steps());
     QCOMPARE(contentOf(window.tree()), contentOf(replayed.tree()));
     QCOMPARE(pictureOf(state).at(window.tree().nodeCount()), pictureOf(replayed).at(replayed.tree().nodeCount()));
+}
+
+void TestForm1::keyboardSelectionRunsTheNodeSelectionStep_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QString>("to"); // empty: whichever node the key reaches, not the first
+
+    QTest::newRow("Down") << u".3"_qs << QKeyCombination(Qt::Key_Down) << u".4"_qs;
+    QTest::newRow("Up") << u".4"_qs << QKeyCombination(Qt::Key_Up) << u".3"_qs;
+    QTest::newRow("Home") << u".5"_qs << QKeyCombination(Qt::Key_Home) << u".1"_qs;
+    QTest::newRow("End") << u".2"_qs << QKeyCombination(Qt::Key_End) << u".40"_qs;
+    QTest::newRow("Page Down") << u".1"_qs << QKeyCombination(Qt::Key_PageDown) << QString();
+    QTest::newRow("Page Up") << u".40"_qs << QKeyCombination(Qt::Key_PageUp) << QString();
+    QTest::newRow("Left to the parent") << u".3"_qs << QKeyCombination(Qt::Key_Left) << u".2"_qs;
+    QTest::newRow("type to find") << u".3"_qs << QKeyCombination(Qt::Key_Z) << u".40"_qs;
+}
+
+// The field follows the selection however it moves: what was typed goes to the node it was
+// typed for, and what is typed next to the node now highlighted.
+void TestForm1::keyboardSelectionRunsTheNodeSelectionStep()
+{
+    QFETCH(QString, from);
+    QFETCH(QKeyCombination, key);
+    QFETCH(QString, to);
+
+    Window window;
+    QStringList lines{u"Start |fs"_qs, u"Messen"_qs, u"  Spannung |MessU"_qs, u"  Strom |MessI"_qs};
+    for (int i = 5; i < 40; ++i)
+        lines.append(u"Eintrag %1 |f%1"_qs.arg(i));
+    lines.append(u"Ziel |fz"_qs);
+    window.setTree(lines);
+    STEP(window.show());
+    STEP(window.command(window.tree().first(), ExpandAll));
+    MenuNode *typedFor = window.node(from);
+    window.view()->scrollTo(window.tree().indexOf(typedFor));
+    const QString before = GetFunction(typedFor);
+    STEP(window.click(typedFor));
+    typeText(window.field(), u"XYZ"_qs);
+    STEP(window.focusTree());
+
+    QTest::keyClick(window.view(), key.key(), key.keyboardModifiers());
+    MenuNode *selected = window.form.state().selectedNode();
+    QVERIFY(selected && selected != typedFor);
+    if (!to.isEmpty())
+        QCOMPARE(selected, window.node(to));
+    QCOMPARE(GetFunction(typedFor), before + u"XYZ"_qs);
+    QCOMPARE(window.form.state().currentNode(), selected);
+    const QString shown = GetFunction(selected);
+    QCOMPARE(window.field()->text(), shown);
+
+    typeText(window.field(), u"neu"_qs);
+    STEP(window.openPopupAt(window.emptySpace()));
+    STEP(window.choose(Save));
+    QCOMPARE(GetFunction(selected), shown + u"neu"_qs);
+    QCOMPARE(GetFunction(typedFor), before + u"XYZ"_qs);
 }
 
 void TestForm1::outdentToTheTopLevelKeepsTextsWithoutAKey_data()
