@@ -28,4 +28,6 @@ private:
     TreeChanges m_changes;
     EditorState::Snapshot m_before;
     EditorState::Snapshot m_after;
+    // The edit stored the field into the node it showed.
+    bool m_storedFunctionText = false;
 };

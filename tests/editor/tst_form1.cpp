@@ -253,6 +253,8 @@ private slots:
 
     void keyboardSelectionRunsTheNodeSelectionStep_data();
     void keyboardSelectionRunsTheNodeSelectionStep();
+    void undoOfAStoredFunctionTextRestoresTheField_data();
+    void undoOfAStoredFunctionTextRestoresTheField();
     void outdentToTheTopLevelKeepsTextsWithoutAKey_data();
     void outdentToTheTopLevelKeepsTextsWithoutAKey();
 };
@@ -848,9 +850,10 @@ void TestForm1::undoBringsBackWhatWasDeleted()
     // The text typed before the delete is stored by the next click, into the node restored.
     STEP(window.click(window.node(u".4"_qs)));
     QCOMPARE(GetFunction(a), u"faneu"_qs);
+    // Undoing that store takes the text out of the field too.
     QTest::keyClick(window.view(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(GetFunction(a), u"fa"_qs);
-    QCOMPARE(window.field()->text(), u"faneu"_qs);
+    QCOMPARE(window.field()->text(), u"fa"_qs);
     QCOMPARE(window.form.state().currentNode(), a);
 }
 
@@ -1258,6 +1261,55 @@ void TestForm1::keyboardSelectionRunsTheNodeSelectionStep()
     STEP(window.choose(Save));
     QCOMPARE(GetFunction(selected), shown + u"neu"_qs);
     QCOMPARE(GetFunction(typedFor), before + u"XYZ"_qs);
+}
+
+void TestForm1::undoOfAStoredFunctionTextRestoresTheField_data()
+{
+    QTest::addColumn<int>("storedBy"); // 0: a click on another node; else the popup command
+    QTest::newRow("stored by a click") << 0;
+    QTest::newRow("stored by speichern") << int(Save);
+    QTest::newRow("stored by export") << int(Export);
+}
+
+void TestForm1::undoOfAStoredFunctionTextRestoresTheField()
+{
+    QFETCH(int, storedBy);
+    Window window;
+    window.setTree({u"Start"_qs, u"  Messen"_qs, u"    Spannung |MessU"_qs, u"    Strom |MessI"_qs});
+    STEP(window.show());
+    STEP(window.command(window.tree().first(), ExpandAll));
+    MenuNode *spannung = window.node(u".3"_qs);
+    MenuNode *strom = window.node(u".4"_qs);
+    STEP(window.click(strom));
+    window.field()->selectAll();
+    typeText(window.field(), u"MessI_neu"_qs);
+    if (storedBy == 0) {
+        STEP(window.click(spannung));
+    } else {
+        STEP(window.openPopupAt(window.pointOf(strom)));
+        STEP(window.choose(storedBy));
+    }
+    QCOMPARE(GetFunction(strom), u"MessI_neu"_qs);
+    const QString shownAfter = window.field()->text();
+
+    STEP(window.focusTree());
+    QTest::keyClick(window.view(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(window.form.state().selectedNode(), strom);
+    QCOMPARE(window.form.state().currentNode(), strom);
+    QCOMPARE(GetFunction(strom), u"MessI"_qs);
+    QCOMPARE(window.field()->text(), u"MessI"_qs);
+
+    // Nothing of the undone text is stored again by the next click.
+    STEP(window.click(spannung));
+    QCOMPARE(GetFunction(strom), u"MessI"_qs);
+    QCOMPARE(window.field()->text(), u"MessU"_qs);
+
+    STEP(window.focusTree());
+    QTest::keyClick(window.view(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(window.view(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(GetFunction(strom), u"MessI_neu"_qs);
+    QCOMPARE(window.field()->text(), shownAfter);
+    QCOMPARE(window.field()->text(), GetFunction(window.form.state().currentNode()));
 }
 
 void TestForm1::outdentToTheTopLevelKeepsTextsWithoutAKey_data()

@@ -7,6 +7,7 @@
 #include "testfiles.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace EditReplay {
@@ -48,11 +49,45 @@ void StepLog::recordStep(const RecordedStep &step, const QStringList &before, co
     m_undone.clear();
 }
 
+namespace {
+
+bool storesTheField(const RecordedStep &step)
+{
+    return step.action == Action::Click
+        || (step.action == Action::Command && (step.index == MenuCommands::Save || step.index == MenuCommands::Export));
+}
+
+// The picture before a step that stored the field, as its undo leaves it: the field shows the
+// function text that the current node holds again, not the text that was stored.
+QStringList withFieldOfCurrentNode(QStringList picture)
+{
+    const qsizetype currentLine = picture.indexOf(QRegularExpression(u"current: .*"_qs));
+    const qsizetype fieldLine = picture.indexOf(QRegularExpression(u"field: .*"_qs));
+    Q_ASSERT(currentLine >= 0 && fieldLine >= 0);
+    const QString node = u'[' + picture.at(currentLine).sliced(9) + u"] "_qs;
+    for (qsizetype i = 0; i < fieldLine; ++i) {
+        const QString &line = picture.at(i);
+        if (QStringView(line).trimmed().startsWith(node)) {
+            picture[fieldLine] = u"field: "_qs + line.sliced(line.indexOf(u'|') + 1);
+            break;
+        }
+    }
+    return picture;
+}
+
+} // namespace
+
+QStringList pictureAfterUndo(const RecordedStep &step, const QStringList &before)
+{
+    return storesTheField(step) ? withFieldOfCurrentNode(before) : before;
+}
+
 QStringList StepLog::undoStep()
 {
     m_done.removeLast();
     m_undone.append(m_doneEntries.takeLast());
-    return m_undone.last().before;
+    const Entry &undone = m_undone.last();
+    return pictureAfterUndo(undone.step, undone.before);
 }
 
 QStringList StepLog::redoStep()

@@ -38,6 +38,11 @@ struct RecordedStep
     QByteArray menuFile;      // and its bytes
 };
 
+// The picture an undo of the step leaves, given the picture before it: all of it, but for a
+// step that stored the field (a click, "speichern", "export"), the field shows the function
+// text the current node holds again instead of the text that was stored.
+QStringList pictureAfterUndo(const RecordedStep &step, const QStringList &before);
+
 // The steps on the history's stack and those undone, each with the picture before and after
 // it, kept as the history keeps them.
 class StepLog
