@@ -325,6 +325,12 @@ void Form1::runCommand(int index)
     tvMenue->setAutoScroll(false);
     const Outcome outcome = m_history.run(index);
     tvMenue->setAutoScroll(true);
+    // A moved node stays in sight: its new parent opens, and the view scrolls only when the
+    // node left it.
+    if (index == MenuCommands::Indent || index == MenuCommands::Outdent) {
+        if (MenuNode *moved = m_state.selectedNode())
+            tvMenue->scrollTo(m_state.tree().indexOf(moved), QAbstractItemView::EnsureVisible);
+    }
     if (!outcome)
         showFailure(outcome.message());
 }

@@ -73,7 +73,8 @@ void removeSelected(EditorState &state, MenuNode *selected)
 
 // Below a top-level node there is no level to climb to but the top level itself, where
 // the node gets a fresh key; its tag, its whole subtree and its expanded state come along,
-// so the subtree stays in view.
+// so the subtree stays in view. The new node takes the old one's place in the selection:
+// to the user it is the same entry, moved, and F2 renames it.
 void recreateAtTopLevel(EditorState &state, MenuNode *node)
 {
     MenuTree &tree = state.tree();
@@ -83,7 +84,9 @@ void recreateAtTopLevel(EditorState &state, MenuNode *node)
     tree.setTag(recreated, node->tagView());
     tree.moveChildren(node, recreated);
     tree.setExpanded(recreated, node->isExpanded());
-    removeSelected(state, node);
+    state.selectionModel()->clearCurrentIndex();
+    tree.remove(node);
+    state.setSelectedNode(recreated);
 }
 
 } // namespace

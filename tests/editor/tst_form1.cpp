@@ -255,6 +255,8 @@ private slots:
     void keyboardSelectionRunsTheNodeSelectionStep();
     void undoOfAStoredFunctionTextRestoresTheField_data();
     void undoOfAStoredFunctionTextRestoresTheField();
+    void movedNodeStaysSelectedAndInSight_data();
+    void movedNodeStaysSelectedAndInSight();
     void outdentToTheTopLevelKeepsTextsWithoutAKey_data();
     void outdentToTheTopLevelKeepsTextsWithoutAKey();
 };
@@ -1310,6 +1312,66 @@ void TestForm1::undoOfAStoredFunctionTextRestoresTheField()
     QCOMPARE(GetFunction(strom), u"MessI_neu"_qs);
     QCOMPARE(window.field()->text(), shownAfter);
     QCOMPARE(window.field()->text(), GetFunction(window.form.state().currentNode()));
+}
+
+void TestForm1::movedNodeStaysSelectedAndInSight_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QString>("moved");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("movedKey"); // where the entry stands afterwards
+    QTest::addColumn<bool>("staysInView");
+
+    QStringList longTopLevel{u"Start"_qs, u"  Licht :.1.2"_qs};
+    for (int i = 3; i <= 40; ++i)
+        longTopLevel.append(u"Eintrag %1"_qs.arg(i));
+    QStringList longChildren{u"Start"_qs, u"  Messen"_qs, u"    Strom"_qs};
+    for (int i = 4; i <= 40; ++i)
+        longChildren.append(u"  Eintrag %1"_qs.arg(i));
+
+    QTest::newRow("einrücken under a collapsed sibling")
+        << QStringList{u"Start"_qs, u"A"_qs, u"  A1"_qs, u"  A2"_qs, u"B |fb"_qs, u"C"_qs}
+        << u".5"_qs << int(Indent) << u".5"_qs << true;
+    QTest::newRow("ausrücken to the end of a long level list")
+        << longChildren << u".3"_qs << int(Outdent) << u".3"_qs << false;
+    QTest::newRow("ausrücken to the top level below many entries")
+        << longTopLevel << u".2"_qs << int(Outdent) << u".41"_qs << false;
+}
+
+void TestForm1::movedNodeStaysSelectedAndInSight()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QString, moved);
+    QFETCH(int, command);
+    QFETCH(QString, movedKey);
+    QFETCH(bool, staysInView);
+
+    Window window;
+    window.setTree(tree);
+    STEP(window.show());
+    // Only the levels the entry is moved along are open.
+    MenuNode *node = window.node(moved);
+    for (MenuNode *up = node->parent(); up; up = up->parent())
+        window.view()->expand(window.tree().indexOf(up));
+    const int scrolled = window.view()->verticalScrollBar()->value();
+
+    STEP(window.command(node, command));
+    MenuNode *after = window.node(movedKey);
+    QVERIFY(after);
+    QCOMPARE(window.form.state().selectedNode(), after);
+    const QRect rect = window.view()->visualRect(window.tree().indexOf(after));
+    QVERIFY(rect.isValid());
+    QVERIFY(window.viewport()->rect().contains(rect));
+    if (staysInView)
+        QCOMPARE(window.view()->verticalScrollBar()->value(), scrolled);
+    else
+        QVERIFY(window.view()->verticalScrollBar()->value() > scrolled);
+
+    // F2 renames the entry the user sees highlighted.
+    STEP(window.focusTree());
+    window.pressF2(window.view());
+    STEP(window.typeIntoEditor(u"Umbenannt"_qs));
+    QCOMPARE(after->text(), u"Umbenannt"_qs);
 }
 
 void TestForm1::outdentToTheTopLevelKeepsTextsWithoutAKey_data()

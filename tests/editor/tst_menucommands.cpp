@@ -210,8 +210,8 @@ void TestMenuCommands::outdentToTopLevelLeavesTheOldNodeBehind()
     MenuNode *recreated = fixture.node(u".4"_qs);
     QVERIFY(recreated);
     QCOMPARE(fixture.node(u".2"_qs), nullptr);
-    // The old node's place in the selection goes to its parent, as it had no sibling.
-    QCOMPARE(state.selectedNode(), fixture.node(u".1"_qs));
+    // The entry moved: the node made for it takes the old node's place in the selection.
+    QCOMPARE(state.selectedNode(), recreated);
     QCOMPARE(state.currentNode(), nullptr);
     QCOMPARE(fixture.node(u".3"_qs)->parent(), recreated);
 

@@ -630,7 +630,7 @@ void TestMenuTreeView::accessibleRowsFollowTheTree_data()
                              << QStringList{u"Start [-]"_qs, u"A [-] selected focused"_qs, u"A1"_qs, u"B"_qs, u"Ende"_qs};
         row("ausrücken to the top level")
             << QStringList{u"alles öffnen .1"_qs, u"ausrücken .2"_qs}
-            << QStringList{u"Start [-]"_qs, u"B selected focused"_qs, u"Ende"_qs, u"A [-]"_qs, u"A1"_qs};
+            << QStringList{u"Start [-]"_qs, u"B"_qs, u"Ende"_qs, u"A [-] selected focused"_qs, u"A1"_qs};
         row("laden") << QStringList{u"alles öffnen .1"_qs, u"laden"_qs} << QStringList{u"Geladen [+]"_qs, u"Zweiter"_qs};
     }
 }
