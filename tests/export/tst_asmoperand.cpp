@@ -1,0 +1,330 @@
+#include "export/asmoperand.h"
+#include "nasm.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(AsmOperand::Kind)
+
+namespace {
+
+// What NASM makes of "dw operand": the bytes, and whether it refused the line or warned.
+struct NasmWord
+{
+    QByteArray bytes;
+    bool refusedOrWarned = false;
+    QString messages;
+};
+
+NasmWord nasmWord(const QString &operand)
+{
+    const Nasm::Result result = Nasm::assemble("dw " + operand.toLatin1() + "\n");
+    return {result.binary, !result.ok || !result.messages.isEmpty(), result.messages};
+}
+
+} // namespace
+
+class TestAsmOperand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readsOperandsAsTheAssembler_data();
+    void readsOperandsAsTheAssembler();
+    void refusesWhatNoAssemblerReads_data();
+    void refusesWhatNoAssemblerReads();
+    void splitsOperandsOutsideQuotes_data();
+    void splitsOperandsOutsideQuotes();
+    void tellsPlainSymbols_data();
+    void tellsPlainSymbols();
+};
+
+void TestAsmOperand::initTestCase()
+{
+    QVERIFY2(!Nasm::program().isEmpty(), "nasm is not installed; ./dev.sh test installs it (Debian package nasm)");
+}
+
+// Every row is checked against NASM as well: the word it writes for "dw operand", and whether
+// it warns that the value exceeds a word.
+void TestAsmOperand::readsOperandsAsTheAssembler_data()
+{
+    QTest::addColumn<QString>("operand");
+    QTest::addColumn<AsmOperand::Kind>("kind");
+    QTest::addColumn<qint64>("value");
+
+    const auto number = [](const char *name, const char16_t *operand, qint64 value) {
+        QTest::newRow(name) << QString::fromUtf16(operand) << AsmOperand::Kind::Number << value;
+    };
+    const auto text = [](const char *name, const char16_t *operand, qint64 value) {
+        QTest::newRow(name) << QString::fromUtf16(operand) << AsmOperand::Kind::Text << value;
+    };
+    const auto unknown = [](const char *name, const char16_t *operand) {
+        QTest::newRow(name) << QString::fromUtf16(operand) << AsmOperand::Kind::Unknown << qint64(0);
+    };
+
+    number("decimal", u"200", 200);
+    number("decimal with leading zero", u"0200", 200);
+    number("decimal suffix", u"0200d", 200);
+    number("decimal suffix t", u"200T", 200);
+    number("decimal prefix", u"0d200", 200);
+    number("decimal prefix t", u"0t200", 200);
+    number("hexadecimal suffix", u"0c8h", 200);
+    number("hexadecimal suffix upper case", u"0C8H", 200);
+    number("hexadecimal dollar", u"$0c8", 200);
+    number("hexadecimal 0x", u"0xc8", 200);
+    number("hexadecimal 0X upper case", u"0XC8", 200);
+    number("hexadecimal 0h prefix", u"0hc8", 200);
+    number("octal q", u"310q", 200);
+    number("octal o", u"310O", 200);
+    number("octal 0o", u"0o310", 200);
+    number("octal 0q", u"0q310", 200);
+    number("binary b", u"11001000b", 200);
+    number("binary with underscore", u"1100_1000b", 200);
+    number("binary y", u"1100_1000y", 200);
+    number("binary 0b", u"0b1100_1000", 200);
+    number("binary 0Y", u"0Y1100_1000", 200);
+    number("underscores in hexadecimal", u"0_1h", 1);
+    number("zero", u"0", 0);
+    number("zero hexadecimal", u"00h", 0);
+    number("zero of three digits", u"000h", 0);
+    number("zero 0x0", u"0x0", 0);
+    number("0b alone is binary zero", u"0b", 0);
+    number("0d alone is decimal zero", u"0d", 0);
+    number("0Dh: the suffix's base beats the prefix's", u"0Dh", 13);
+    number("0bh is hexadecimal", u"0bh", 11);
+    number("0x1b: the prefix's base beats the suffix's", u"0x1b", 27);
+    number("0e5h is no exponent", u"0e5h", 0xE5);
+    number("menu number as the export writes it", u"0002h", 2);
+    number("lower-case digit", u"000ah", 10);
+    number("upper-case suffix", u"0001H", 1);
+    number("largest word", u"0FFFFh", 0xFFFF);
+    number("blanks around", u" \t0Ah\t ", 10);
+    number("sum", u"1+1", 2);
+    number("difference below zero", u"1-2", -1);
+    number("product before sum", u"2*3+4", 10);
+    number("parentheses", u"(1+1)*3", 6);
+    number("division", u"7/2", 3);
+    number("remainder", u"7 % 3", 1);
+    number("signed division", u"7//-2", -3);
+    number("signed remainder", u"7 %% -2", 1);
+    number("unsigned division of a negative", u"-7/2", 0x7FFFFFFFFFFFFFFC);
+    number("complement", u"~0", -1);
+    number("complement with a blank", u"~ 1", -2);
+    number("negation twice", u"--1", 1);
+    number("logical not", u"!0", 1);
+    number("shift left", u"1<<4", 16);
+    number("shift right", u"100h>>4", 16);
+    number("shift right keeping the sign", u"-8>>>1", -4);
+    number("shift after sum", u"1 << 2 + 1", 8);
+    number("exclusive or", u"5^3", 6);
+    number("or", u"5|2", 7);
+    number("and", u"6&3", 2);
+    number("and before or", u"6 & 3 | 8", 10);
+    number("comparison", u"2 == 2", 1);
+    number("less than, signed", u"-1 < 1", 1);
+    number("logical or", u"0 || 3", 1);
+    number("condition", u"1 ? 3 : 4", 3);
+    number("character constant in a sum", u"'q'+1", 114);
+    number("two characters in parentheses", u"('ab')", 0x6261);
+    number("value above a word", u"10000h", 0x10000);
+    number("largest 64-bit number", u"0FFFFFFFFFFFFFFFFh", -1);
+    number("three characters in a sum", u"'abc'+0", 0x636261);
+
+    text("one character", u"'q'", 113);
+    text("two characters", u"'ab'", 0x6261);
+    text("double quotes", u"\"ab\"", 0x6261);
+    text("backquotes with an escape", u"`a\\n`", 0x0A61);
+    text("backquoted hexadecimal escape", u"`\\x41`", 0x41);
+    text("semicolon inside quotes", u"';'", 59);
+    text("comma inside quotes", u"\"a,b\"", 0x622C61);
+    text("empty text", u"''", 0);
+    text("three characters", u"'abc'", 0x636261);
+
+    unknown("label", u"Init");
+    unknown("label with offset", u"Init+2");
+    unknown("placeholder", u"xxxxh");
+    unknown("here", u"$");
+    unknown("escaped name", u"$c8");
+    unknown("underscore first", u"_1");
+    unknown("times a label", u"Init*0");
+    unknown("floating-point number", u"1.5");
+}
+
+void TestAsmOperand::readsOperandsAsTheAssembler()
+{
+    QFETCH(QString, operand);
+    QFETCH(AsmOperand::Kind, kind);
+    QFETCH(qint64, value);
+
+    const AsmOperand read = readOperand(operand);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.kind, kind);
+    if (kind == AsmOperand::Kind::Unknown)
+        return;
+    QCOMPARE(read.value, value);
+
+    const NasmWord nasm = nasmWord(operand);
+    if (kind == AsmOperand::Kind::Text) {
+        QByteArray bytes = read.bytes;
+        if (bytes.size() % 2)
+            bytes += '\0';
+        QCOMPARE(nasm.bytes, bytes);
+        QCOMPARE(read.isKnownWord(), read.bytes.size() == 1 || read.bytes.size() == 2);
+        return;
+    }
+    QVERIFY(read.isKnownWord());
+    QCOMPARE(nasm.bytes.size(), 2);
+    QCOMPARE(quint16(quint8(nasm.bytes[0]) | quint8(nasm.bytes[1]) << 8), read.word());
+    QCOMPARE(nasm.refusedOrWarned, !read.fitsWord());
+}
+
+void TestAsmOperand::refusesWhatNoAssemblerReads_data()
+{
+    QTest::addColumn<QString>("operand");
+    QTest::addColumn<qsizetype>("position");
+    QTest::addColumn<QString>("error");
+    // NASM lets a few of them pass, reading less than is written.
+    QTest::addColumn<bool>("nasmRefuses");
+
+    QTest::newRow("empty") << QString() << qsizetype(0) << QStringLiteral("Der Operand fehlt.") << true;
+    QTest::newRow("blanks only") << QStringLiteral(" \t") << qsizetype(0) << QStringLiteral("Der Operand fehlt.") << true;
+    QTest::newRow("hexadecimal without suffix") << QStringLiteral("0A") << qsizetype(0)
+                                                << QStringLiteral("„0A“ ist keine Zahl, wie ein Assembler sie liest.")
+                                                << true;
+    QTest::newRow("binary suffix after a hexadecimal digit")
+        << QStringLiteral("0AB") << qsizetype(0) << QStringLiteral("„0AB“ ist keine Zahl, wie ein Assembler sie liest.")
+        << true;
+    QTest::newRow("9 in an octal number") << QStringLiteral("09q") << qsizetype(0)
+                                          << QStringLiteral("„09q“ ist keine Zahl, wie ein Assembler sie liest.") << true;
+    QTest::newRow("letters after digits") << QStringLiteral("12abc") << qsizetype(0)
+                                          << QStringLiteral("„12abc“ ist keine Zahl, wie ein Assembler sie liest.")
+                                          << true;
+    QTest::newRow("two radix letters") << QStringLiteral("0dd") << qsizetype(0)
+                                       << QStringLiteral("„0dd“ ist keine Zahl, wie ein Assembler sie liest.") << true;
+    QTest::newRow("beyond 64 bits") << QStringLiteral("99999999999999999999") << qsizetype(0)
+                                    << QStringLiteral("Die Zahl „99999999999999999999“ passt nicht in 64 Bit.") << true;
+    QTest::newRow("division by zero") << QStringLiteral("1/0") << qsizetype(1) << QStringLiteral("„/“ teilt durch 0.")
+                                      << true;
+    QTest::newRow("remainder of zero") << QStringLiteral("5 % 0") << qsizetype(2)
+                                       << QStringLiteral("„%“ teilt durch 0.") << true;
+    QTest::newRow("operator at the end") << QStringLiteral("1 +") << qsizetype(3)
+                                         << QStringLiteral("Nach „+“ fehlt ein Wert.") << true;
+    QTest::newRow("operator first") << QStringLiteral("* 2") << qsizetype(0) << QStringLiteral("Vor „*“ fehlt ein Wert.")
+                                    << true;
+    QTest::newRow("parenthesis never closed") << QStringLiteral("(1") << qsizetype(2)
+                                              << QStringLiteral("Die Klammer „(“ wird nicht geschlossen.") << true;
+    QTest::newRow("quote never closed") << QStringLiteral("'abc") << qsizetype(0)
+                                        << QStringLiteral("Der Text in „'“ wird nicht geschlossen.") << true;
+    QTest::newRow("character constant of nine") << QStringLiteral("'abcdefghi'+0") << qsizetype(0)
+                                                << QStringLiteral("Die Zeichenkonstante „'abcdefghi'“ hat mehr als acht "
+                                                                  "Zeichen.")
+                                                << true;
+    QTest::newRow("remainder without a blank") << QStringLiteral("7%3") << qsizetype(1)
+                                               << QStringLiteral("„%3“ liest ein Assembler als Makroparameter, nicht als "
+                                                                 "Rest einer Division; mit Leerzeichen: „% 3“.")
+                                               << true;
+    QTest::newRow("character no assembler reads") << QStringLiteral("1 # 2") << qsizetype(2)
+                                                  << QStringLiteral("Das Zeichen „#“ liest ein Assembler hier nicht.")
+                                                  << true;
+    QTest::newRow("two values without a comma") << QStringLiteral("0 0") << qsizetype(2)
+                                                << QStringLiteral("Vor „0“ fehlt ein Komma oder ein Rechenzeichen.")
+                                                << false;
+    QTest::newRow("two texts without a comma") << QStringLiteral("'a''b'") << qsizetype(3)
+                                               << QStringLiteral("Vor „'b'“ fehlt ein Komma oder ein Rechenzeichen.")
+                                               << false;
+    QTest::newRow("parenthesis closing nothing") << QStringLiteral("1)") << qsizetype(1)
+                                                 << QStringLiteral("Die Klammer „)“ schließt keine geöffnete.") << false;
+}
+
+void TestAsmOperand::refusesWhatNoAssemblerReads()
+{
+    QFETCH(QString, operand);
+    QFETCH(qsizetype, position);
+    QFETCH(QString, error);
+    QFETCH(bool, nasmRefuses);
+
+    const AsmOperand read = readOperand(operand);
+    QCOMPARE(read.kind, AsmOperand::Kind::Unreadable);
+    QCOMPARE(read.error, error);
+    QCOMPARE(read.errorPosition, position);
+    QVERIFY(!read.isKnownWord());
+    const NasmWord nasm = nasmWord(operand);
+    QVERIFY2(nasm.refusedOrWarned == nasmRefuses, qPrintable(nasm.messages));
+}
+
+void TestAsmOperand::splitsOperandsOutsideQuotes_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("operands");
+    QTest::addColumn<qsizetype>("commentStart");
+    QTest::addColumn<qsizetype>("unclosedQuote");
+
+    QTest::newRow("one") << QStringLiteral("MessU") << QStringList{QStringLiteral("MessU")} << qsizetype(-1)
+                         << qsizetype(-1);
+    QTest::newRow("two") << QStringLiteral("a, b") << QStringList{QStringLiteral("a"), QStringLiteral(" b")}
+                         << qsizetype(-1) << qsizetype(-1);
+    QTest::newRow("trailing comma") << QStringLiteral("1, 2,")
+                                    << QStringList{QStringLiteral("1"), QStringLiteral(" 2"), QString()} << qsizetype(-1)
+                                    << qsizetype(-1);
+    QTest::newRow("comment") << QStringLiteral("Init ;x, y") << QStringList{QStringLiteral("Init ")} << qsizetype(5)
+                             << qsizetype(-1);
+    QTest::newRow("semicolon inside quotes") << QStringLiteral("';', 1 ; Kommentar")
+                                             << QStringList{QStringLiteral("';'"), QStringLiteral(" 1 ")} << qsizetype(7)
+                                             << qsizetype(-1);
+    QTest::newRow("comma inside double quotes") << QStringLiteral("\"a,b\"") << QStringList{QStringLiteral("\"a,b\"")}
+                                                << qsizetype(-1) << qsizetype(-1);
+    QTest::newRow("other quotes inside quotes") << QStringLiteral("'\"', \"'\"")
+                                                << QStringList{QStringLiteral("'\"'"), QStringLiteral(" \"'\"")}
+                                                << qsizetype(-1) << qsizetype(-1);
+    QTest::newRow("escaped backquote") << QStringLiteral("`a\\`,b`, 2")
+                                       << QStringList{QStringLiteral("`a\\`,b`"), QStringLiteral(" 2")} << qsizetype(-1)
+                                       << qsizetype(-1);
+    QTest::newRow("unclosed quote") << QStringLiteral("1, 'ab, 3") << QStringList{QStringLiteral("1"), QStringLiteral(" ")}
+                                    << qsizetype(-1) << qsizetype(3);
+    QTest::newRow("nothing") << QString() << QStringList{QString()} << qsizetype(-1) << qsizetype(-1);
+}
+
+void TestAsmOperand::splitsOperandsOutsideQuotes()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, operands);
+    QFETCH(qsizetype, commentStart);
+    QFETCH(qsizetype, unclosedQuote);
+
+    const OperandList list = splitOperands(line);
+    QStringList texts;
+    for (const OperandList::Operand &operand : list.operands) {
+        texts.append(operand.text.toString());
+        QCOMPARE(QStringView(line).sliced(operand.position, operand.text.size()), operand.text);
+    }
+    QCOMPARE(texts, operands);
+    QCOMPARE(list.commentStart, commentStart);
+    QCOMPARE(list.unclosedQuote, unclosedQuote);
+}
+
+void TestAsmOperand::tellsPlainSymbols_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("plain");
+
+    QTest::newRow("label") << QStringLiteral("MessU") << true;
+    QTest::newRow("placeholder") << QStringLiteral("xxxxh") << true;
+    QTest::newRow("local label") << QStringLiteral(".weiter") << true;
+    QTest::newRow("underscore and digits") << QStringLiteral("_run2") << true;
+    QTest::newRow("number") << QStringLiteral("0002h") << false;
+    QTest::newRow("here") << QStringLiteral("$") << false;
+    QTest::newRow("sum") << QStringLiteral("Init+2") << false;
+    QTest::newRow("blank inside") << QStringLiteral("Init ;x") << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("umlaut") << QStringLiteral("Prüfe") << false;
+}
+
+void TestAsmOperand::tellsPlainSymbols()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, plain);
+    QCOMPARE(isPlainSymbol(text), plain);
+}
+
+QTEST_GUILESS_MAIN(TestAsmOperand)
+#include "tst_asmoperand.moc"
