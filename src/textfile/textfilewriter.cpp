@@ -10,9 +10,11 @@ namespace {
 qint64 spaceLeftForTesting = -1;
 
 // A full disk takes part of a write without an error; only the next write reports one, so
-// the writing goes on until all is written or the device says why not. written counts the
-// bytes of the file so far, those of earlier pieces included.
-QFileDevice::FileError writeAll(QSaveFile &file, QByteArrayView bytes, qint64 &written)
+// the writing goes on until all is written or the device says why not. The file is opened
+// unbuffered, so that every byte has reached the file or failed when this returns: a buffer
+// would be written only when the file is closed, where a failure goes unnoticed. written
+// counts the bytes of the file so far, those of earlier pieces included.
+QFileDevice::FileError writeAll(QFileDevice &file, QByteArrayView bytes, qint64 &written)
 {
     qint64 done = 0;
     while (done < bytes.size()) {
@@ -47,7 +49,7 @@ Outcome writeFileAtomically(const QString &path, const QByteArray &bytes)
     const bool inPlace = !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return refused(path, FileFailure::writeCause(path, file.error()));
     qint64 written = 0;
     if (const QFileDevice::FileError error = writeAll(file, bytes, written); error != QFileDevice::NoError) {
@@ -70,7 +72,7 @@ AtomicFileStream::AtomicFileStream(const QString &path) : m_path(path), m_file(p
 
 bool AtomicFileStream::open()
 {
-    return m_file.open(QIODevice::WriteOnly);
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
 void AtomicFileStream::write(QByteArrayView bytes)

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using TestFiles::readBytes;
 using TestFiles::writeBytes;
@@ -150,6 +152,90 @@ QStringList filesIn(const QString &path)
     return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+
+// A menu of count entries, eight to a menu, each within the device's limits; two of three
+// entries have a routine.
+void buildMenu(MenuTree &tree, int count)
+{
+    std::vector<MenuNode *> nodes;
+    QString key;
+    for (int i = 0; i < count; ++i) {
+        key = NextKey(key);
+        const QString text = QStringLiteral("Menüpunkt %1").arg(i);
+        MenuNode *node = i < 8 ? tree.addTopLevel(key, text) : tree.addChildTo(nodes[size_t(i / 8 - 1)], key, text);
+        if (i % 3 != 0)
+            SetFunction(tree, node, QStringLiteral("Routine%1").arg(i));
+        nodes.push_back(node);
+    }
+}
+
+struct WriteRun
+{
+    bool written = false;
+    QString message;
+};
+
+// One of the four ways a file is written: the editor's "speichern" and "export" on a menu of
+// count entries in directory, and menu2asm converting or recovering into directory from
+// input files in source, which this makes.
+WriteRun runWrite(const QString &operation, const QString &directory, const QString &source, int count)
+{
+    EditorState state;
+    state.startUp(directory);
+    state.tree().clear();
+    buildMenu(state.tree(), count);
+    if (operation == u"save") {
+        const Outcome outcome = SaveMenuFile(state);
+        return {outcome.ok(), outcome.message()};
+    }
+    if (operation == u"export") {
+        const Outcome outcome = ExportAsm(state);
+        return {outcome.ok(), outcome.message()};
+    }
+    QByteArray bytes;
+    QStringList arguments;
+    if (operation == u"menu2asm") {
+        if (!encodeMenuFile(state.tree(), bytes))
+            qFatal("the menu cannot be encoded");
+        writeBytes(source + u"/Eingabe.txt"_qs, bytes);
+        arguments = QStringList{source + u"/Eingabe.txt"_qs, u"-o"_qs, directory + u"/Menü.asm"_qs};
+    } else {
+        if (!encodeAsmFile(state.tree(), bytes))
+            qFatal("the menu cannot be exported");
+        writeBytes(source + u"/Eingabe.asm"_qs, bytes);
+        arguments = QStringList{u"--recover"_qs, source + u"/Eingabe.asm"_qs, u"-o"_qs, directory + u"/Menü.txt"_qs};
+    }
+    QProcess process;
+    process.start(QStringLiteral(MENU2ASM_PATH), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        qFatal("menu2asm did not finish normally");
+    // --recover names what the tables do not hold; only a refusal says more.
+    QString message = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    message.remove(QRegularExpression(u"^menu2asm: "_qs));
+    return {process.exitCode() == 0, process.exitCode() == 0 ? QString() : message};
+}
+
+QString targetOf(const QString &operation)
+{
+    return operation == u"save" || operation == u"recover" ? u"Menü.txt"_qs : u"Menü.asm"_qs;
+}
+
+// Fills the file system at directory up with the file filler, then gives back all of it but
+// freeBytes.
+void leaveFree(const QString &directory, qint64 freeBytes)
+{
+    QFile filler(directory + u"/Füllung"_qs);
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        qFatal("cannot write the filler");
+    const QByteArray page(4096, 'f');
+    while (filler.write(page) == page.size()) {
+    }
+    const qint64 size = filler.size();
+    filler.close();
+    if (size < freeBytes || !QFile::resize(filler.fileName(), size - freeBytes))
+        qFatal("cannot free %lld bytes", freeBytes);
+}
+
 } // namespace
 
 class TestFileFaults : public QObject
@@ -163,6 +249,8 @@ private slots:
     void readFailureNamesItsCause();
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
+    void nearlyFullDiskKeepsTheOldFile_data();
+    void nearlyFullDiskKeepsTheOldFile();
     void readOnlyFileSystemIsNamed();
     void unprivilegedUser_data();
     void unprivilegedUser();
@@ -294,6 +382,65 @@ void TestFileFaults::fullDiskKeepsTheOldFile()
     QCOMPARE(readBytes(asmFileName(state.menuFile())), oldAsm);
     QCOMPARE(filesIn(directory.path()), QStringList({u"Menü.asm"_qs, u"Menü.txt"_qs}));
     QCOMPARE(snapshotOf(state), before);
+}
+
+void TestFileFaults::nearlyFullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("pagesShort");
+
+    // A tmpfs gives room in pages of 4096 bytes: a page short of the new file's pages must be
+    // refused, its pages exactly must do. One entry writes a line of the menu file or an
+    // assembler file of a few hundred bytes, 150 entries some 4 KB to 6 KB, 600 entries four
+    // to six pages.
+    for (const QString &operation : {u"menu2asm"_qs, u"recover"_qs, u"save"_qs, u"export"_qs}) {
+        for (const int entries : {1, 150, 600}) {
+            for (const int pagesShort : {1, 0}) {
+                QTest::addRow("%s, %d entries, %s", qPrintable(operation), entries,
+                              pagesShort > 0 ? "a page short" : "room enough")
+                    << operation << entries << pagesShort;
+            }
+        }
+    }
+}
+
+// A write that the disk takes only in part, also a small one written at once or the last
+// piece of a large one, must not be reported as done: the new file goes, the old one stays.
+void TestFileFaults::nearlyFullDiskKeepsTheOldFile()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, entries);
+    QFETCH(int, pagesShort);
+    QTemporaryDir reference;
+    QTemporaryDir source;
+    QVERIFY(runWrite(operation, reference.path(), source.path(), entries).written);
+    const QByteArray expected = readBytes(reference.filePath(targetOf(operation)));
+    constexpr qint64 page = 4096;
+    const qint64 pages = (expected.size() + page - 1) / page;
+
+    QTemporaryDir directory;
+    SmallFileSystem fileSystem(directory.path());
+    if (!fileSystem.mounted())
+        QSKIP("no tmpfs can be mounted here (not root)");
+    const QString target = directory.filePath(targetOf(operation));
+    const QByteArray old = target.endsWith(u".asm") ? oldAsm : oldMenu;
+    writeBytes(target, old);
+    leaveFree(directory.path(), (pages - pagesShort) * page);
+
+    const WriteRun run = runWrite(operation, directory.path(), source.path(), entries);
+
+    QCOMPARE(filesIn(directory.path()), QStringList({u"Füllung"_qs, targetOf(operation)}));
+    if (pagesShort == 0) {
+        QCOMPARE(run.message, QString());
+        QVERIFY(run.written);
+        QCOMPARE(readBytes(target), expected);
+        return;
+    }
+    QVERIFY2(!run.written, qPrintable(u"%1 bytes written"_qs.arg(QFileInfo(target).size())));
+    QCOMPARE(run.message, u"Die Datei „"_qs + target
+                              + u"“ kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr."_qs);
+    QCOMPARE(readBytes(target), old);
 }
 
 void TestFileFaults::readOnlyFileSystemIsNamed()
