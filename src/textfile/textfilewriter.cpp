@@ -3,6 +3,7 @@
 #include "filefailure.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -39,10 +40,32 @@ Outcome refused(const QString &path, const QString &cause)
         QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(QDir::toNativeSeparators(path), cause));
 }
 
+// A device, a FIFO or a socket under the name: replacing it by a file would take it away
+// (as root, /dev/null itself), so it is written into as a stream, as a shell's redirection
+// does. A folder is no such output; opening it fails, and the cause says why.
+bool isStreamOutput(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
+Outcome writtenAsStream(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return refused(path, FileFailure::writeCause(path, file.error()));
+    qint64 written = 0;
+    if (const QFileDevice::FileError error = writeAll(file, bytes, written); error != QFileDevice::NoError)
+        return refused(path, FileFailure::writeCause(path, error));
+    return Outcome::success();
+}
+
 } // namespace
 
 Outcome writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
+    if (isStreamOutput(path))
+        return writtenAsStream(path, bytes);
     // The atomic replacement needs a new file in the folder. Where the folder may not be
     // written, refusing would leave the user no way to keep his work; the file is written in
     // place instead.
@@ -72,6 +95,9 @@ AtomicFileStream::AtomicFileStream(const QString &path) : m_path(path), m_file(p
 
 bool AtomicFileStream::open()
 {
+    // A stream output takes the content only once the whole of it is known to be good.
+    if (isStreamOutput(m_path))
+        return false;
     return m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 

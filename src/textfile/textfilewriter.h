@@ -11,7 +11,8 @@
 // Replaces the file at path by bytes in one step: either the whole new content is there
 // afterwards, or the old file is left as it was and the outcome says why. Only when the
 // folder may not be written but the file may, the file is written in place; a failure then
-// says that the file is no longer whole.
+// says that the file is no longer whole. An output that is no file (a device such as /dev/null,
+// a FIFO) is written into as a stream and never replaced.
 Outcome writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 // The new content of the file at path, written piece by piece into a new file beside it and
@@ -28,7 +29,8 @@ public:
     // The new file is dropped unless it was committed.
     ~AtomicFileStream() = default;
 
-    // Whether the new file could be made beside the old one.
+    // Whether the new file could be made beside the old one; never for an output that is no
+    // file, which takes the content with writeFileAtomically.
     bool open();
     // Adds bytes to the new file. After a failure nothing more is written; commit says why.
     void write(QByteArrayView bytes);

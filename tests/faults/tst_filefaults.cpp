@@ -17,12 +17,16 @@
 #include <QTest>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using TestFiles::readBytes;
@@ -251,6 +255,8 @@ private slots:
     void fullDiskKeepsTheOldFile();
     void nearlyFullDiskKeepsTheOldFile_data();
     void nearlyFullDiskKeepsTheOldFile();
+    void streamOutputIsWrittenInto_data();
+    void streamOutputIsWrittenInto();
     void readOnlyFileSystemIsNamed();
     void unprivilegedUser_data();
     void unprivilegedUser();
@@ -441,6 +447,96 @@ void TestFileFaults::nearlyFullDiskKeepsTheOldFile()
     QCOMPARE(run.message, u"Die Datei „"_qs + target
                               + u"“ kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr."_qs);
     QCOMPARE(readBytes(target), old);
+}
+
+void TestFileFaults::streamOutputIsWrittenInto_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("output");
+
+    for (const QString &operation : {u"menu2asm"_qs, u"recover"_qs, u"save"_qs, u"export"_qs}) {
+        QTest::addRow("%s into a FIFO", qPrintable(operation)) << operation << u"fifo"_qs;
+        QTest::addRow("%s into a device made here", qPrintable(operation)) << operation << u"device"_qs;
+        QTest::addRow("%s into /dev/null through a link", qPrintable(operation)) << operation << u"/dev/null"_qs;
+    }
+}
+
+// An output that is no file, such as /dev/null or a FIFO, is written into as the shell's
+// redirection does; put in its place by a new file, it would be gone.
+void TestFileFaults::streamOutputIsWrittenInto()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, output);
+#ifndef Q_OS_UNIX
+    QSKIP("devices and FIFOs of this kind exist on Unix only");
+#else
+    constexpr int entries = 40;
+    QTemporaryDir reference;
+    QTemporaryDir source;
+    QVERIFY(runWrite(operation, reference.path(), source.path(), entries).written);
+    const QByteArray expected = readBytes(reference.filePath(targetOf(operation)));
+
+    QTemporaryDir directory;
+    const QString target = directory.filePath(targetOf(operation));
+    const QByteArray targetName = QFile::encodeName(target);
+    const QString secondName = source.filePath(u"fifo"_qs);
+    struct stat before = {};
+    if (output == u"fifo") {
+        QCOMPARE(::mkfifo(targetName.constData(), 0644), 0);
+        QVERIFY(::link(targetName.constData(), QFile::encodeName(secondName).constData()) == 0);
+    } else if (output == u"device") {
+        if (!isRoot())
+            QSKIP("only root may make a device node");
+        QCOMPARE(::mknod(targetName.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        const int probe = ::open(targetName.constData(), O_WRONLY);
+        if (probe < 0)
+            QSKIP("devices cannot be opened on this file system (nodev)");
+        ::close(probe);
+    } else {
+        QVERIFY(QFile::link(output, target));
+    }
+    QCOMPARE(::stat(targetName.constData(), &before), 0);
+    // Had the output been replaced as root, /dev/null would be a file for every other program.
+    auto restoreNull = qScopeGuard([] {
+        struct stat null = {};
+        if (::stat("/dev/null", &null) == 0 && !S_ISCHR(null.st_mode) && isRoot()) {
+            ::unlink("/dev/null");
+            ::mknod("/dev/null", S_IFCHR | 0666, makedev(1, 3));
+            ::chmod("/dev/null", 0666);
+        }
+    });
+
+    // A FIFO blocks its writer until someone reads; the reader runs beside the write.
+    QByteArray read;
+    std::thread reader;
+    if (output == u"fifo") {
+        reader = std::thread([&] {
+            QFile fifo(target);
+            if (fifo.open(QIODevice::ReadOnly))
+                read = fifo.readAll();
+        });
+    }
+    const WriteRun run = runWrite(operation, directory.path(), source.path(), entries);
+    if (reader.joinable()) {
+        // A reader still waiting for a writer, when the FIFO was replaced, is let go through a
+        // second name of it.
+        const int writer = ::open(QFile::encodeName(secondName).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        reader.join();
+    }
+
+    QCOMPARE(run.message, QString());
+    QVERIFY(run.written);
+    struct stat after = {};
+    QCOMPARE(::stat(targetName.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QVERIFY(!S_ISREG(after.st_mode));
+    if (output == u"fifo")
+        QCOMPARE(read, expected);
+    QCOMPARE(filesIn(directory.path()), QStringList{targetOf(operation)});
+#endif
 }
 
 void TestFileFaults::readOnlyFileSystemIsNamed()
