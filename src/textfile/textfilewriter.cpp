@@ -1,6 +1,7 @@
 #include "textfilewriter.h"
 
 #include "filefailure.h"
+#include "fileowner.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,14 @@ Outcome writtenAsStream(const QString &path, const QByteArray &bytes)
     return Outcome::success();
 }
 
+// The new file takes the place of the old one, and so its permissions, owner and group.
+void takeOverOldFile(QSaveFile &file, const QString &path)
+{
+    const QFileInfo old(path);
+    if (old.isFile())
+        giveOwnerAndMode(file, old.canonicalFilePath());
+}
+
 } // namespace
 
 Outcome writeFileAtomically(const QString &path, const QByteArray &bytes)
@@ -83,6 +92,8 @@ Outcome writeFileAtomically(const QString &path, const QByteArray &bytes)
                                                         "schreibgeschützt ist, und ist jetzt unvollständig."));
         return refused(path, cause);
     }
+    if (!inPlace)
+        takeOverOldFile(file, path);
     if (!file.commit())
         return refused(path, FileFailure::writeCause(path, file.error()));
     return Outcome::success();
@@ -120,6 +131,7 @@ Outcome AtomicFileStream::commit()
         m_file.cancelWriting();
         return refused(m_path, FileFailure::writeCause(m_path, m_error));
     }
+    takeOverOldFile(m_file, m_path);
     if (!m_file.commit())
         return refused(m_path, FileFailure::writeCause(m_path, m_file.error()));
     return Outcome::success();

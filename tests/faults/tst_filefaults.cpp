@@ -257,6 +257,8 @@ private slots:
     void nearlyFullDiskKeepsTheOldFile();
     void streamOutputIsWrittenInto_data();
     void streamOutputIsWrittenInto();
+    void replacedFileKeepsModeAndOwner_data();
+    void replacedFileKeepsModeAndOwner();
     void readOnlyFileSystemIsNamed();
     void unprivilegedUser_data();
     void unprivilegedUser();
@@ -536,6 +538,70 @@ void TestFileFaults::streamOutputIsWrittenInto()
     if (output == u"fifo")
         QCOMPARE(read, expected);
     QCOMPARE(filesIn(directory.path()), QStringList{targetOf(operation)});
+#endif
+}
+
+void TestFileFaults::replacedFileKeepsModeAndOwner_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<bool>("asUser");
+
+    for (const QString &operation : {u"save"_qs, u"export"_qs}) {
+        QTest::addRow("%s, read-only file, as root", qPrintable(operation)) << operation << 0444 << false;
+        QTest::addRow("%s, set-user-ID, as root", qPrintable(operation)) << operation << 04750 << false;
+        QTest::addRow("%s, set-user-ID, as its owner", qPrintable(operation)) << operation << 04755 << true;
+        QTest::addRow("%s, set-group-ID, as its owner", qPrintable(operation)) << operation << 02750 << true;
+        QTest::addRow("%s, sticky, as its owner", qPrintable(operation)) << operation << 01600 << true;
+        QTest::addRow("%s, private, as its owner", qPrintable(operation)) << operation << 0600 << true;
+    }
+}
+
+// The new file takes the old one's place with all that the old one had: its permissions and,
+// as root, also its owner and group, where a new file would be root's.
+void TestFileFaults::replacedFileKeepsModeAndOwner()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, fileMode);
+    QFETCH(bool, asUser);
+#ifndef Q_OS_UNIX
+    QSKIP("owners and modes of this kind exist on Unix only");
+#else
+    QStringList prefix;
+    if (asUser) {
+        const std::optional<QStringList> unprivileged = unprivilegedPrefix();
+        if (!unprivileged)
+            QSKIP("running as root, and neither setpriv nor runuser is here to drop the rights");
+        prefix = *unprivileged;
+    } else if (!isRoot()) {
+        QSKIP("only root replaces a file that is not his or that he may not write");
+    }
+    QTemporaryDir base;
+    QVERIFY(QFile::setPermissions(base.path(), permissionsOf(0755)));
+    const QString helper = base.filePath(u"faulthelper"_qs);
+    QVERIFY(QFile::copy(QStringLiteral(FAULTHELPER_PATH), helper));
+    const QString directory = base.filePath(u"ordner"_qs);
+    QVERIFY(QDir().mkdir(directory));
+    QVERIFY(QFile::setPermissions(directory, permissionsOf(0777)));
+    const QString target = directory + u'/' + (operation == u"save" ? u"Menü.txt"_qs : u"Menü.asm"_qs);
+    const QByteArray targetName = QFile::encodeName(target);
+    writeBytes(target, operation == u"save" ? oldMenu : oldAsm);
+    // Root gives the file to another user, the owner of the test's user rows.
+    const uid_t owner = isRoot() ? 65534 : ::geteuid();
+    const gid_t group = isRoot() ? 65534 : ::getegid();
+    QCOMPARE(::chown(targetName.constData(), owner, group), 0);
+    QCOMPARE(::chmod(targetName.constData(), mode_t(fileMode)), 0);
+
+    const HelperRun run = runHelper(prefix, helper, {operation, directory, u"40"_qs});
+
+    QCOMPARE(run.output, QString());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(readBytes(target) != (operation == u"save" ? oldMenu : oldAsm));
+    struct stat after = {};
+    QCOMPARE(::stat(targetName.constData(), &after), 0);
+    QCOMPARE(QString::number(after.st_mode & 07777, 8), QString::number(fileMode, 8));
+    QCOMPARE(after.st_uid, owner);
+    QCOMPARE(after.st_gid, group);
 #endif
 }
 
