@@ -4,10 +4,10 @@ set -euo pipefail
 
 cd "$(dirname "$0")"
 
-build_packages=(cmake g++ make qt6-base-dev qt6-translations-l10n libbenchmark-dev)
+build_packages=(cmake g++ make qt6-base-dev qt6-translations-l10n)
 # clang and libclang-rt-dev (libFuzzer, which clang only recommends) build the fuzz targets;
 # dbus, at-spi2-core and python3-dbus let a test read the window as a screen reader does.
-test_packages=(xvfb xauth xdotool openbox nasm clang libclang-rt-dev dbus at-spi2-core python3-dbus)
+test_packages=(libbenchmark-dev xvfb xauth xdotool openbox nasm clang libclang-rt-dev dbus at-spi2-core python3-dbus)
 
 # Seconds each libFuzzer target runs in "test", beside the replay of its seeds in CTest.
 fuzz_seconds=15

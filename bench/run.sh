@@ -13,8 +13,8 @@ if ! command -v gnuplot >/dev/null 2>&1; then
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends gnuplot-nox
 fi
 
-cmake --preset release
-cmake --build --preset release -j 6 --target menueditor_bench menueditor_window_bench
+cmake --preset bench
+cmake --build --preset bench -j 6 --target menueditor_bench menueditor_window_bench
 
 results=build/release/bench/results
 mkdir -p "$results"

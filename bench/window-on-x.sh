@@ -11,8 +11,8 @@ nodes=${2:-1000000}
 source tests/editor/xvfb-session.sh
 
 skip_without_display_tools
-cmake --preset release >/dev/null
-cmake --build --preset release -j 6 --target menueditor menueditor_makemenu >/dev/null
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j 6 --target menueditor menueditor_makemenu >/dev/null
 start_display
 wm_pid=""
 if command -v openbox >/dev/null 2>&1; then
