@@ -91,6 +91,16 @@ int runCheck(const QStringList &files, int displayWidth)
 
     const TablesSource &source = sources[size_t(checked)];
     const QString shownName = QDir::toNativeSeparators(files[checked]);
+    // The export refuses such a menu file, so there are no tables to check or compare: the
+    // faults are the findings, each naming its entry.
+    for (const TablesSource &menuFile : sources) {
+        if (menuFile.walkFaults.isEmpty())
+            continue;
+        const QString name = QDir::toNativeSeparators(files[&menuFile - sources.data()]);
+        for (const QString &fault : menuFile.walkFaults)
+            printFinding(name, {Finding::Severity::Error, 0, fault});
+        return exitRefused;
+    }
     CheckOptions options;
     options.displayWidth = displayWidth;
     if (!source.isAsmFile)

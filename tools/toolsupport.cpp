@@ -58,5 +58,5 @@ Outcome readTables(const QString &path, TablesSource &source)
     QString lastKey;
     if (Outcome read = decodeMenuFile(bytes, tree, lastKey); !read)
         return read;
-    return exportedTables(tree, source.asmBytes, source.tables, source.meantAsRoutine);
+    return exportedTables(tree, source.asmBytes, source.tables, source.meantAsRoutine, source.walkFaults);
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -23,12 +24,14 @@ Outcome readInputFile(const QString &path, QByteArray &bytes);
 Outcome writeOutput(const QString &path, const QByteArray &bytes);
 
 // The tables of an assembler file, or of what the export writes for a menu file; for a menu
-// file, meantAsRoutine says which commands are routines.
+// file, meantAsRoutine says which commands are routines, and walkFaults what the export refuses
+// to write because the device would walk it wrong, one message an entry.
 struct TablesSource
 {
     bool isAsmFile = false;
     QByteArray asmBytes;
     DeviceTables tables;
     std::vector<bool> meantAsRoutine;
+    QStringList walkFaults;
 };
 Outcome readTables(const QString &path, TablesSource &source);

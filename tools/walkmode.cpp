@@ -123,6 +123,11 @@ int runWalk(const QString &file, DisplaySize size, const std::optional<std::vect
         printError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), read.message()));
         return exitRefused;
     }
+    if (!source.walkFaults.isEmpty()) {
+        for (const QString &fault : source.walkFaults)
+            printError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), fault));
+        return exitRefused;
+    }
     if (source.tables.commandLines.empty()) {
         printError(QStringLiteral("%1: Die Tabellen enthalten kein Menü.").arg(QDir::toNativeSeparators(file)));
         return exitRefused;

@@ -1,11 +1,13 @@
 #include "asmexport.h"
 
+#include "asmoperand.h"
 #include "bytelist.h"
 #include "hexformat.h"
 #include "menuname.h"
 #include "model/editorstate.h"
 #include "model/menutree.h"
 #include "model/nodetag.h"
+#include "model/quotedtext.h"
 #include "textfile/samefile.h"
 #include "textfile/textfilewriter.h"
 #include "textfile/windows1252.h"
@@ -135,10 +137,17 @@ QStringView withoutSurroundingSpaces(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-// A function text of spaces only is not empty: its command is the empty text.
+bool isBlankOnly(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
+}
+
+// A function text of blanks only names no routine, as the empty one does: an empty operand
+// is no DW an assembler reads.
 QStringView commandOf(QStringView function)
 {
-    return function.isEmpty() ? noRoutineCommand : withoutSurroundingSpaces(function);
+    const QStringView command = withoutSurroundingSpaces(function);
+    return isBlankOnly(command) ? noRoutineCommand : command;
 }
 
 // A byte value for MenueEntrys or MenueCmdPos, at most 255. An assembler reads hexadecimal
@@ -206,6 +215,110 @@ Outcome refuseWritten(const MenuNode *node, QStringView written, const QString &
     return checkControlCharacters(node, written, what);
 }
 
+// A fault the device would walk wrong refuses the export, or is collected.
+Outcome walkFault(MenuNumbering &numbering, Outcome fault)
+{
+    if (fault.ok() || !numbering.walkFaults)
+        return fault;
+    numbering.walkFaults->append(fault.message());
+    return Outcome::success();
+}
+
+QString commandRefusal(const MenuNode *node, qsizetype position, const QString &fault)
+{
+    return QStringLiteral("Die Funktion des Eintrags %1 enthält an Stelle %2 %3").arg(entryName(node)).arg(position + 1).arg(fault);
+}
+
+// A command is one operand of one word, or the device finds every later command of the table
+// one place off, or a menu's commands cut short by a comment. command is a view into function,
+// whose characters a message counts.
+Outcome checkOneWord(const MenuNode *node, QStringView function, QStringView command, MenuNumbering &numbering)
+{
+    if (isPlainSymbol(command))
+        return Outcome::success();
+    const qsizetype offset = command.data() - function.data();
+    const OperandList list = splitOperands(command);
+    if (list.operands.size() > 1)
+        return Outcome::failure(commandRefusal(
+            node, offset + list.operands[1].position - 1,
+            QStringLiteral("ein Komma außerhalb von Anführungszeichen: der Assembler schreibt daraus mehr als ein "
+                           "Wort, und jedes spätere Kommando der Tabelle verschiebt sich. Ein Eintrag springt eine "
+                           "Routine an, einen Namen, eine Adresse oder einen Ausdruck ohne Komma; ein Komma als "
+                           "Zeichen steht in Anführungszeichen („','“).")));
+    if (list.commentStart >= 0)
+        return Outcome::failure(commandRefusal(
+            node, offset + list.commentStart,
+            QStringLiteral("ein Semikolon außerhalb von Anführungszeichen: der Assembler liest den Rest der Zeile, "
+                           "mit den späteren Kommandos des Menüs, als Kommentar. Eine Anmerkung steht hinter „ :“ "
+                           "im Text des Eintrags.")));
+    if (list.unclosedQuote >= 0)
+        return Outcome::failure(commandRefusal(
+            node, offset + list.unclosedQuote,
+            QStringLiteral("das Anführungszeichen %1, das nicht geschlossen wird: der Assembler liest die Zeile "
+                           "nicht. Ein Zeichen als Wert steht zwischen zwei Anführungszeichen, etwa „'q'“.")
+                .arg(quoteName(command[list.unclosedQuote]))));
+    const AsmOperand operand = readOperand(command);
+    if (operand.kind == AsmOperand::Kind::Text && !operand.isKnownWord()) {
+        const qsizetype words = (operand.bytes.size() + 1) / 2;
+        return Outcome::failure(
+            QStringLiteral("Die Funktion des Eintrags %1 ist der Text %2 mit %3 Zeichen: der Assembler schreibt "
+                           "daraus %4 statt eines, und jedes spätere Kommando der Tabelle verschiebt sich. Als Wert "
+                           "passen ein oder zwei Zeichen, etwa „'q'“.")
+                .arg(entryName(node), QuotedText::quoted(command))
+                .arg(operand.bytes.size())
+                .arg(words == 0 ? QStringLiteral("kein Wort") : QStringLiteral("%1 Wörter").arg(words)));
+    }
+    if (operand.kind == AsmOperand::Kind::Number && !operand.fitsWord())
+        return Outcome::failure(QStringLiteral("Die Funktion %1 des Eintrags %2 hat den Wert %3, der nicht in ein "
+                                               "Wort passt; das Gerät fände nur seine unteren 16 Bit.")
+                                    .arg(QuotedText::quoted(command), entryName(node))
+                                    .arg(operand.value));
+    if (operand.isKnownWord())
+        numbering.knownRoutines.push_back({node, operand.word()});
+    return Outcome::success();
+}
+
+// A routine is a word above the number of menus: the device opens the menu of any word not
+// above it.
+Outcome checkKnownRoutines(MenuNumbering &numbering)
+{
+    const int menuCount = numbering.intNextMenu;
+    for (const MenuNumbering::KnownRoutine &routine : numbering.knownRoutines) {
+        if (routine.word > menuCount)
+            continue;
+        const QString command = commandOf(functionTextOf(routine.node)).toString();
+        Outcome fault = Outcome::failure(QStringLiteral("Die Funktion %1 des Eintrags %2 hat den Wert %3 (%4h), nicht über "
+                                               "der Menüanzahl %5: das Gerät öffnet damit ein Menü, statt eine "
+                                               "Routine anzuspringen. Eine Routine ist ein Name oder eine Adresse "
+                                               "über %5.")
+                                    .arg(QuotedText::quoted(command), entryName(routine.node))
+                                    .arg(routine.word)
+                                    .arg(FormatHex(routine.word, QStringLiteral("W")))
+                                    .arg(menuCount));
+        if (Outcome refused = walkFault(numbering, std::move(fault)); !refused)
+            return refused;
+    }
+    return Outcome::success();
+}
+
+// The byte 0 ends an entry on the device, and what follows it becomes an entry of its own.
+Outcome refuseZeroByte(const MenuNode *node, QStringView element)
+{
+    for (const OperandList::Operand &operand : splitOperands(element).operands) {
+        const AsmOperand read = readOperand(operand.text);
+        if (read.kind != AsmOperand::Kind::Number || read.value != 0)
+            continue;
+        const QStringView value = operand.text.trimmed();
+        return Outcome::failure(QStringLiteral("Der Text des Eintrags %1 enthält bei Zeichen %2 den Bytewert 0 (%3): "
+                                               "das Gerät beendet den Eintrag dort und macht aus dem Rest einen "
+                                               "weiteren. Das 00h am Ende schreibt der Export selbst.")
+                                    .arg(entryName(node))
+                                    .arg(operand.position + (value.data() - operand.text.data()))
+                                    .arg(QuotedText::quoted(value)));
+    }
+    return Outcome::success();
+}
+
 // An element that is no list of DB operands: a quote left open, text after a closing quote,
 // or a byte value above 255. Positions in the element are one ahead of the display text, so
 // they count its characters from 1.
@@ -226,7 +339,8 @@ Outcome refuseUnassemblable(const MenuNode *node, QStringView element)
 // The bytes an element assembles to: without an apostrophe in it, the display text between
 // its quotes is one quoted text of one byte a character; with one, the display text closes
 // and reopens the quote to list byte values, and the element is read as the list it is.
-Outcome countElementBytes(const MenuNode *node, QStringView display, bool apostrophe, qsizetype &bytes)
+Outcome countElementBytes(const MenuNode *node, QStringView display, bool apostrophe, qsizetype &bytes,
+                          MenuNumbering &numbering)
 {
     bytes = display.size();
     if (!apostrophe)
@@ -236,8 +350,11 @@ Outcome countElementBytes(const MenuNode *node, QStringView display, bool apostr
     element += u'\'';
     element += display;
     element += u'\'';
-    bytes = byteListLength(element);
-    return bytes < 0 ? refuseUnassemblable(node, element) : Outcome::success();
+    const ByteList list = assembleByteList(element);
+    if (!list.ok())
+        return refuseUnassemblable(node, element);
+    bytes = list.bytes.size();
+    return list.bytes.contains('\0') ? walkFault(numbering, refuseZeroByte(node, element)) : Outcome::success();
 }
 
 void appendLine(TableBytes &bytes, QStringView line)
@@ -315,7 +432,7 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
             return refuseWritten(node, display, QStringLiteral("Der Text"));
         element += display.size();
         qsizetype elementBytes = 0;
-        if (Outcome counted = countElementBytes(node, display, met & Apostrophe, elementBytes); !counted)
+        if (Outcome counted = countElementBytes(node, display, met & Apostrophe, elementBytes, numbering); !counted)
             return counted;
         length += elementBytes + 1;
         std::memcpy(element, next ? "', 00h, " : "', 00h\r\n", 8);
@@ -333,10 +450,13 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
             numbering.submenus.push_back(node);
             ++numbering.intNextMenu;
         } else {
-            const QStringView command = commandOf(clearMenuNumber(tree, node));
+            const QStringView function = clearMenuNumber(tree, node);
+            const QStringView command = commandOf(function);
             char *written = commands.extend(command.size() + 2);
             if (writeChecked(written, command) & Refused)
                 return refuseWritten(node, command, QStringLiteral("Die Funktion"));
+            if (Outcome oneWord = walkFault(numbering, checkOneWord(node, function, command, numbering)); !oneWord)
+                return oneWord;
             std::memcpy(written + command.size(), ", ", 2);
         }
         node = next;
@@ -384,7 +504,7 @@ Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
     return Outcome::success();
 }
 
-Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes)
+Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes, QStringList *walkFaults)
 {
     if (tree.isEmpty())
         return Outcome::failure(QStringLiteral("Das Menü ist leer."));
@@ -400,6 +520,7 @@ Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes)
         tables.strMenueText.reserve(roomBeforeText + nodes * (expectedTextBytes + expectedCommandBytes));
         tables.strMenueText.extend(roomBeforeText);
         MenuNumbering numbering;
+        numbering.walkFaults = walkFaults;
         if (Outcome emitted = EmitMenuLevel(tree, tree.first(), tables, numbering); !emitted)
             return emitted;
         // Menu i is formed by the children of the i-th submenu node numbered; emitting it may
@@ -408,6 +529,8 @@ Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes)
             if (Outcome emitted = EmitMenuLevel(tree, numbering.submenus[i]->child(), tables, numbering); !emitted)
                 return emitted;
         }
+        if (Outcome routines = checkKnownRoutines(numbering); !routines)
+            return routines;
         bytes = fileBytes(tables);
         return Outcome::success();
     });

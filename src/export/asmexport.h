@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <vector>
@@ -25,11 +26,21 @@ struct AsmTables
 };
 
 // The next free menu number, and the submenu nodes in the order they were numbered, so
-// that menu i is found without searching the tree.
+// that menu i is found without searching the tree. The command nodes whose routine is a word
+// of known value wait for the number of menus, known only at the end: a word not above it
+// would open a menu.
 struct MenuNumbering
 {
+    struct KnownRoutine
+    {
+        const MenuNode *node;
+        quint16 word;
+    };
     int intNextMenu = 1;
     std::vector<MenuNode *> submenus;
+    std::vector<KnownRoutine> knownRoutines;
+    // Where the faults that the device would walk wrong are collected instead of refusing.
+    QStringList *walkFaults = nullptr;
 };
 
 // Appends the menu formed by first and its following siblings to the tables, numbering
@@ -37,8 +48,9 @@ struct MenuNumbering
 // is the number of bytes its text line assembles to. Refused, leaving the tables as they
 // were, when its text length or entry count does not fit a byte, when the menu numbers run
 // out, when a display text between its quotes is no list of DB operands (an apostrophe that
-// does not close the quote on purpose), or when a display text or command holds a
-// character without a Windows-1252 byte.
+// does not close the quote on purpose) or lists the byte 0, when a command is not one
+// operand of one word, or when a display text or command holds a character without a
+// Windows-1252 byte.
 Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering);
 
 // The export's placeholder for the command of an entry without a function text.
@@ -49,9 +61,12 @@ inline constexpr QStringView noRoutineCommand = u"xxxxh";
 QString submenuCommand(int menuNumber);
 
 // The bytes of the assembler file for tree; sets the menu number of every node. Refused,
-// with bytes left alone, for an empty tree, a menu beyond the limits, or a character
-// without a Windows-1252 byte.
-Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes);
+// with bytes left alone, for an empty tree, a menu beyond the limits, a character without a
+// Windows-1252 byte, or anything the device would walk wrong (EmitMenuLevel), a routine of
+// known value not above the number of menus included.
+// With walkFaults, what the device would walk wrong does not refuse the export: the message of
+// each such entry is added to walkFaults and the tables hold it as typed, for a check to show.
+Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes, QStringList *walkFaults = nullptr);
 
 // The menu file's path with the extension of its file name replaced by ".asm"; ".asm" is
 // appended to a file name without ".".

@@ -25,9 +25,11 @@ std::vector<bool> routinesOfExport(const MenuTree &tree)
 
 } // namespace
 
-Outcome exportedTables(MenuTree &tree, QByteArray &asmBytes, DeviceTables &tables, std::vector<bool> &meantAsRoutine)
+Outcome exportedTables(MenuTree &tree, QByteArray &asmBytes, DeviceTables &tables, std::vector<bool> &meantAsRoutine,
+                       QStringList &walkFaults)
 {
-    if (Outcome encoded = encodeAsmFile(tree, asmBytes); !encoded)
+    walkFaults.clear();
+    if (Outcome encoded = encodeAsmFile(tree, asmBytes, &walkFaults); !encoded)
         return encoded;
     meantAsRoutine = routinesOfExport(tree);
     return readDeviceTables(asmBytes, tables);

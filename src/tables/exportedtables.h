@@ -4,11 +4,15 @@
 #include "model/outcome.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <vector>
 
 class MenuTree;
 
 // The tables as the export writes them for tree (which gets its menu numbers), with the bytes
-// of the assembler file, and which commands are routines: the export of a command node.
-Outcome exportedTables(MenuTree &tree, QByteArray &asmBytes, DeviceTables &tables, std::vector<bool> &meantAsRoutine);
+// of the assembler file, and which commands are routines: the export of a command node. What
+// the device would walk wrong, and the export refuses, is in walkFaults, one message an entry,
+// and the tables hold it as typed.
+Outcome exportedTables(MenuTree &tree, QByteArray &asmBytes, DeviceTables &tables, std::vector<bool> &meantAsRoutine,
+                       QStringList &walkFaults);

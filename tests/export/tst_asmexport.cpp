@@ -47,6 +47,16 @@ QStringList binaryTreeLines(int submenus)
     return lines;
 }
 
+// A chain of submenus with a command node at its end, so that the tables hold menus menus.
+QStringList chainOfMenus(int menus, const QString &command)
+{
+    QStringList lines;
+    for (int depth = 0; depth + 1 < menus; ++depth)
+        lines.append(QString(2 * depth, u' ') + QStringLiteral("M%1").arg(depth));
+    lines.append(QString(2 * (menus - 1), u' ') + QStringLiteral("Q |") + command);
+    return lines;
+}
+
 QStringList repeated(const QString &line, int count)
 {
     QStringList lines;
@@ -90,6 +100,8 @@ private slots:
     void acceptsValuesAtTheLimits();
     void refusesWithoutWriting_data();
     void refusesWithoutWriting();
+    void writesCommandsOfOneWord_data();
+    void writesCommandsOfOneWord();
     void reportsUnwritableFile();
     void replacesTheFileWhole();
     void refusesToWriteOverTheMenuFile();
@@ -190,6 +202,20 @@ void TestAsmExport::countsTheBytesOfEachText_data()
                               "liest: %3 Ein Apostroph wird als Bytewert geschrieben, etwa „Don', 27h, 't“.")
                    .arg(displayText(QString::fromUtf16(text)), QString::fromUtf16(where), QString::fromUtf16(reason));
     };
+    // The byte 0 would end the entry on the device, and make the rest another entry.
+    const auto zeroRefused = [](const char16_t *text, int position, const char16_t *value) {
+        QTest::addRow("%s", qPrintable(QString::fromUtf16(text)))
+            << QString::fromUtf16(text) << -1
+            << QStringLiteral("Der Text des Eintrags „%1“ enthält bei Zeichen %2 den Bytewert 0 („%3“): das Gerät "
+                              "beendet den Eintrag dort und macht aus dem Rest einen weiteren. Das 00h am Ende "
+                              "schreibt der Export selbst.")
+                   .arg(QString::fromUtf16(text))
+                   .arg(position)
+                   .arg(QString::fromUtf16(value));
+    };
+    zeroRefused(u"Null', 0, 'Eins", 8, u"0");
+    zeroRefused(u"Null',00h,'", 7, u"00h");
+    zeroRefused(u"A', 1, 000h, 'B", 8, u"000h");
     // Byte values listed between a closed and a reopened quote.
     counted(u"Ein', 0Dh, 0Ah, 'Aus", 3 + 1 + 1 + 3 + 1);
     counted(u"Ein', 0dh, 0ah, 'Aus", 3 + 1 + 1 + 3 + 1);
@@ -197,7 +223,6 @@ void TestAsmExport::countsTheBytesOfEachText_data()
     counted(u"A', 0DH, 'B", 1 + 1 + 1 + 1);
     counted(u"Wert', 13, 10, 'Ende", 4 + 1 + 1 + 4 + 1);
     counted(u"Don', 27h, 't", 3 + 1 + 1 + 1);
-    counted(u"Null', 0, 'Eins", 4 + 1 + 4 + 1);
     counted(u"Ende', 255, '", 4 + 1 + 0 + 1);
     counted(u"Ein',0Ah,'Aus", 3 + 1 + 3 + 1);
     counted(u"Ein' , 0Ah , 'Aus", 3 + 1 + 3 + 1);
@@ -258,6 +283,9 @@ void TestAsmExport::checksEveryCharacterWhereverItStands_data()
         QString fault;
     };
     const QString control = u"enthält an Stelle %1 das Steuerzeichen %2h, das in der Assemblerdatei nicht stehen kann."_qs;
+    const QString unclosedQuote = u"enthält an Stelle %1 das Anführungszeichen „'“, das nicht geschlossen wird: der "
+                                  "Assembler liest die Zeile nicht. Ein Zeichen als Wert steht zwischen zwei "
+                                  "Anführungszeichen, etwa „'q'“."_qs;
     const Kind kinds[] = {
         {"umlaut", u'ü', '\xFC', QString()},
         {"euro sign", u'€', '\x80', QString()},
@@ -277,7 +305,9 @@ void TestAsmExport::checksEveryCharacterWhereverItStands_data()
                 written.insert(position, QChar(kind.character));
                 QByteArray bytes = plain.toLatin1();
                 bytes.insert(position, kind.byte);
-                const QString fault = kind.fault.contains(u"%1") ? kind.fault.arg(position + 1) : kind.fault;
+                // A command is one operand: an apostrophe in it opens a text that never closes.
+                const QString kindFault = inFunction && kind.character == u'\'' ? unclosedQuote : kind.fault;
+                const QString fault = kindFault.contains(u"%1") ? kindFault.arg(position + 1) : kindFault;
                 QTest::addRow("%s, %s at %d", inFunction ? "function" : "text", kind.name, int(position))
                     << inFunction << written << (fault.isEmpty() ? bytes : QByteArray()) << fault;
             }
@@ -414,6 +444,79 @@ void TestAsmExport::refusesWithoutWriting_data()
         << QStringLiteral("Der Text des Eintrags „Start > Don't“ ergibt bei Zeichen 5 keine Liste von Bytes, wie sie "
                           "ein Assembler liest: Nach dem Text in Apostrophen „'Don'“ folgt kein Komma. Ein Apostroph "
                           "wird als Bytewert geschrieben, etwa „Don', 27h, 't“.");
+    // What the device would walk wrong: a command of other than one word shifts every later
+    // command, a comment hides the rest of its menu's, a word not above the number of menus
+    // opens a menu, the byte 0 splits an entry.
+    const auto commandRefused = [](const char *name, const QStringList &lines, const QString &message) {
+        QTest::newRow(name) << lines << message;
+    };
+    const QString comma = QStringLiteral(
+        "ein Komma außerhalb von Anführungszeichen: der Assembler schreibt daraus mehr als ein Wort, und jedes spätere "
+        "Kommando der Tabelle verschiebt sich. Ein Eintrag springt eine Routine an, einen Namen, eine Adresse oder einen "
+        "Ausdruck ohne Komma; ein Komma als Zeichen steht in Anführungszeichen („','“).");
+    commandRefused("comma", {QStringLiteral("Start"), QStringLiteral("  Zwei |a, b")},
+                   QStringLiteral("Die Funktion des Eintrags „Start > Zwei“ enthält an Stelle 2 ") + comma);
+    commandRefused("comma after spaces", {QStringLiteral("Zwei |  a,b")},
+                   QStringLiteral("Die Funktion des Eintrags „Zwei“ enthält an Stelle 4 ") + comma);
+    commandRefused("comma after a quoted comma", {QStringLiteral("Zwei |',', 1")},
+                   QStringLiteral("Die Funktion des Eintrags „Zwei“ enthält an Stelle 4 ") + comma);
+    commandRefused("semicolon", {QStringLiteral("Start"), QStringLiteral("  Vier |Init ;x")},
+                   QStringLiteral("Die Funktion des Eintrags „Start > Vier“ enthält an Stelle 6 ein Semikolon "
+                                  "außerhalb von Anführungszeichen: der Assembler liest den Rest der Zeile, mit den "
+                                  "späteren Kommandos des Menüs, als Kommentar. Eine Anmerkung steht hinter „ :“ im "
+                                  "Text des Eintrags."));
+    commandRefused("unclosed quote", {QStringLiteral("Q |'q")},
+                   QStringLiteral("Die Funktion des Eintrags „Q“ enthält an Stelle 1 das Anführungszeichen „'“, das "
+                                  "nicht geschlossen wird: der Assembler liest die Zeile nicht. Ein Zeichen als Wert "
+                                  "steht zwischen zwei Anführungszeichen, etwa „'q'“."));
+    const auto textOf = [](const char *command, int characters, const char *words) {
+        return QStringLiteral("Die Funktion des Eintrags „Q“ ist der Text „%1“ mit %2 Zeichen: der Assembler schreibt "
+                              "daraus %3 statt eines, und jedes spätere Kommando der Tabelle verschiebt sich. Als Wert "
+                              "passen ein oder zwei Zeichen, etwa „'q'“.")
+            .arg(QString::fromUtf8(command))
+            .arg(characters)
+            .arg(QString::fromUtf8(words));
+    };
+    commandRefused("empty quoted text", {QStringLiteral("Q |''")}, textOf("''", 0, "kein Wort"));
+    commandRefused("quoted text of three", {QStringLiteral("Q |'abc'")}, textOf("'abc'", 3, "2 Wörter"));
+    commandRefused("quoted comma among three", {QStringLiteral("Q |\"a,b\"")}, textOf("\"a,b\"", 3, "2 Wörter"));
+    commandRefused("value beyond a word", {QStringLiteral("Q |12345h")},
+                   QStringLiteral("Die Funktion „12345h“ des Eintrags „Q“ hat den Wert 74565, der nicht in ein Wort "
+                                  "passt; das Gerät fände nur seine unteren 16 Bit."));
+    const auto opensMenu = [](const QString &command, const QString &entry, int value, int menus) {
+        return QStringLiteral("Die Funktion „%1“ des Eintrags „%2“ hat den Wert %3 (%4h), nicht über der Menüanzahl "
+                              "%5: das Gerät öffnet damit ein Menü, statt eine Routine anzuspringen. Eine Routine ist "
+                              "ein Name oder eine Adresse über %5.")
+            .arg(command, entry)
+            .arg(value)
+            .arg(QString::number(value, 16).toUpper().rightJustified(4, u'0'))
+            .arg(menus);
+    };
+    const QStringList twoMenus{QStringLiteral("Start"), QStringLiteral("  Drei |%1")};
+    commandRefused("routine equal to the number of menus", QStringList(twoMenus).replaceInStrings(u"%1"_qs, u"0002h"_qs),
+                   opensMenu(u"0002h"_qs, u"Start > Drei"_qs, 2, 2));
+    commandRefused("routine as a sum", QStringList(twoMenus).replaceInStrings(u"%1"_qs, u"1+1"_qs),
+                   opensMenu(u"1+1"_qs, u"Start > Drei"_qs, 2, 2));
+    commandRefused("routine 0", {QStringLiteral("Q |0")}, opensMenu(u"0"_qs, u"Q"_qs, 0, 1));
+    commandRefused("routine 00h", {QStringLiteral("Q |00h")}, opensMenu(u"00h"_qs, u"Q"_qs, 0, 1));
+    commandRefused("routine 0x0", {QStringLiteral("Q | 0x0 ")}, opensMenu(u"0x0"_qs, u"Q"_qs, 0, 1));
+    commandRefused("'q' with 113 menus", chainOfMenus(113, u"'q'"_qs),
+                   opensMenu(u"'q'"_qs, u"… > M102 > M103 > M104 > M105 > M106 > M107 > M108 > M109 > M110 > M111 > Q"_qs,
+                             113, 113));
+    commandRefused("1234h among 32767 menus", binaryTreeLines(32766) + QStringList{QStringLiteral("R |1234h")},
+                   opensMenu(u"1234h"_qs, u"R"_qs, 0x1234, 32767));
+    const auto zeroByte = [](const QString &entry, int position, const char *value) {
+        return QStringLiteral("Der Text des Eintrags „%1“ enthält bei Zeichen %2 den Bytewert 0 („%3“): das Gerät "
+                              "beendet den Eintrag dort und macht aus dem Rest einen weiteren. Das 00h am Ende schreibt "
+                              "der Export selbst.")
+            .arg(entry)
+            .arg(position)
+            .arg(QString::fromUtf8(value));
+    };
+    commandRefused("00h in a text", {QStringLiteral("Start"), QStringLiteral("Ende', 00h, 'X |Off")},
+                   zeroByte(u"Ende', 00h, 'X"_qs, 8, "00h"));
+    commandRefused("0 in a text", {QStringLiteral("A',0,'B")}, zeroByte(u"A',0,'B"_qs, 4, "0"));
+    commandRefused("000h at the end of a text", {QStringLiteral("A', 000h, '")}, zeroByte(u"A', 000h, '"_qs, 5, "000h"));
     QTest::newRow("command") << QStringList{QStringLiteral("Messen |Mess→U")}
                              << QStringLiteral("Die Funktion des Eintrags „Messen“ enthält das Zeichen „→“, das es "
                                                "in Windows-1252 nicht gibt.");
@@ -434,6 +537,52 @@ void TestAsmExport::refusesWithoutWriting()
     const Outcome withFile = ExportAsm(workspace.state);
     QCOMPARE(withFile.message(), message);
     QCOMPARE(readBytes(workspace.asmFile()), old);
+}
+
+// Commands of one word each, written as typed, that the device runs as routines.
+void TestAsmExport::writesCommandsOfOneWord_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QByteArray>("commands");
+
+    QTest::newRow("tab only") << QStringList{QStringLiteral("A |\t"), QStringLiteral("B |F")}
+                              << QByteArray("MenueCmd:           DW xxxxh, F\r\n");
+    QTest::newRow("spaces only") << QStringList{QStringLiteral("A |X"), QStringLiteral("B |   "), QStringLiteral("C |F")}
+                                 << QByteArray("MenueCmd:           DW X, xxxxh, F\r\n");
+    QTest::newRow("blanks of both kinds") << QStringList{QStringLiteral("A | \t ")}
+                                          << QByteArray("MenueCmd:           DW xxxxh\r\n");
+    QTest::newRow("one character") << QStringList{QStringLiteral("A |'a'")} << QByteArray("MenueCmd:           DW 'a'\r\n");
+    QTest::newRow("two characters") << QStringList{QStringLiteral("A |'ab'")}
+                                    << QByteArray("MenueCmd:           DW 'ab'\r\n");
+    QTest::newRow("semicolon inside quotes") << QStringList{QStringLiteral("A |';'")}
+                                             << QByteArray("MenueCmd:           DW ';'\r\n");
+    QTest::newRow("comma inside quotes") << QStringList{QStringLiteral("A |','")}
+                                         << QByteArray("MenueCmd:           DW ','\r\n");
+    QTest::newRow("three characters in a sum") << QStringList{QStringLiteral("A |'abc' & 0FFFFh")}
+                                               << QByteArray("MenueCmd:           DW 'abc' & 0FFFFh\r\n");
+    QTest::newRow("1-2 is FFFFh") << QStringList{QStringLiteral("A |1-2")} << QByteArray("MenueCmd:           DW 1-2\r\n");
+    QTest::newRow("'q' with 112 menus") << chainOfMenus(112, u"'q'"_qs) << QByteArray("DW 'q'\r\n");
+    QTest::newRow("routine one above the number of menus")
+        << QStringList{QStringLiteral("Start"), QStringLiteral("  Drei |0003h")} << QByteArray("DW 0003h\r\n");
+    QTest::newRow("label with an offset") << QStringList{QStringLiteral("A |Init+2")}
+                                          << QByteArray("MenueCmd:           DW Init+2\r\n");
+    QTest::newRow("value the assembler decides") << QStringList{QStringLiteral("A |$")}
+                                                 << QByteArray("MenueCmd:           DW $\r\n");
+    QTest::newRow("address") << QStringList{QStringLiteral("A |0F000h")}
+                             << QByteArray("MenueCmd:           DW 0F000h\r\n");
+}
+
+void TestAsmExport::writesCommandsOfOneWord()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, commands);
+    MenuTree tree;
+    TreeText::build(tree, lines);
+
+    QByteArray bytes;
+    const Outcome outcome = encodeAsmFile(tree, bytes);
+    QVERIFY2(outcome, qPrintable(outcome.message()));
+    QVERIFY2(bytes.contains(commands), bytes.constData());
 }
 
 void TestAsmExport::reportsUnwritableFile()

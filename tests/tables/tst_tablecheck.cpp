@@ -61,6 +61,7 @@ void TestTableCheck::findsWhatTheDeviceWouldGetWrong()
 
     DeviceTables tables;
     std::vector<bool> meantAsRoutine;
+    QStringList walkFaults;
     if (directory.exists(QStringLiteral("input.asm"))) {
         const Outcome read = readDeviceTables(readBytes(directory.filePath(QStringLiteral("input.asm"))), tables);
         QVERIFY2(read.ok(), qPrintable(read.message()));
@@ -69,12 +70,17 @@ void TestTableCheck::findsWhatTheDeviceWouldGetWrong()
         QString lastKey;
         QVERIFY(decodeMenuFile(readBytes(directory.filePath(QStringLiteral("input.txt"))), tree, lastKey).ok());
         QByteArray asmBytes;
-        const Outcome exported = exportedTables(tree, asmBytes, tables, meantAsRoutine);
+        const Outcome exported = exportedTables(tree, asmBytes, tables, meantAsRoutine, walkFaults);
         QVERIFY2(exported.ok(), qPrintable(exported.message()));
         options.meantAsRoutine = &meantAsRoutine;
     }
 
-    std::vector<Finding> findings = checkTables(tables, options);
+    // Tables that the export refuses to write are not checked: its reasons are the findings.
+    std::vector<Finding> findings;
+    for (const QString &fault : walkFaults)
+        findings.push_back({Finding::Severity::Error, 0, fault});
+    if (walkFaults.isEmpty())
+        findings = checkTables(tables, options);
     // A menu file has no lines of the assembler file to point to.
     if (options.meantAsRoutine) {
         for (Finding &finding : findings)

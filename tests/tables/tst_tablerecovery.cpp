@@ -37,11 +37,12 @@ const QStringList displayTexts = {
     QStringLiteral("Wert :"),
 };
 
-// Function texts: labels, surrounding spaces, spaces only, none, the placeholder, numbers.
+// Function texts: labels, surrounding spaces, spaces only, none, the placeholder, numbers above
+// the number of menus, a character constant.
 const QStringList functionTexts = {
-    QStringLiteral("MessU"), QStringLiteral(" MessI "), QStringLiteral("   "), QString(),
-    QStringLiteral("xxxxh"), QStringLiteral("XXXXH"),   QStringLiteral("3"), QStringLiteral("0002h"),
-    QStringLiteral("1000h"), QStringLiteral("Don't"),   QStringLiteral("Rück|kehr"), QStringLiteral("\tTab \t"),
+    QStringLiteral("MessU"), QStringLiteral(" MessI "), QStringLiteral("   "),     QString(),
+    QStringLiteral("xxxxh"), QStringLiteral("XXXXH"),   QStringLiteral("30000"),   QStringLiteral("7FFEh+1"),
+    QStringLiteral("1000h"), QStringLiteral("'t'"),     QStringLiteral("Rück|kehr"), QStringLiteral("\tTab \t"),
 };
 
 struct Shape
@@ -199,7 +200,7 @@ void TestTableRecovery::recoversTheTreeOfDisplayTextsAndRoutines()
     QByteArray menuFile;
     QStringList notes;
     QVERIFY(recoverMenuFile(tables, menuFile, notes).ok());
-    QCOMPARE(menuFile, QByteArray("1-Start|\r\n1.1-Spannung|MessU\r\n1.2-Strom|MessI\r\n1.3-Leer| \r\n2-Info|\r\n"));
+    QCOMPARE(menuFile, QByteArray("1-Start|\r\n1.1-Spannung|MessU\r\n1.2-Strom|MessI\r\n1.3-Leer|\r\n2-Info|\r\n"));
 }
 
 // A file whose menus are not in the export's order still forms a tree the device can walk.
