@@ -18,6 +18,23 @@ int wrongUsage(const QString &reason)
     return exitWrongUsage;
 }
 
+// An allocation failure anywhere in a mode, on a huge or hostile input, is a refusal like any
+// other instead of the end of the program.
+template <typename Mode>
+int exitCodeOrRefusal(Mode &&mode)
+{
+    int exitCode = exitRefused;
+    const Outcome outcome = ::refusedWhenOutOfMemory([&] {
+        exitCode = mode();
+        return Outcome::success();
+    });
+    if (!outcome) {
+        printError(outcome.message());
+        return exitRefused;
+    }
+    return exitCode;
+}
+
 bool parseDisplay(const QString &text, DisplaySize &size)
 {
     const QRegularExpressionMatch match =
@@ -120,7 +137,7 @@ int main(int argc, char *argv[])
                 return wrongUsage(QStringLiteral("--width braucht eine Zahl über 0, nicht „%1“.")
                                       .arg(parser.value(widthOption)));
         }
-        return runCheck(files, width);
+        return exitCodeOrRefusal([&] { return runCheck(files, width); });
     }
     if (parser.isSet(walkOption)) {
         DisplaySize size;
@@ -135,13 +152,13 @@ int main(int argc, char *argv[])
                 return wrongUsage(QStringLiteral("Unbekannte Taste „%1“; bekannt sind up, down, enter und back.")
                                       .arg(unknown));
         }
-        return runWalk(files.first(), size, keys);
+        return exitCodeOrRefusal([&] { return runWalk(files.first(), size, keys); });
     }
     if (parser.isSet(recoverOption)) {
         if (!parser.isSet(outputOption))
             return wrongUsage(QStringLiteral("--recover braucht -o mit der neuen Menüdatei."));
-        return runRecover(files.first(), parser.value(outputOption));
+        return exitCodeOrRefusal([&] { return runRecover(files.first(), parser.value(outputOption)); });
     }
     const QString asmFile = parser.isSet(outputOption) ? parser.value(outputOption) : asmFileName(files.first());
-    return runConvert(files.first(), asmFile);
+    return exitCodeOrRefusal([&] { return runConvert(files.first(), asmFile); });
 }

@@ -7,6 +7,7 @@
 #include "testfiles.h"
 
 #include <filesystem>
+#include <vector>
 #include <system_error>
 
 using TestFiles::readBytes;
@@ -55,6 +56,8 @@ private slots:
     void refusesToOverwriteItsInput();
     void allocationFailureIsARefusal_data();
     void allocationFailureIsARefusal();
+    void memoryCapIsARefusal_data();
+    void memoryCapIsARefusal();
 };
 
 void TestMenu2Asm::convertsOrRefuses_data()
@@ -240,6 +243,70 @@ void TestMenu2Asm::allocationFailureIsARefusal()
                  u"Der Arbeitsspeicher reicht dafür nicht aus; nichts wurde geändert."_qs.toLocal8Bit()),
              "no refusal for the memory");
     QVERIFY(!QFile::exists(directory.filePath(u"Neu.txt"_qs)));
+}
+
+void TestMenu2Asm::memoryCapIsARefusal_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("convert") << QStringList{u"Menü.txt"_qs, u"-o"_qs, u"Neu.asm"_qs};
+    QTest::newRow("check an assembler file") << QStringList{u"--check"_qs, u"Menü.asm"_qs};
+    QTest::newRow("walk an assembler file") << QStringList{u"--walk"_qs, u"Menü.asm"_qs, u"--keys"_qs, u"down"_qs};
+    QTest::newRow("recover") << QStringList{u"--recover"_qs, u"Menü.asm"_qs, u"-o"_qs, u"Neu.txt"_qs};
+    QTest::newRow("check a menu file") << QStringList{u"--check"_qs, u"Menü.txt"_qs};
+    QTest::newRow("walk a menu file") << QStringList{u"--walk"_qs, u"Menü.txt"_qs, u"--keys"_qs, u"down"_qs};
+    QTest::newRow("check a menu file and its assembler file")
+        << QStringList{u"--check"_qs, u"Menü.txt"_qs, u"Menü.asm"_qs};
+}
+
+// A menu of 300,000 entries, 20 to a menu, in files of under 5 MB, run with 16 MB for what new
+// allocates (and no allocation above 64 MB): far too little for the tables, but enough to
+// read the files, so the failure comes in each mode's own work.
+void TestMenu2Asm::memoryCapIsARefusal()
+{
+    QFETCH(QStringList, arguments);
+#ifndef MENU2ASM_CAPPED_PATH
+    QSKIP("menu2asm with a memory cap is built on Linux only");
+#else
+    // Made once for all rows, which must leave it as it is.
+    static QTemporaryDir directory;
+    if (!QFile::exists(directory.filePath(u"Menü.asm"_qs))) {
+        QByteArray menu;
+        std::vector<QByteArray> outline;
+        std::vector<int> children;
+        constexpr int entries = 300000;
+        constexpr int perMenu = 20;
+        for (int i = 0; i < entries; ++i) {
+            if (i < perMenu) {
+                outline.push_back(QByteArray::number(i + 1));
+            } else {
+                const size_t parent = size_t(i / perMenu - 1);
+                children.resize(outline.size());
+                outline.push_back(outline[parent] + '.' + QByteArray::number(++children[parent]));
+            }
+            menu += outline.back() + "-P|R\r\n";
+        }
+        TestFiles::writeBytes(directory.filePath(u"Menü.txt"_qs), menu);
+        QCOMPARE(runTool({u"Menü.txt"_qs}, directory.path()).exitCode, 0);
+    }
+
+    QProcess process;
+    process.setWorkingDirectory(directory.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"ASAN_OPTIONS"_qs, u"max_allocation_size_mb=64:allocator_may_return_null=1:detect_leaks=0:"
+                                           u"alloc_dealloc_mismatch=0"_qs);
+    environment.insert(u"MENU2ASM_ALLOCATION_LIMIT"_qs, QString::number(16 * 1024 * 1024));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(MENU2ASM_CAPPED_PATH), arguments);
+    QVERIFY(process.waitForFinished(60000));
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QByteArray standardError = process.readAllStandardError();
+    QVERIFY2(process.exitCode() == 1, standardError.right(300).constData());
+    QVERIFY2(standardError.trimmed().endsWith(
+                 u"Der Arbeitsspeicher reicht dafür nicht aus; nichts wurde geändert."_qs.toLocal8Bit()),
+             standardError.right(300).constData());
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files, QDir::Name), QStringList({u"Menü.asm"_qs, u"Menü.txt"_qs}));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestMenu2Asm)
