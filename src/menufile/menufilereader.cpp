@@ -3,6 +3,7 @@
 #include "model/editorstate.h"
 #include "model/menutree.h"
 #include "model/quotedtext.h"
+#include "textfile/fastpaths.h"
 #include "textfile/linereader.h"
 #include "textfile/textfilereader.h"
 #include "textfile/utf8scan.h"
@@ -17,11 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(MENUEDITOR_NO_SIMD)
-#include <emmintrin.h>
-#define MENUFILEREADER_SSE2 1
-#endif
 
 namespace {
 
@@ -198,27 +194,9 @@ Outcome encodingOf(const QByteArray &bytes, QByteArrayView &body, PieceDecoder &
     return Outcome::success();
 }
 
-// The separators stand a few bytes into a line: sixteen bytes of the line at a time where the
-// compiler offers SSE2, and a plain loop, which finds them sooner than a call of the general
-// search, for the rest.
 qsizetype firstIndexOf(QByteArrayView bytes, char separator)
 {
-    const char *const data = bytes.data();
-    qsizetype i = 0;
-#ifdef MENUFILEREADER_SSE2
-    const __m128i separators = _mm_set1_epi8(separator);
-    for (; i + 16 <= bytes.size(); i += 16) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, separators));
-        if (found != 0)
-            return i + std::countr_zero(unsigned(found));
-    }
-#endif
-    for (; i < bytes.size(); ++i) {
-        if (data[i] == separator)
-            return i;
-    }
-    return -1;
+    return FastPaths::indexOfByte(bytes.data(), bytes.size(), separator);
 }
 
 Outcome splitLine(QByteArrayView line, qsizetype lineNumber, MenuLine &parts)

@@ -4,8 +4,8 @@
 #include "model/menutree.h"
 #include "model/nodetag.h"
 #include "model/quotedtext.h"
+#include "textfile/fastpaths.h"
 #include "textfile/filefailure.h"
-#include "textfile/printableascii.h"
 #include "textfile/textfilewriter.h"
 #include "textfile/utf8scan.h"
 #include "textfile/windows1252.h"
@@ -205,7 +205,7 @@ Q_ALWAYS_INLINE bool encodeStorable(QStringView text, char *out, Utf8Look &look)
 {
     const char16_t *const in = text.utf16();
     const qsizetype size = text.size();
-    qsizetype i = PrintableAscii::copyLeading(in, size, out);
+    qsizetype i = FastPaths::copyPrintableAscii(in, size, out);
     if (i == size)
         return true;
     bool beyondAscii = false;

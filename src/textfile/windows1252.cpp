@@ -1,5 +1,7 @@
 #include "windows1252.h"
 
+#include "fastpaths.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -7,10 +9,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(MENUEDITOR_NO_SIMD)
-#include <emmintrin.h>
-#define WINDOWS1252_SSE2 1
-#endif
 
 namespace {
 
@@ -121,66 +119,12 @@ void appendDecoded(QString &text, QByteArrayView bytes)
     decodeTo(text.data() + start, bytes);
 }
 
-namespace {
-
-#ifdef WINDOWS1252_SSE2
-// The ASCII bytes from the start of a piece of at least eight, widened to characters sixteen
-// and eight at a time, the last eight overlapping the group before. Returns how many were
-// written: all of them, or up to the group with the first byte beyond ASCII.
-qsizetype decodeAsciiGroups(QChar *out, const char *in, qsizetype size)
-{
-    const __m128i zero = _mm_setzero_si128();
-    qsizetype i = 0;
-    for (; i + 16 <= size; i += 16) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-        if (_mm_movemask_epi8(sixteen) != 0)
-            return i;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(sixteen, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(sixteen, zero));
-    }
-    for (; i < size; i += 8) {
-        // The last group ends with the piece and may overlap the one before.
-        const qsizetype group = qMin(i, size - 8);
-        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + group));
-        if (_mm_movemask_epi8(eight) != 0)
-            return group;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + group), _mm_unpacklo_epi8(eight, zero));
-    }
-    return size;
-}
-#endif
-
-} // namespace
-
 void decodeTo(QChar *out, QByteArrayView bytes)
 {
     const char *in = bytes.data();
     const qsizetype size = bytes.size();
-    qsizetype i = 0;
-#ifdef WINDOWS1252_SSE2
-    if (size >= 8) {
-        i = decodeAsciiGroups(out, in, size);
-        if (i == size)
-            return;
-    }
-#endif
-    // Four ASCII bytes at a time, which are their own characters, each spread to the lower
-    // half of a 16-bit lane.
-    for (; i + 4 <= size; i += 4) {
-        std::uint32_t four;
-        std::memcpy(&four, in + i, sizeof four);
-        if ((four & 0x80808080U) != 0)
-            break;
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-        std::uint64_t lanes = four;
-        lanes = (lanes | (lanes << 16)) & 0x0000FFFF0000FFFFULL;
-        lanes = (lanes | (lanes << 8)) & 0x00FF00FF00FF00FFULL;
-        std::memcpy(static_cast<void *>(out + i), &lanes, sizeof lanes);
-#else
-        for (qsizetype k = i; k < i + 4; ++k)
-            out[k] = QChar(char16_t(static_cast<unsigned char>(in[k])));
-#endif
-    }
+    // ASCII bytes are their own characters.
+    qsizetype i = FastPaths::widenAscii(out, in, size);
     for (; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(in[i]);
         out[i] = QChar(byte >= 0x80 && byte < 0xA0 ? highControls[byte - 0x80] : char16_t(byte));
