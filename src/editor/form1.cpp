@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -122,11 +123,14 @@ QString withoutLineBreaks(QString text)
 
 } // namespace
 
-Form1::Form1(const QString &programDirectory, QWidget *parent)
+Form1::Form1(const QString &programDirectory, QWidget *parent) : Form1(MenuFilePath{menuFileIn(programDirectory)}, parent)
+{
+}
+
+Form1::Form1(const MenuFilePath &menuFile, QWidget *parent)
     : QWidget(parent), m_history(m_state), m_geometry(FormLayout::storedGeometry())
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Menüeditor"));
     createControls();
     createPopupMenu();
     createUndoKeys();
@@ -135,7 +139,8 @@ Form1::Form1(const QString &programDirectory, QWidget *parent)
     placeControls();
     shrinkFontToFit(Label1, txtLabel->x() - Label1->x());
 
-    m_state.startUp(programDirectory);
+    m_state.startUp(menuFile);
+    updateCaption();
     txtLabel->setText(m_state.functionText());
 
     m_keyPreview = std::make_unique<KeyPreview>(this, [this](const QKeyEvent *event) { previewKey(event); });
@@ -239,6 +244,12 @@ void Form1::connectState()
         if (MenuNode *node = m_state.tree().nodeAt(index))
             m_history.selectNode(node);
     });
+}
+
+// The caption names the menu file, so that the user sees which file "speichern" writes.
+void Form1::updateCaption()
+{
+    setWindowTitle(QStringLiteral("Menüeditor – ") + QFileInfo(m_state.menuFile()).fileName());
 }
 
 QAction *Form1::popupItem(int index) const

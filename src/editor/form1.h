@@ -26,8 +26,9 @@ class Form1 : public QWidget
     Q_OBJECT
 
 public:
-    // Runs the start-up for the program in programDirectory, where the menu file and the
-    // assembler file are kept.
+    // Runs the start-up for the menu file, beside which the assembler file is kept.
+    explicit Form1(const MenuFilePath &menuFile, QWidget *parent = nullptr);
+    // Runs the start-up for "Menü.txt" in programDirectory.
     explicit Form1(const QString &programDirectory, QWidget *parent = nullptr);
     ~Form1() override;
 
@@ -57,6 +58,7 @@ private:
     void createPopupMenu();
     void createUndoKeys();
     void connectState();
+    void updateCaption();
     void layOut();
     void placeControls();
 

@@ -6,9 +6,19 @@
 
 EditorState::EditorState(QObject *parent) : QObject(parent), m_selection(&m_tree) {}
 
+QString menuFileIn(const QString &directory)
+{
+    return QDir::toNativeSeparators(directory) + QDir::separator() + QStringLiteral("Menü.txt");
+}
+
 void EditorState::startUp(const QString &programDirectory)
 {
-    strMenuFile = QDir::toNativeSeparators(programDirectory) + QDir::separator() + QStringLiteral("Menü.txt");
+    startUp(MenuFilePath{menuFileIn(programDirectory)});
+}
+
+void EditorState::startUp(const MenuFilePath &menuFile)
+{
+    strMenuFile = menuFile.path;
     const MenuNode *start = m_tree.addTopLevel(QStringLiteral(".1"), QStringLiteral("Start"));
     Q_ASSERT(start);
     strLastKey = QStringLiteral(".1");

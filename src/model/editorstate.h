@@ -7,6 +7,15 @@
 #include <QPersistentModelIndex>
 #include <QString>
 
+// The full path of the menu file the editor works on.
+struct MenuFilePath
+{
+    QString path;
+};
+
+// "Menü.txt" in directory, the menu file of a start-up without one named.
+QString menuFileIn(const QString &directory);
+
 // What the window's handlers share: the menu file path, the last key issued, the node
 // whose function text the "Funktion :" field shows, and the field's text itself, which
 // the window only mirrors. The selection lives in a selection model over the tree that
@@ -24,6 +33,8 @@ public:
 
     // The window's start-up: the menu file path, the tree with the single node "Start",
     // the last key issued, an empty field. Nothing is loaded.
+    void startUp(const MenuFilePath &menuFile);
+    // The start-up with "Menü.txt" in programDirectory as the menu file.
     void startUp(const QString &programDirectory);
 
     // The node-selection step: the field's text becomes the function text of the node

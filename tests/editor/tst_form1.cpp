@@ -278,7 +278,7 @@ void TestForm1::startUp()
     STEP(window.show());
     Form1 &form = window.form;
 
-    QCOMPARE(form.windowTitle(), u"Menüeditor"_qs);
+    QCOMPARE(form.windowTitle(), u"Menüeditor – Menü.txt"_qs);
     QCOMPARE(form.findChild<MenuTreeView *>(u"tvMenü"_qs), window.view());
     QCOMPARE(form.findChild<QLineEdit *>(u"txtLabel"_qs), window.field());
     QCOMPARE(form.findChild<QMenu *>(u"pmnutvMenü"_qs), window.menu());

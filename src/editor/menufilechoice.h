@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/editorstate.h"
+#include "model/outcome.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The editor's command line: menueditor [DATEI|ORDNER], --help, --version.
+struct EditorArguments
+{
+    enum class Request { Edit, Help, Version, WrongUsage };
+    Request request = Request::Edit;
+    // With Edit: the file or folder named, if one is.
+    std::optional<QString> path;
+    // With WrongUsage: what is wrong, in German.
+    QString problem;
+};
+
+// The arguments after the program's name. A request for help or the version wins over
+// anything else on the line, so it is answered even beside options of Qt's own.
+EditorArguments parseEditorArguments(const QStringList &arguments);
+
+// What --help prints; dataDirectory is where the menu file goes when the program's folder
+// may not be written.
+QString editorHelpText(const QString &dataDirectory);
+QString editorVersionText();
+
+// The menu file the editor works on. For a file, that file, also one that is not there yet
+// as long as its folder is; for a folder, "Menü.txt" in it. Without a path, "Menü.txt"
+// beside the program where its folder may be written (a portable or per-user install), and
+// otherwise in dataDirectory, which is made for it. A path that cannot be a menu file, a
+// folder or a file in a folder that is not there, is refused with a German message.
+Outcome chooseMenuFile(const std::optional<QString> &path, const QString &programDirectory, const QString &dataDirectory,
+                       QString &menuFile);
