@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "editor/editoricon.h"
 #include "editor/menucommands.h"
 #include "editor/menutreeview.h"
 
@@ -131,6 +132,7 @@ Form1::Form1(const MenuFilePath &menuFile, QWidget *parent)
     : QWidget(parent), m_history(m_state), m_geometry(FormLayout::storedGeometry())
 {
     setObjectName(QStringLiteral("Form1"));
+    setWindowIcon(editorIcon());
     createControls();
     createPopupMenu();
     createUndoKeys();

@@ -1,3 +1,4 @@
+#include "editor/editoricon.h"
 #include "editor/form1.h"
 #include "editor/menufilechoice.h"
 #include "editor/translations.h"
@@ -54,6 +55,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("menueditor"));
+    QApplication::setWindowIcon(editorIcon());
     installGermanTranslations(app);
 
     // Qt has taken its own options (-platform, -style, ...) out of the arguments by now.

@@ -132,6 +132,7 @@ private slots:
     void theWindowWorksOnTheChosenFile();
     void commandLine_data();
     void commandLine();
+    void theWindowHasTheProgramsIcon();
 };
 
 void TestMenuFileChoice::parseArguments_data()
@@ -353,6 +354,19 @@ void TestMenuFileChoice::commandLine()
                  qPrintable(output));
     if (!standardError.isEmpty())
         QVERIFY2(error.endsWith(QString(standardError).replace(u"%1"_qs, places.native(u"."_qs))), qPrintable(error));
+}
+
+// The icon the desktop entry names, drawn for each size a desktop asks for.
+void TestMenuFileChoice::theWindowHasTheProgramsIcon()
+{
+    QTemporaryDir directory;
+    CapturingForm1 form(directory.path());
+    const QList<QSize> sizes = form.windowIcon().availableSizes();
+    QCOMPARE(sizes.size(), 8);
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+        QCOMPARE(form.windowIcon().pixmap(QSize(size, size)).size(), QSize(size, size));
+    }
 }
 
 QTEST_MAIN(TestMenuFileChoice)

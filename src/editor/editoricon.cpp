@@ -1,0 +1,9 @@
+#include "editoricon.h"
+
+QIcon editorIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/menueditor-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
