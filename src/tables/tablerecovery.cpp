@@ -5,7 +5,13 @@
 #include "export/hexformat.h"
 #include "tablecheck.h"
 #include "menureach.h"
+#include "menufile/menufile.h"
+#include "model/menutree.h"
+#include "model/nodetag.h"
+#include "textfile/filefailure.h"
 #include "textfile/windows1252.h"
+
+#include <QLocale>
 
 #include <deque>
 
@@ -212,13 +218,62 @@ struct Level
 {
     int menu;
     qsizetype entry;
-    QString outlinePrefix; // the outline number of the submenu node and ".", or nothing
+    qsizetype outlinePrefixSize; // of the submenu node's outline number and ".", or 0
+    MenuNode *parent;
     std::vector<QStringView> texts;
 };
 
+// Walks the recovered tree in the order of its lines: line is called with each entry's
+// outline number, node text, the command when the entry is no submenu, else nullptr, and
+// its parent, and gives back the entry's node, or nullptr. The outline numbers share one
+// text, so that a chain of many levels costs no number per level.
+template <typename Line>
+void walkRecoveredLines(const DeviceTables &tables, const Submenus &submenus, std::deque<QString> &rebuilt, Line &&line)
+{
+    QString outline;
+    std::vector<Level> levels;
+    levels.push_back({0, 0, 0, nullptr, displayTexts(tables, 0, rebuilt)});
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        if (level.entry >= tables.commandLines[size_t(level.menu)].count) {
+            levels.pop_back();
+            continue;
+        }
+        const qsizetype entry = level.entry++;
+        outline.truncate(level.outlinePrefixSize);
+        appendNumber(outline, entry + 1);
+        const int submenu = submenus[size_t(level.menu)][size_t(entry)];
+        const MenuCommand *command = submenu == noSubmenu ? tables.commandAt(level.menu, entry) : nullptr;
+        MenuNode *node = line(QStringView(outline), level.texts[size_t(entry)], command, level.parent);
+        if (submenu != noSubmenu) {
+            outline += u'.';
+            // levels may move; level is not used past this point.
+            levels.push_back({submenu, 0, outline.size(), node, displayTexts(tables, submenu, rebuilt)});
+        }
+    }
+}
+
+// The bytes of the menu file the walk writes, counted without writing it: one byte for
+// every character, as every text came from Windows-1252 bytes.
+qint64 recoveredFileSize(const DeviceTables &tables, const Submenus &submenus)
+{
+    std::deque<QString> rebuilt;
+    qint64 size = 0;
+    walkRecoveredLines(tables, submenus, rebuilt,
+                       [&](QStringView outline, QStringView displayText, const MenuCommand *command, MenuNode *) {
+                           QString function;
+                           if (command)
+                               appendFunctionText(function, *command);
+                           const qsizetype annotation = displayText.contains(u" :") ? 2 : 0;
+                           size += outline.size() + 1 + displayText.size() + annotation + 1 + function.size() + 2;
+                           return static_cast<MenuNode *>(nullptr);
+                       });
+    return size;
+}
+
 } // namespace
 
-Outcome recoverMenuFile(const DeviceTables &tables, QByteArray &menuFile, QStringList &notes)
+Outcome recoverMenuFile(const DeviceTables &tables, QByteArray &menuFile, QStringList &notes, qint64 byteLimit)
 {
     if (Outcome shape = checkShape(tables); !shape)
         return shape;
@@ -233,35 +288,39 @@ Outcome recoverMenuFile(const DeviceTables &tables, QByteArray &menuFile, QStrin
         followDevice(tables, submenus);
     }
 
+    // Outline numbers grow with the depth, so a chain of a few thousand levels in a small
+    // assembler file gives a menu file of gigabytes; its size is known before anything of it
+    // is built.
+    if (const qint64 size = recoveredFileSize(tables, submenus); size > byteLimit)
+        return Outcome::failure(QStringLiteral("Die Menüdatei wird nicht geschrieben: Sie wäre %1 Bytes groß, größer "
+                                               "als %2, und ließe sich nicht mehr laden.")
+                                    .arg(QLocale(QLocale::German).toString(size), FileFailure::byteBound(byteLimit)));
+
+    // The tree is written as "speichern" writes it, with the same refusals: a file whose
+    // bytes looked like UTF-8 would not read back as it was.
+    MenuTree tree;
     std::deque<QString> rebuilt;
-    QString text;
-    text.reserve(tables.menueText.size() + tables.menueCmd.size() * 16);
-    std::vector<Level> levels;
-    levels.push_back({0, 0, QString(), displayTexts(tables, 0, rebuilt)});
-    while (!levels.empty()) {
-        Level &level = levels.back();
-        if (level.entry >= tables.commandLines[size_t(level.menu)].count) {
-            levels.pop_back();
-            continue;
-        }
-        const qsizetype entry = level.entry++;
-        const qsizetype lineStart = text.size();
-        text += level.outlinePrefix;
-        appendNumber(text, entry + 1);
-        const qsizetype outlineEnd = text.size();
-        text += u'-';
-        appendNodeText(text, level.texts[size_t(entry)]);
-        text += u'|';
-        const int submenu = submenus[size_t(level.menu)][size_t(entry)];
-        if (submenu == noSubmenu)
-            appendFunctionText(text, *tables.commandAt(level.menu, entry));
-        text += u"\r\n";
-        if (submenu != noSubmenu) {
-            QString prefix = text.sliced(lineStart, outlineEnd - lineStart) + u'.';
-            levels.push_back({submenu, 0, std::move(prefix), displayTexts(tables, submenu, rebuilt)});
-        }
-    }
-    menuFile = Windows1252::encode(text);
+    QString key;
+    QString nodeText;
+    QString function;
+    walkRecoveredLines(tables, submenus, rebuilt,
+                       [&](QStringView outline, QStringView displayText, const MenuCommand *command, MenuNode *parent) {
+                           key.clear();
+                           key += u'.';
+                           key += outline;
+                           nodeText.clear();
+                           appendNodeText(nodeText, displayText);
+                           MenuNode *node = tree.addChildTo(parent, key, nodeText);
+                           if (command) {
+                               function.clear();
+                               appendFunctionText(function, *command);
+                               if (!function.isEmpty())
+                                   SetFunction(tree, node, function);
+                           }
+                           return node;
+                       });
+    if (Outcome encoded = encodeMenuFile(tree, menuFile); !encoded)
+        return encoded;
 
     notes.append(QStringLiteral("Nicht in den Tabellen und daher verloren: Anmerkungen hinter „ :“, die "
                                 "Funktionstexte von Einträgen mit Untermenü und Leerzeichen um Routinennamen."));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devicetables.h"
+#include "menufile/menufile.h"
 #include "model/outcome.h"
 
 #include <QByteArray>
@@ -10,5 +11,8 @@
 // each command entry as its function text. Menus are found the way the export numbers them
 // (breadth-first, in the order the commands stand); tables numbered otherwise are followed as
 // the device follows them. notes says, in German, what the tables do not hold and is lost.
-// Refused when the tables do not form one tree: the message names the first fault.
-Outcome recoverMenuFile(const DeviceTables &tables, QByteArray &menuFile, QStringList &notes);
+// Refused when the tables do not form one tree: the message names the first fault. Refused as
+// well, before the file is built, when it would be larger than byteLimit, and where "speichern"
+// refuses the tree, so that the file reads back as the tables say.
+Outcome recoverMenuFile(const DeviceTables &tables, QByteArray &menuFile, QStringList &notes,
+                        qint64 byteLimit = menuFileByteLimit);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -105,6 +106,8 @@ private slots:
     void followsTablesNumberedOtherwise();
     void refusesTablesThatFormNoTree_data();
     void refusesTablesThatFormNoTree();
+    void refusesAFileThatWouldNotReadBack_data();
+    void refusesAFileThatWouldNotReadBack();
 };
 
 void TestTableRecovery::recoveredMenuExportsTheSameBytes_data()
@@ -251,6 +254,71 @@ void TestTableRecovery::refusesTablesThatFormNoTree()
     QVERIFY(!recovered.ok());
     QVERIFY2(recovered.message().startsWith(message), qPrintable(recovered.message()));
     QVERIFY(menuFile.isEmpty());
+}
+
+void TestTableRecovery::refusesAFileThatWouldNotReadBack_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("boundOffset");
+    QTest::addColumn<QString>("message");
+
+    // A chain of 300 menus: the outline numbers of its deepest entries are 600 characters long.
+    QByteArray entrys = "MenueEntrys: DB 02h";
+    QByteArray text = "MenueText: DB 'A', 00h\n";
+    QByteArray cmdPos = "MenueCmdPos: DB 01h";
+    QByteArray cmd = "MenueCmd: DW 0001h\n";
+    for (int menu = 1; menu < 300; ++menu) {
+        entrys += ", 02h";
+        text += " DB 'A', 00h\n";
+        cmdPos += ", 01h";
+        cmd += menu < 299 ? " DW " + submenuCommand(menu + 1).toLatin1() + '\n' : QByteArray(" DW R\n");
+    }
+    const QByteArray chain = entrys + '\n' + text + cmdPos + '\n' + cmd;
+    const QString tooLarge = u"Die Menüdatei wird nicht geschrieben: Sie wäre %1 Bytes groß, größer als 0 MiB (%2 Bytes), "
+                             u"und ließe sich nicht mehr laden."_qs;
+    QTest::newRow("chain at the bound") << chain << 0 << QString();
+    QTest::newRow("chain a byte over the bound") << chain << -1 << tooLarge;
+    // Windows-1252 bytes that are a UTF-8 sequence: the reader would take the file for UTF-8.
+    QTest::newRow("bytes that look like UTF-8")
+        << QByteArray("MenueEntrys: DB 06h\nMenueText: DB 'Men\xC3\xBC', 00h\nMenueCmdPos: DB 01h\nMenueCmd: DW R\n")
+        << 0
+        << u"Eintrag 1 „MenÃ¼“: Der Text enthält „Ã¼“; in der Menüdatei sähe das aus wie UTF-8 und käme beim "
+           u"Laden als „ü“ zurück."_qs;
+}
+
+// What the recovery writes must load again as the tables say: a file over the reader's bound
+// is refused before it is built, and one whose bytes would read as UTF-8 as "speichern"
+// refuses it.
+void TestTableRecovery::refusesAFileThatWouldNotReadBack()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, boundOffset);
+    QFETCH(QString, message);
+    DeviceTables tables;
+    const Outcome read = readDeviceTables(file, tables);
+    QVERIFY2(read.ok(), qPrintable(read.message()));
+    QByteArray unbounded;
+    QStringList notes;
+    const Outcome whole = recoverMenuFile(tables, unbounded, notes);
+    const qint64 bound = whole.ok() ? unbounded.size() + boundOffset : menuFileByteLimit;
+
+    QByteArray menuFile;
+    const Outcome recovered = recoverMenuFile(tables, menuFile, notes, bound);
+
+    const QString expected = !message.contains(u"%1")
+                                 ? message
+                                 : message.arg(QLocale(QLocale::German).toString(unbounded.size()),
+                                               QLocale(QLocale::German).toString(bound));
+    QCOMPARE(recovered.message(), message.isEmpty() ? QString() : expected);
+    if (message.isEmpty()) {
+        QCOMPARE(menuFile, unbounded);
+        MenuTree rebuilt;
+        QString lastKey;
+        QVERIFY(decodeMenuFile(menuFile, rebuilt, lastKey).ok());
+        QCOMPARE(rebuilt.nodeCount(), 300);
+    } else {
+        QVERIFY(menuFile.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTableRecovery)

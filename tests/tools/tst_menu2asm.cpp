@@ -56,6 +56,7 @@ private slots:
     void refusesToOverwriteItsInput();
     void allocationFailureIsARefusal_data();
     void allocationFailureIsARefusal();
+    void recoverRefusesAFileOverTheBound();
     void memoryCapIsARefusal_data();
     void memoryCapIsARefusal();
 };
@@ -242,6 +243,34 @@ void TestMenu2Asm::allocationFailureIsARefusal()
     QVERIFY2(process.readAllStandardError().trimmed().endsWith(
                  u"Der Arbeitsspeicher reicht dafür nicht aus; nichts wurde geändert."_qs.toLocal8Bit()),
              "no refusal for the memory");
+    QVERIFY(!QFile::exists(directory.filePath(u"Neu.txt"_qs)));
+}
+
+// A chain of 16,400 menus fits an assembler file of 1 MB, but its outline numbers, up to
+// 16,400 numbers long, make a menu file of more than 256 MiB, which the reader refuses: it is
+// refused before anything of it is built or written.
+void TestMenu2Asm::recoverRefusesAFileOverTheBound()
+{
+    constexpr int menus = 16400;
+    QByteArray entrys = "MenueEntrys: DB 02h";
+    QByteArray text = "MenueText: DB 'A', 00h\n";
+    QByteArray cmdPos = "MenueCmdPos: DB 01h";
+    QByteArray cmd = "MenueCmd: DW 0001h\n";
+    for (int menu = 1; menu < menus; ++menu) {
+        entrys += ", 02h";
+        text += " DB 'A', 00h\n";
+        cmdPos += ", 01h";
+        cmd += menu < menus - 1 ? " DW " + QByteArray::number(menu + 1, 16).rightJustified(4, '0').toUpper() + "h\n"
+                                : QByteArray(" DW R\n");
+    }
+    QTemporaryDir directory;
+    TestFiles::writeBytes(directory.filePath(u"Kette.asm"_qs), entrys + '\n' + text + cmdPos + '\n' + cmd);
+
+    const Run run = runTool({u"--recover"_qs, u"Kette.asm"_qs, u"-o"_qs, u"Neu.txt"_qs}, directory.path());
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.standardError, u"menu2asm: Kette.asm: Die Menüdatei wird nicht geschrieben: Sie wäre 269.042.001 Bytes "
+                                u"groß, größer als 256 MiB (268.435.456 Bytes), und ließe sich nicht mehr laden.\n"_qs);
     QVERIFY(!QFile::exists(directory.filePath(u"Neu.txt"_qs)));
 }
 
