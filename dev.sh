@@ -5,9 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 build_packages=(cmake g++ make qt6-base-dev qt6-translations-l10n)
-# clang and libclang-rt-dev (libFuzzer, which clang only recommends) build the fuzz targets;
-# dbus, at-spi2-core and python3-dbus let a test read the window as a screen reader does.
-test_packages=(libbenchmark-dev xvfb xauth xdotool openbox nasm clang libclang-rt-dev dbus at-spi2-core python3-dbus)
+# libbenchmark-dev builds the benchmarks; clang and libclang-rt-dev (libFuzzer, which clang
+# only recommends) build the fuzz targets;
+# dbus, at-spi2-core and python3-dbus let a test read the window as a screen reader does;
+# python3 also runs the README's examples.
+test_packages=(libbenchmark-dev python3 xvfb xauth xdotool openbox nasm clang libclang-rt-dev dbus at-spi2-core python3-dbus)
 
 # Seconds each libFuzzer target runs in "test", beside the replay of its seeds in CTest.
 fuzz_seconds=15
@@ -83,6 +85,8 @@ start)
     # the build tree and the checkout: removing either never takes the menu with it.
     program_folder=${MENUEDITOR_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/Menueditor}
     cmake --install build/release --prefix "$program_folder"
+    echo "dev.sh: menueditor and menu2asm are in $program_folder/bin; to call menu2asm by its name:"
+    echo "    export PATH=\"$program_folder/bin:\$PATH\""
     exec "$program_folder/bin/menueditor"
     ;;
 test)
