@@ -10,6 +10,40 @@ const QString cutMark = QStringLiteral("… > ");
 constexpr qsizetype maxLevelCharacters = 24;
 constexpr qsizetype maxPathCharacters = 72;
 
+// Whether the path alone leaves open which entry it names: a level shows nothing, or a
+// sibling of a level shows the same.
+bool isPathAmbiguous(const MenuNode *node)
+{
+    for (const MenuNode *level = node; level; level = level->parent()) {
+        const QString shown = EntryPath::level(displayText(level->text()));
+        if (displayText(level->text()).isEmpty())
+            return true;
+        for (const MenuNode *sibling = level->previous(); sibling; sibling = sibling->previous()) {
+            if (EntryPath::level(displayText(sibling->text())) == shown)
+                return true;
+        }
+        for (const MenuNode *sibling = level->next(); sibling; sibling = sibling->next()) {
+            if (EntryPath::level(displayText(sibling->text())) == shown)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The entry's outline number as the menu file writes it (1.3), its nearest levels only where
+// it is long.
+QString outlineNumberOf(const MenuNode *node)
+{
+    QString number = QString::number(node->row() + 1);
+    for (const MenuNode *level = node->parent(); level; level = level->parent()) {
+        if (number.size() > maxPathCharacters)
+            return QStringLiteral("….") + number;
+        number.prepend(u'.');
+        number.prepend(QString::number(level->row() + 1));
+    }
+    return number;
+}
+
 } // namespace
 
 QStringView displayText(const QString &text)
@@ -63,7 +97,8 @@ QString entryName(const MenuNode *node)
         if (!EntryPath::prependLevel(path, EntryPath::level(displayText(level->text()))))
             break;
     }
-    return u'„' + path + u'“';
+    const QString quoted = u'„' + path + u'“';
+    return isPathAmbiguous(node) ? outlineNumberOf(node) + u' ' + quoted : quoted;
 }
 
 QString menuName(const MenuNode *first)

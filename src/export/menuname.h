@@ -10,7 +10,9 @@ class MenuNode;
 QStringView displayText(const QString &text);
 
 // An entry named in a message by its path of display texts from the top level down,
-// quoted: „Start > Einstellungen > Kontrast“. A deep path keeps its nearest levels.
+// quoted: „Start > Einstellungen > Kontrast“. A deep path keeps its nearest levels. Where a
+// level's text is empty or a sibling's the same, the path could be another entry's too, and
+// the outline number comes first: 1.2 „Start > “.
 QString entryName(const MenuNode *node);
 
 // The rule of such a path, for whatever holds the levels (the tree, or tables read back): each

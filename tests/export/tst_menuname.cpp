@@ -54,8 +54,19 @@ void TestMenuName::namesMenusAndEntries_data()
     QTest::newRow("first level below") << settings << u".2"_qs << u"„Start > Info“"_qs << u"Menü „Start“"_qs;
     QTest::newRow("path of display texts")
         << settings << u".4"_qs << u"„Start > Einstellungen > Kontrast“"_qs << u"Menü „Start > Einstellungen“"_qs;
+    // Where the path could be another entry's, the outline number says which one it is.
     QTest::newRow("opener with an empty text")
-        << QStringList{QString(), u"  A"_qs, u"  B"_qs} << u".3"_qs << u"„ > B“"_qs << u"Menü „“"_qs;
+        << QStringList{QString(), u"  A"_qs, u"  B"_qs} << u".3"_qs << u"1.2 „ > B“"_qs << u"Menü 1 „“"_qs;
+    QTest::newRow("empty text") << QStringList{u"Start"_qs, u"  A"_qs, u"  "_qs} << u".3"_qs << u"1.2 „Start > “"_qs
+                                << u"Menü „Start“"_qs;
+    QTest::newRow("text of a sibling")
+        << QStringList{u"Start"_qs, u"  A"_qs, u"  A :zweites"_qs} << u".3"_qs << u"1.2 „Start > A“"_qs
+        << u"Menü „Start“"_qs;
+    QTest::newRow("opener with the text of a sibling")
+        << QStringList{u"X"_qs, u"  A"_qs, u"X"_qs, u"  A"_qs} << u".4"_qs << u"2.1 „X > A“"_qs << u"Menü 2 „X“"_qs;
+    QTest::newRow("siblings alike in the characters shown")
+        << QStringList{QString(30, u'a') + u'1', QString(30, u'a') + u'2'} << u".2"_qs
+        << u"2 „"_qs + QString(24, u'a') + u"…“"_qs << u"Hauptmenü"_qs;
 
     QStringList deep;
     for (int level = 0; level < 1000; ++level)
