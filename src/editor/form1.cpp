@@ -236,6 +236,9 @@ void Form1::connectState()
             txtLabel->setText(text);
     });
 
+    connect(&m_history, &EditHistory::changed, this, &Form1::showSavedState);
+    connect(&m_history, &EditHistory::savedChanged, this, &Form1::showSavedState);
+
     connect(tvMenue, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (m_lastReleasedButton == Qt::LeftButton)
             m_history.selectNode(m_state.tree().nodeAt(index));
@@ -248,10 +251,16 @@ void Form1::connectState()
     });
 }
 
-// The caption names the menu file, so that the user sees which file "speichern" writes.
+// The caption names the menu file, so that the user sees which file "speichern" writes, and
+// holds the place where the window shows whether the menu holds unsaved work.
 void Form1::updateCaption()
 {
-    setWindowTitle(QStringLiteral("Menüeditor – ") + QFileInfo(m_state.menuFile()).fileName());
+    setWindowTitle(QStringLiteral("Menüeditor[*] – ") + QFileInfo(m_state.menuFile()).fileName());
+}
+
+void Form1::showSavedState()
+{
+    setWindowModified(!m_history.isSaved());
 }
 
 QAction *Form1::popupItem(int index) const

@@ -59,6 +59,7 @@ private:
     void createUndoKeys();
     void connectState();
     void updateCaption();
+    void showSavedState();
     void layOut();
     void placeControls();
 

@@ -44,10 +44,17 @@ void EditHistory::redo()
 void EditHistory::clear()
 {
     releaseDropped();
+    m_saved = isSaved() ? 0 : -1;
     m_steps.clear();
     m_done = 0;
     m_heldNodes = 0;
     emit changed();
+}
+
+void EditHistory::markUnsaved()
+{
+    m_saved = -1;
+    emit savedChanged();
 }
 
 // The one guard of the window's commands: the file operations guard their own reading and
@@ -89,6 +96,10 @@ Outcome EditHistory::runCommand(int index)
         outcome = MenuCommands::run(m_state, index);
         break;
     }
+    if ((index == Load || index == Save) && outcome) {
+        m_saved = m_done;
+        emit savedChanged();
+    }
     return outcome;
 }
 
@@ -119,6 +130,8 @@ void EditHistory::perform(const std::function<void()> &edit)
 // many nodes.
 void EditHistory::push(std::unique_ptr<EditStep> step)
 {
+    if (m_saved > m_done)
+        m_saved = -1;
     drop(m_done, count());
     m_heldNodes += step->heldNodeCount();
     m_steps.push_back(std::move(step));
@@ -129,6 +142,7 @@ void EditHistory::push(std::unique_ptr<EditStep> step)
         held -= m_steps[size_t(oldest++)]->heldNodeCount();
     drop(0, oldest);
     m_done -= oldest;
+    m_saved = m_saved < oldest ? -1 : m_saved - oldest;
     if (!m_dropped.empty())
         QTimer::singleShot(0, this, &EditHistory::releaseDropped);
     emit changed();

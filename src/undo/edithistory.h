@@ -50,6 +50,12 @@ public:
     qsizetype heldNodeCount() const { return m_heldNodes; }
     void clear();
 
+    // Whether the menu is what was last saved or loaded: no step since, or undo and redo have
+    // come back to it. A successful "speichern" or "laden" makes it so; at start the menu
+    // counts as saved, unless markUnsaved says that it holds work no file has.
+    bool isSaved() const { return m_done == m_saved; }
+    void markUnsaved();
+
     // The popup command with this index; only load, save and export can fail, and any
     // command when the memory runs out: it is then refused and leaves no step.
     Outcome run(int index);
@@ -62,6 +68,8 @@ public:
 signals:
     // A step was added (older ones may have gone with it), undone or redone, or all went.
     void changed();
+    // The menu was saved or loaded, or marked unsaved; undo, redo and new steps tell changed.
+    void savedChanged();
 
 private:
     Outcome runCommand(int index);
@@ -78,5 +86,8 @@ private:
     // before it starts at the latest, so the memory is there for it again.
     std::vector<std::unique_ptr<EditStep>> m_dropped;
     int m_done = 0;
+    // The number of steps done when the menu was last saved or loaded; -1 once no undo or
+    // redo can come back there.
+    int m_saved = 0;
     qsizetype m_heldNodes = 0;
 };

@@ -259,6 +259,8 @@ private slots:
     void movedNodeStaysSelectedAndInSight();
     void outdentToTheTopLevelKeepsTextsWithoutAKey_data();
     void outdentToTheTopLevelKeepsTextsWithoutAKey();
+    void unsavedWorkIsMarked_data();
+    void unsavedWorkIsMarked();
 };
 
 void TestForm1::initTestCase()
@@ -278,7 +280,9 @@ void TestForm1::startUp()
     STEP(window.show());
     Form1 &form = window.form;
 
-    QCOMPARE(form.windowTitle(), u"Menüeditor – Menü.txt"_qs);
+    QCOMPARE(form.windowTitle(), u"Menüeditor[*] – Menü.txt"_qs);
+    QVERIFY(!form.isWindowModified());
+    QCOMPARE(form.windowHandle()->title(), u"Menüeditor – Menü.txt"_qs);
     QCOMPARE(form.findChild<MenuTreeView *>(u"tvMenü"_qs), window.view());
     QCOMPARE(form.findChild<QLineEdit *>(u"txtLabel"_qs), window.field());
     QCOMPARE(form.findChild<QMenu *>(u"pmnutvMenü"_qs), window.menu());
@@ -1395,6 +1399,72 @@ void TestForm1::outdentToTheTopLevelKeepsTextsWithoutAKey()
     const QString key = window.form.state().lastKey();
     QCOMPARE(key, u".3"_qs);
     QCOMPARE(window.node(key)->text(), expected.contains(u"%1"_qs) ? expected.arg(key) : expected);
+}
+
+void TestForm1::unsavedWorkIsMarked_data()
+{
+    QTest::addColumn<QByteArray>("menuFile"); // empty: none
+    QTest::addColumn<bool>("missingDirectory");
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QString>("marks"); // after each action: 1 marked, 0 not
+
+    const QByteArray menu("1-Start|\r\n2-Ende|\r\n");
+    QTest::newRow("einfügen, undo, redo") << QByteArray() << false << QStringList{u"einfügen"_qs, u"undo"_qs, u"redo"_qs}
+                                          << u"101"_qs;
+    QTest::newRow("a function text stored by a click")
+        << QByteArray() << false << QStringList{u"tippen"_qs, u"undo"_qs, u"redo"_qs} << u"101"_qs;
+    QTest::newRow("speichern, then undo and redo back to it")
+        << QByteArray() << false << QStringList{u"einfügen"_qs, u"speichern"_qs, u"undo"_qs, u"redo"_qs, u"einfügen"_qs}
+        << u"10101"_qs;
+    QTest::newRow("laden, then undo and redo back to it")
+        << menu << false << QStringList{u"einfügen"_qs, u"laden"_qs, u"undo"_qs, u"redo"_qs} << u"1010"_qs;
+    QTest::newRow("laden of a missing file") << QByteArray() << false << QStringList{u"einfügen"_qs, u"laden"_qs}
+                                             << u"10"_qs;
+    QTest::newRow("an edit after undoing past the save")
+        << QByteArray() << false
+        << QStringList{u"einfügen"_qs, u"speichern"_qs, u"undo"_qs, u"einfügen"_qs, u"undo"_qs, u"undo"_qs}
+        << u"101111"_qs;
+    QTest::newRow("a refused laden keeps the mark")
+        << QByteArray("1-Start|\r\n3.1-Waise|\r\n") << false << QStringList{u"einfügen"_qs, u"laden"_qs} << u"11"_qs;
+    QTest::newRow("a failed speichern keeps the mark")
+        << QByteArray() << true << QStringList{u"einfügen"_qs, u"speichern"_qs} << u"11"_qs;
+}
+
+// The window shows unsaved work as desktop programs do: marked after any step, unmarked after
+// "speichern" or "laden" and whenever undo and redo come back to what was saved or loaded.
+void TestForm1::unsavedWorkIsMarked()
+{
+    QFETCH(QByteArray, menuFile);
+    QFETCH(bool, missingDirectory);
+    QFETCH(QStringList, actions);
+    QFETCH(QString, marks);
+
+    QTemporaryDir parent;
+    Window window(missingDirectory ? parent.filePath(u"fehlt"_qs) : QString());
+    if (!menuFile.isEmpty())
+        TestFiles::writeBytes(window.file(u"Menü.txt"_qs), menuFile);
+    STEP(window.show());
+    Form1 &form = window.form;
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const QString &action = actions.at(i);
+        MenuNode *first = window.tree().first();
+        if (action == u"undo"_qs || action == u"redo"_qs) {
+            STEP(window.focusTree());
+            QTest::keyClick(window.view(), action == u"undo"_qs ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
+        } else if (action == u"tippen"_qs) {
+            STEP(window.click(first));
+            typeText(window.field(), u"Init"_qs);
+            QVERIFY(!form.isWindowModified());
+            STEP(window.click(first));
+        } else {
+            const int command = action == u"einfügen"_qs ? Insert : action == u"laden"_qs ? Load : Save;
+            STEP(window.command(first, command));
+        }
+        const bool marked = marks.at(i) == u'1';
+        QVERIFY2(form.isWindowModified() == marked, qPrintable(u"after %1 (%2)"_qs.arg(action).arg(i + 1)));
+        QCOMPARE(form.windowHandle()->title(), marked ? u"Menüeditor* – Menü.txt"_qs : u"Menüeditor – Menü.txt"_qs);
+    }
+    QCOMPARE(form.windowTitle(), u"Menüeditor[*] – Menü.txt"_qs);
 }
 
 QTEST_MAIN(TestForm1)

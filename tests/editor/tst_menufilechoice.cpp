@@ -284,7 +284,7 @@ void TestMenuFileChoice::theWindowWorksOnTheChosenFile()
     CapturingForm1 form(MenuFilePath{chosen});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.windowTitle(), caption);
+    QCOMPARE(form.windowHandle()->title(), caption);
     QCOMPARE(form.state().menuFile(), places.native(menuFile));
     form.popupItem(MenuCommands::Save)->trigger();
     form.popupItem(MenuCommands::Export)->trigger();

@@ -104,6 +104,8 @@ private slots:
     void outdentToTopLevelComesBackWhole();
     void aChangeAfterAnUndoDropsTheRedoSteps();
     void theHistoryIsBounded();
+    void theSavedStepIsFollowed_data();
+    void theSavedStepIsFollowed();
     void theNodeBudgetDropsTheOldestSteps_data();
     void theNodeBudgetDropsTheOldestSteps();
     void loadingAnEmptyFileIntoAnEmptyTreeIsAStep();
@@ -324,6 +326,59 @@ void TestEditHistory::theHistoryIsBounded()
         editor.history.undo();
     QCOMPARE(editor.state.tree().nodeCount(), 21);
     QVERIFY(editor.nextKeyIsFree());
+}
+
+void TestEditHistory::theSavedStepIsFollowed_data()
+{
+    QTest::addColumn<int>("insertsBeforeSaving");
+    QTest::addColumn<int>("insertsAfter");
+    QTest::addColumn<int>("undos");
+    QTest::addColumn<bool>("editAfterTheUndos");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("saved") << 2 << 0 << 0 << false << true;
+    QTest::newRow("a step after saving") << 2 << 1 << 0 << false << false;
+    QTest::newRow("undone back to the save") << 2 << 3 << 3 << false << true;
+    QTest::newRow("undone back to the save, then an edit and its undo") << 2 << 3 << 3 << true << true;
+    QTest::newRow("undone past the save") << 2 << 0 << 1 << false << false;
+    // The edit drops the undone steps, the one that led to the save among them.
+    QTest::newRow("undone past the save, then an edit and its undo") << 2 << 0 << 1 << true << false;
+    // The oldest steps went, the one that led to the save among them.
+    QTest::newRow("the saved step dropped") << 2 << EditHistory::stepLimit + 1 << EditHistory::stepLimit << false
+                                            << false;
+    QTest::newRow("the oldest steps dropped down to the saved one")
+        << 2 << EditHistory::stepLimit << EditHistory::stepLimit << false << true;
+}
+
+void TestEditHistory::theSavedStepIsFollowed()
+{
+    QFETCH(int, insertsBeforeSaving);
+    QFETCH(int, insertsAfter);
+    QFETCH(int, undos);
+    QFETCH(bool, editAfterTheUndos);
+    QFETCH(bool, saved);
+
+    Editor editor;
+    QVERIFY(editor.history.isSaved());
+    for (int i = 0; i < insertsBeforeSaving; ++i)
+        QVERIFY(editor.history.run(Insert));
+    QVERIFY(!editor.history.isSaved());
+    QSignalSpy savedChanges(&editor.history, &EditHistory::savedChanged);
+    QSignalSpy steps(&editor.history, &EditHistory::changed);
+    QVERIFY(editor.history.run(Save));
+    QVERIFY(editor.history.isSaved());
+    QCOMPARE(savedChanges.count(), 1);
+    QCOMPARE(steps.count(), 0);
+    for (int i = 0; i < insertsAfter; ++i)
+        QVERIFY(editor.history.run(Insert));
+    for (int i = 0; i < undos; ++i)
+        editor.history.undo();
+    if (editAfterTheUndos) {
+        QVERIFY(editor.history.run(Insert));
+        QVERIFY(!editor.history.isSaved());
+        editor.history.undo();
+    }
+    QCOMPARE(editor.history.isSaved(), saved);
 }
 
 void TestEditHistory::theNodeBudgetDropsTheOldestSteps_data()
