@@ -3,6 +3,7 @@
 #include "editor/editoricon.h"
 #include "editor/menucommands.h"
 #include "editor/menutreeview.h"
+#include "menufile/menufile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,8 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QDir>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -120,6 +124,24 @@ QString withoutLineBreaks(QString text)
     text.remove(u'\r');
     text.remove(u'\n');
     return text;
+}
+
+// The question before "speichern" replaces a menu file the editor has not seen: what the file
+// holds, when it changed, and that "laden" shows it.
+QString overwriteQuestion(const QString &path, const UnseenMenuFile &unseen)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    const QString since = unseen.seenBefore
+        ? QStringLiteral("Die Menüdatei „%1“ hat sich geändert, seit der Editor sie zuletzt gelesen oder geschrieben hat.")
+        : QStringLiteral("Die Menüdatei „%1“ gibt es schon; der Editor hat sie seit dem Start weder geladen noch gespeichert.");
+    const QLocale german(QLocale::German);
+    const QString content = unseen.entryCount < 0 ? QStringLiteral("Sie lässt sich nicht als Menü lesen")
+        : unseen.entryCount == 1                  ? QStringLiteral("Sie enthält 1 Eintrag")
+                                                  : QStringLiteral("Sie enthält %1 Einträge").arg(german.toString(unseen.entryCount));
+    const QString changed = german.toString(unseen.modified, QStringLiteral("dd.MM.yyyy 'um' HH:mm:ss 'Uhr'"));
+    return since.arg(file) + u' '
+        + QStringLiteral("%1 und wurde am %2 zuletzt geändert; „laden“ zeigt sie.").arg(content, changed)
+        + QStringLiteral("\n\nSoll „speichern“ sie durch das Menü im Editor ersetzen?");
 }
 
 } // namespace
@@ -341,6 +363,36 @@ void Form1::previewKey(const QKeyEvent *event)
 }
 
 void Form1::runCommand(int index)
+{
+    // "speichern" never replaces, unasked, a menu file that the editor has not seen.
+    if (index == MenuCommands::Save) {
+        if (const std::optional<UnseenMenuFile> unseen = unseenMenuFile(m_state)) {
+            askToOverwrite(*unseen);
+            return;
+        }
+    }
+    performCommand(index);
+}
+
+void Form1::askToOverwrite(const UnseenMenuFile &unseen)
+{
+    auto *question = new QMessageBox(QMessageBox::Question, QStringLiteral("Menüeditor"),
+                                     overwriteQuestion(m_state.menuFile(), unseen), QMessageBox::NoButton, this);
+    question->setObjectName(QStringLiteral("Überschreiben?"));
+    QPushButton *overwrite = question->addButton(QStringLiteral("Überschreiben"), QMessageBox::AcceptRole);
+    QPushButton *cancel = question->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    question->setDefaultButton(cancel);
+    question->setEscapeButton(cancel);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setWindowModality(Qt::WindowModal);
+    connect(question, &QMessageBox::finished, this, [this, question, overwrite] {
+        if (question->clickedButton() == overwrite)
+            performCommand(MenuCommands::Save);
+    });
+    question->open();
+}
+
+void Form1::performCommand(int index)
 {
     // A command leaves the view where it is, even where it moves the selection: the node
     // selected after a "löschen" may stand a whole expanded subtree away.

@@ -18,6 +18,8 @@ class QMenu;
 class QMouseEvent;
 QT_END_NAMESPACE
 
+struct UnseenMenuFile;
+
 // The editor's one window: the menu tree, the "Funktion :" field below it, and the tree's
 // popup menu, which holds every command. The controls carry the names tvMenü, txtLabel,
 // Label1, pmnutvMenü as their object names; the members spell them in ASCII.
@@ -66,6 +68,8 @@ private:
     void previewKey(const QKeyEvent *event);
     void handleTreeButtonPress(const QMouseEvent *event);
     void runCommand(int index);
+    void askToOverwrite(const UnseenMenuFile &unseen);
+    void performCommand(int index);
 
     EditorState m_state;
     EditHistory m_history;

@@ -3,7 +3,10 @@
 #include "model/outcome.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 class EditorState;
 class MenuTree;
@@ -42,3 +45,15 @@ constexpr qsizetype menuFileBlockSize = 1024 * 1024;
 // "laden": replaces the tree by the menu file. A missing file gives an empty tree and an
 // empty field and keeps the last key; a refused file changes nothing.
 Outcome LoadMenuFile(EditorState &state);
+
+// The menu file as "speichern" would find it, when it is not what the editor last read or
+// wrote there: it was never read or written since the start-up, or changed or replaced since.
+struct UnseenMenuFile
+{
+    bool seenBefore = false; // the editor read or wrote it, or found it missing, before
+    qsizetype entryCount = -1; // -1 when it does not read as a menu file
+    QDateTime modified;
+};
+// Nothing when the file is missing, is no regular file (a device, a pipe), or holds what the
+// editor last read or wrote.
+std::optional<UnseenMenuFile> unseenMenuFile(const EditorState &state);

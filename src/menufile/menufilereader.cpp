@@ -472,14 +472,19 @@ Outcome LoadMenuFile(EditorState &state)
     if (!QFile::exists(state.menuFile())) {
         state.setFunctionText(QString());
         state.tree().clear();
+        state.setMenuFileSeen(FileStamp::missing());
         return Outcome::success();
     }
     MenuTree scratch;
     QString lastKey;
-    if (Outcome read = readMenuFile(state.menuFile(), scratch, lastKey); !read)
+    QByteArray bytes;
+    if (Outcome read = readWholeFile(state.menuFile(), menuFileByteLimit, bytes); !read)
         return read;
+    if (Outcome decoded = decodeMenuFile(bytes, scratch, lastKey); !decoded)
+        return decoded;
     state.setFunctionText(QString());
     state.tree().takeNodesFrom(scratch);
     state.setLastKey(lastKey);
+    state.setMenuFileSeen(FileStamp::of(state.menuFile(), bytes));
     return Outcome::success();
 }

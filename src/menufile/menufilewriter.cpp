@@ -10,6 +10,7 @@
 #include "textfile/utf8scan.h"
 #include "textfile/windows1252.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLocale>
 
@@ -401,14 +402,17 @@ Outcome refusedAsTooLarge(const QString &path, qint64 fileSize, qint64 byteLimit
 // Where no new file can be made beside the menu file, it may still be written in place (a
 // folder that the user may not write), or not at all (writeFileAtomically names the cause):
 // the whole content is encoded first, so that a refused entry leaves the file as it was.
-Outcome writtenWhole(const EditorState &state, qint64 byteLimit)
+Outcome writtenWhole(EditorState &state, qint64 byteLimit)
 {
     QByteArray bytes;
     if (Outcome encoded = encodeMenuFile(state.tree(), bytes); !encoded)
         return encoded;
     if (bytes.size() > byteLimit)
         return refusedAsTooLarge(state.menuFile(), bytes.size(), byteLimit);
-    return writeFileAtomically(state.menuFile(), bytes);
+    Outcome written = writeFileAtomically(state.menuFile(), bytes);
+    if (written)
+        state.setMenuFileSeen(FileStamp::of(state.menuFile(), bytes));
+    return written;
 }
 
 } // namespace
@@ -436,12 +440,15 @@ Outcome SaveMenuFile(EditorState &state, qint64 byteLimit)
         // decides it, so a file that grows too large or cannot be written is encoded on to its
         // end before the cause is told.
         qint64 fileSize = 0;
+        QCryptographicHash hash(QCryptographicHash::Sha256);
         auto write = [&](QByteArrayView block) {
             fileSize += block.size();
-            if (fileSize > byteLimit)
+            if (fileSize > byteLimit) {
                 file.cancel();
-            else
+            } else {
                 file.write(block);
+                hash.addData(block);
+            }
         };
         FileBlocks<decltype(write)> blocks(write);
         if (Outcome encoded = encodeLines(state.tree(), blocks); !encoded) {
@@ -451,6 +458,9 @@ Outcome SaveMenuFile(EditorState &state, qint64 byteLimit)
         blocks.flush();
         if (fileSize > byteLimit)
             return refusedAsTooLarge(state.menuFile(), fileSize, byteLimit);
-        return file.commit();
+        Outcome committed = file.commit();
+        if (committed)
+            state.setMenuFileSeen(FileStamp::of(state.menuFile(), fileSize, hash.result()));
+        return committed;
     });
 }

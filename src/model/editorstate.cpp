@@ -23,6 +23,7 @@ void EditorState::startUp(const MenuFilePath &menuFile)
     Q_ASSERT(start);
     strLastKey = QStringLiteral(".1");
     setFunctionText(QString());
+    m_menuFileSeen.reset();
 }
 
 void EditorState::selectNode(MenuNode *node)

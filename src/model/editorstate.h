@@ -1,11 +1,14 @@
 #pragma once
 
 #include "menutree.h"
+#include "textfile/filestamp.h"
 
 #include <QItemSelectionModel>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QString>
+
+#include <optional>
 
 // The full path of the menu file the editor works on.
 struct MenuFilePath
@@ -63,6 +66,11 @@ public:
     // strLastKey becomes NextKey of itself; returns the new key.
     QString issueKey();
 
+    // What the menu file held when it was last read or written; none while neither happened
+    // since the start-up.
+    const std::optional<FileStamp> &menuFileSeen() const { return m_menuFileSeen; }
+    void setMenuFileSeen(const FileStamp &stamp) { m_menuFileSeen = stamp; }
+
     // Everything of the state but the tree, as an edit finds or leaves it: the field, the
     // current node, the selected node and the last key issued.
     struct Snapshot
@@ -88,4 +96,5 @@ private:
     QString strFunctionText;
     QPersistentModelIndex nodCurrent;
     bool m_currentSet = false;
+    std::optional<FileStamp> m_menuFileSeen;
 };

@@ -2,7 +2,8 @@
 # The installed program on a real X server: a right click on the tree and "export" write
 # the assembler file of the start-up menu into the program's directory. With "openbox", the
 # same under a window manager, which frames the window only after it is shown; then the
-# start-up layout and a row where the label used to stand are checked as well.
+# start-up layout and a row where the label used to stand are checked as well, and a new
+# start over a saved menu, where "speichern" asks before it replaces the file.
 # Usage: smoke-xvfb.sh BUILD_DIR EXPECTED_ASM [openbox]
 set -euo pipefail
 
@@ -65,3 +66,20 @@ wait_for test "$(wc -l <"$program_dir/Menü.txt")" -eq 29 ||
 head -n 1 "$program_dir/Menü.txt" | grep -q '^1-Eintrag 1|' || fail "the wrong row was deleted"
 kill -0 "$editor_pid" || fail "the editor ended"
 echo "a right click where the label stood reached the tree's row"
+
+# Started again over the saved menu, "speichern" asks before it puts the start-up tree in its
+# place, and "Abbrechen", the default, leaves the file as it was.
+kill "$editor_pid"
+wait "$editor_pid" 2>/dev/null || true
+cp "$program_dir/Menü.txt" "$session_dir/saved.txt"
+start_editor
+wait_for_managed_editor
+choose_at 30 14 speichern asks
+question=$(other_editor_window)
+[ -n "$question" ] || fail "no question window"
+[ -n "${SMOKE_SCREENSHOT:-}" ] && command -v scrot >/dev/null && scrot -o "$SMOKE_SCREENSHOT"
+xdotool key Return
+wait_for windows_shown 1 || fail "the question did not close"
+cmp -s "$program_dir/Menü.txt" "$session_dir/saved.txt" || fail "Abbrechen did not keep Menü.txt"
+kill -0 "$editor_pid" || fail "the editor ended"
+echo "speichern over a menu saved before the start asked first; Abbrechen kept its $(wc -l <"$program_dir/Menü.txt") lines"

@@ -2,6 +2,7 @@
 #include "editor/translations.h"
 #include "editreplay.h"
 #include "editor/menucommands.h"
+#include "menufile/menufile.h"
 #include "model/nodetag.h"
 #include "testfiles.h"
 #include "treetext.h"
@@ -15,6 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -194,6 +198,32 @@ public:
         typeIntoEditor(text);
     }
 
+    // The question before "speichern" replaces a file, while it is open.
+    QMessageBox *question() const
+    {
+        auto *box = form.findChild<QMessageBox *>(u"Überschreiben?"_qs);
+        return box && box->isVisible() ? box : nullptr;
+    }
+
+    // Answers the open question: a click on a button, or a key.
+    void answer(const QString &how)
+    {
+        QTRY_VERIFY(question());
+        QMessageBox *box = question();
+        if (how == u"Escape"_qs || how == u"Return"_qs) {
+            QTest::keyClick(box, how == u"Escape"_qs ? Qt::Key_Escape : Qt::Key_Return);
+        } else {
+            QAbstractButton *button = nullptr;
+            for (QAbstractButton *candidate : box->buttons()) {
+                if (candidate->text() == how)
+                    button = candidate;
+            }
+            QVERIFY2(button, qPrintable(how));
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_VERIFY(!question());
+    }
+
     QTemporaryDir directory;
     CapturingForm1 form;
 };
@@ -261,6 +291,10 @@ private slots:
     void outdentToTheTopLevelKeepsTextsWithoutAKey();
     void unsavedWorkIsMarked_data();
     void unsavedWorkIsMarked();
+    void speichernAsksBeforeReplacingAFileItHasNotSeen_data();
+    void speichernAsksBeforeReplacingAFileItHasNotSeen();
+    void theQuestionSaysWhatIsOnDisk();
+    void aSecondEditorsSaveIsNotReplacedUnasked();
 };
 
 void TestForm1::initTestCase()
@@ -1467,5 +1501,227 @@ void TestForm1::unsavedWorkIsMarked()
     QCOMPARE(form.windowTitle(), u"Menüeditor[*] – Menü.txt"_qs);
 }
 
-QTEST_MAIN(TestForm1)
+namespace {
+
+QByteArray menuOfEntries(int count)
+{
+    QByteArray bytes;
+    for (int i = 1; i <= count; ++i)
+        bytes += QByteArray::number(i) + "-Eintrag " + QByteArray::number(i) + "|f" + QByteArray::number(i) + "\r\n";
+    return bytes;
+}
+
+void setModified(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(time, QFileDevice::FileModificationTime))
+        qFatal("cannot set the time of %s", qPrintable(path));
+}
+
+} // namespace
+
+void TestForm1::speichernAsksBeforeReplacingAFileItHasNotSeen_data()
+{
+    QTest::addColumn<QString>("before");     // what happens before "speichern"
+    QTest::addColumn<QString>("answer");     // empty: no question expected
+    QTest::addColumn<bool>("replaced");
+
+    for (const QString &answer : {u"Abbrechen"_qs, u"Escape"_qs, u"Return"_qs, u"Überschreiben"_qs}) {
+        const bool replaced = answer == u"Überschreiben"_qs;
+        for (const QString &before : {u"a file saved before the start"_qs, u"laden, then a write from outside"_qs,
+                                      u"speichern, then a write from outside"_qs,
+                                      u"laden, then a write of the same size"_qs,
+                                      u"laden of a missing file, then a file"_qs, u"a refused laden"_qs})
+            QTest::addRow("%s, %s", qPrintable(before), qPrintable(answer)) << before << answer << replaced;
+    }
+    for (const QString &before : {u"no file"_qs, u"laden"_qs, u"speichern"_qs, u"laden, then the file touched"_qs,
+                                  u"laden, then the file deleted"_qs})
+        QTest::addRow("%s, no question", qPrintable(before)) << before << QString() << true;
+}
+
+// "speichern" replaces, unasked, only a file that is missing or still what the editor read or
+// wrote; any other file is replaced only once the user says so, and "Abbrechen", the default
+// and the answer for Escape, writes nothing.
+void TestForm1::speichernAsksBeforeReplacingAFileItHasNotSeen()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, answer);
+    QFETCH(bool, replaced);
+
+    Window window;
+    const QString path = window.file(u"Menü.txt"_qs);
+    const QByteArray refused("1-Start|\r\n3.1-Waise|\r\n");
+    if (before == u"a file saved before the start"_qs)
+        TestFiles::writeBytes(path, menuOfEntries(25));
+    else if (before.startsWith(u"laden,"_qs) || before == u"laden"_qs)
+        TestFiles::writeBytes(path, menuOfEntries(3));
+    else if (before == u"a refused laden"_qs)
+        TestFiles::writeBytes(path, refused);
+    STEP(window.show());
+    MenuNode *start = window.tree().first();
+
+    QByteArray onDisk;
+    if (before.startsWith(u"laden"_qs) || before == u"a refused laden"_qs) {
+        STEP(window.command(start, Load));
+        start = window.tree().first();
+        if (!start) {
+            STEP(window.openPopupAt(window.emptySpace()));
+            STEP(window.choose(Insert));
+            start = window.tree().first();
+        }
+    } else if (before.startsWith(u"speichern"_qs)) {
+        STEP(window.command(start, Save));
+        QVERIFY(!window.question());
+    }
+    if (before.endsWith(u"a write from outside"_qs))
+        TestFiles::writeBytes(path, menuOfEntries(7));
+    else if (before.endsWith(u"a write of the same size"_qs))
+        TestFiles::writeBytes(path, QByteArray(menuOfEntries(3)).replace("Eintrag 2", "Eintrag X"));
+    else if (before.endsWith(u"then a file"_qs))
+        TestFiles::writeBytes(path, menuOfEntries(2));
+    else if (before.endsWith(u"touched"_qs))
+        setModified(path, QDateTime::currentDateTime().addSecs(60));
+    else if (before.endsWith(u"deleted"_qs))
+        QVERIFY(QFile::remove(path));
+    if (QFile::exists(path))
+        onDisk = readBytes(path);
+
+    STEP(window.command(start, Insert));
+    STEP(window.openPopupAt(window.pointOf(start)));
+    STEP(window.choose(Save));
+    if (answer.isEmpty()) {
+        QTest::qWait(0);
+        QVERIFY(!window.question());
+    } else {
+        STEP(window.answer(answer));
+    }
+    QByteArray expected;
+    QVERIFY(encodeMenuFile(window.tree(), expected));
+    QCOMPARE(readBytes(path), replaced ? expected : onDisk);
+    QCOMPARE(window.form.isWindowModified(), !replaced);
+    QVERIFY(!window.question());
+    if (!replaced)
+        return;
+
+    // Now the file is what the editor wrote: the next "speichern" asks nothing.
+    STEP(window.command(start, Insert));
+    STEP(window.command(start, Save));
+    QTest::qWait(0);
+    QVERIFY(!window.question());
+    QVERIFY(encodeMenuFile(window.tree(), expected));
+    QCOMPARE(readBytes(path), expected);
+}
+
+void TestForm1::theQuestionSaysWhatIsOnDisk()
+{
+    Window window;
+    const QString path = window.file(u"Menü.txt"_qs);
+    TestFiles::writeBytes(path, menuOfEntries(25));
+    const QDateTime changed(QDate(2026, 3, 14), QTime(15, 9, 26));
+    setModified(path, changed);
+    STEP(window.show());
+    STEP(window.command(window.tree().first(), Save));
+    QTRY_VERIFY(window.question());
+    QMessageBox *box = window.question();
+
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QCOMPARE(box->windowTitle(), u"Menüeditor"_qs);
+    const QString text = box->text();
+    QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+    QVERIFY2(text.contains(u"25 Einträge"_qs), qPrintable(text));
+    QVERIFY2(text.contains(u"14.03.2026 um 15:09:26"_qs), qPrintable(text));
+    QVERIFY2(text.contains(u"„laden“"_qs), qPrintable(text));
+    QStringList buttons;
+    for (QAbstractButton *button : box->buttons())
+        buttons.append(button->text());
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{u"Abbrechen"_qs, u"Überschreiben"_qs}));
+    QCOMPARE(box->defaultButton()->text(), u"Abbrechen"_qs);
+    QCOMPARE(box->escapeButton()->text(), u"Abbrechen"_qs);
+    // The question is the only window that takes input while it is open.
+    QCOMPARE(QApplication::activeModalWidget(), box);
+    STEP(window.answer(u"Abbrechen"_qs));
+    QCOMPARE(readBytes(path), menuOfEntries(25));
+    QVERIFY(window.form.failures.isEmpty());
+}
+
+namespace {
+
+// Runs this test program as a second editor on the folder, which loads the menu file, adds
+// an entry and saves; see SecondEditor below.
+bool runSecondEditor(const QString &directory)
+{
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TST_FORM1_SECOND_EDITOR"_qs, directory);
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(QCoreApplication::applicationFilePath(), {});
+    return second.waitForFinished(60000) && second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+}
+
+} // namespace
+
+// Two editors on one folder: the second one's save is not dropped by the first one's.
+void TestForm1::aSecondEditorsSaveIsNotReplacedUnasked()
+{
+    Window window;
+    const QString path = window.file(u"Menü.txt"_qs);
+    TestFiles::writeBytes(path, menuOfEntries(3));
+    STEP(window.show());
+    STEP(window.command(window.tree().first(), Load));
+
+    QVERIFY(runSecondEditor(window.directory.path()));
+    const QByteArray secondsSave = readBytes(path);
+    QCOMPARE(secondsSave, "1-Eintrag 1|f1\r\n1.1-leer|\r\n2-Eintrag 2|f2\r\n3-Eintrag 3|f3\r\n");
+
+    STEP(window.command(window.tree().topLevelAt(2), Insert));
+    STEP(window.command(window.tree().first(), Save));
+    STEP(window.answer(u"Abbrechen"_qs));
+    QCOMPARE(readBytes(path), secondsSave);
+    QVERIFY(window.form.isWindowModified());
+
+    STEP(window.command(window.tree().first(), Save));
+    QTRY_VERIFY(window.question());
+    QVERIFY2(window.question()->text().contains(u"4 Einträge"_qs), qPrintable(window.question()->text()));
+    STEP(window.answer(u"Überschreiben"_qs));
+    QCOMPARE(readBytes(path), menuOfEntries(3) + "3.1-leer|\r\n");
+
+    // The second editor loads that before it saves: it asks nothing and keeps the entry.
+    QVERIFY(runSecondEditor(window.directory.path()));
+    QCOMPARE(readBytes(path), "1-Eintrag 1|f1\r\n1.1-leer|\r\n2-Eintrag 2|f2\r\n3-Eintrag 3|f3\r\n3.1-leer|\r\n");
+}
+
+// The second editor of the test above: "laden", "einfügen" on the first entry, "speichern".
+class SecondEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadInsertAndSave()
+    {
+        Window window(qEnvironmentVariable("TST_FORM1_SECOND_EDITOR"));
+        STEP(window.show());
+        STEP(window.command(window.tree().first(), Load));
+        STEP(window.command(window.tree().first(), Insert));
+        STEP(window.command(window.tree().first(), Save));
+        QTest::qWait(0);
+        QVERIFY(!window.question());
+        QVERIFY(window.form.failures.isEmpty());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QTEST_MAIN_SETUP()
+    if (qEnvironmentVariableIsSet("TST_FORM1_SECOND_EDITOR")) {
+        SecondEditor editor;
+        char silent[] = "-silent";
+        char *arguments[] = {argv[0], silent};
+        return QTest::qExec(&editor, 2, arguments);
+    }
+    TestForm1 test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_form1.moc"

@@ -63,6 +63,8 @@ start_display() {
     xvfb_pid=$!
     wait_for test -s "$session_dir/display" || fail "Xvfb did not start: $(cat "$session_dir/xvfb.log")"
     export DISPLAY=":$(head -n1 "$session_dir/display")"
+    # Files the editor keeps in the user's data folder stay in the session.
+    export XDG_DATA_HOME="$session_dir/data"
 }
 
 # Runs openbox on the display, as a desktop would: it frames each window once it is shown.
@@ -116,9 +118,13 @@ visible_windows() {
     xdotool search --onlyvisible --pid "$editor_pid" 2>/dev/null | wc -l
 }
 
+windows_shown() { test "$(visible_windows)" -eq "$1"; }
+
 # A real right click at x, y inside the window, then the item picked with the arrow keys.
+# With "asks" as fourth argument, the item opens a question, which stays open.
 choose_at() {
-    local x=$1 y=$2 item=$3
+    local x=$1 y=$2 item=$3 opens=0
+    [ "${4:-}" = asks ] && opens=1
     local position=${popup_position[$item]}
     [ -n "$position" ] || fail "no popup item $item"
     local before
@@ -138,5 +144,14 @@ choose_at() {
     local keys=()
     for ((i = 0; i < position; i++)); do keys+=(Down); done
     xdotool key --delay 20 "${keys[@]}" Return
-    wait_for test "$(visible_windows)" -le "$before" || fail "the popup menu did not close"
+    if [ "$opens" = 1 ]; then
+        wait_for windows_shown $((before + 1)) || fail "$item opened no question"
+    else
+        wait_for test "$(visible_windows)" -le "$before" || fail "the popup menu did not close"
+    fi
+}
+
+# The editor's window that is not its main window, such as an open question.
+other_editor_window() {
+    xdotool search --onlyvisible --pid "$editor_pid" 2>/dev/null | grep -vx "$editor_window" | head -n1
 }
