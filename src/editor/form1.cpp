@@ -4,6 +4,8 @@
 #include "editor/menucommands.h"
 #include "editor/menutreeview.h"
 #include "menufile/menufile.h"
+#include "menufile/recoveryfile.h"
+#include "model/nodetag.h"
 
 #include <QAction>
 #include <QApplication>
@@ -144,6 +146,8 @@ QString overwriteQuestion(const QString &path, const UnseenMenuFile &unseen)
         + QStringLiteral("\n\nSoll „speichern“ sie durch das Menü im Editor ersetzen?");
 }
 
+int recoveryIntervalUsed = Form1::recoveryInterval;
+
 } // namespace
 
 Form1::Form1(const QString &programDirectory, QWidget *parent) : Form1(MenuFilePath{menuFileIn(programDirectory)}, parent)
@@ -165,6 +169,7 @@ Form1::Form1(const MenuFilePath &menuFile, QWidget *parent)
 
     m_state.startUp(menuFile);
     updateCaption();
+    restoreRecoveryFile();
     txtLabel->setText(m_state.functionText());
 
     m_keyPreview = std::make_unique<KeyPreview>(this, [this](const QKeyEvent *event) { previewKey(event); });
@@ -260,6 +265,11 @@ void Form1::connectState()
 
     connect(&m_history, &EditHistory::changed, this, &Form1::showSavedState);
     connect(&m_history, &EditHistory::savedChanged, this, &Form1::showSavedState);
+    connect(&m_state, &EditorState::functionTextChanged, this, &Form1::showSavedState);
+
+    m_recoveryTimer.setSingleShot(true);
+    m_recoveryTimer.setInterval(recoveryIntervalUsed);
+    connect(&m_recoveryTimer, &QTimer::timeout, this, &Form1::keepUnsavedWork);
 
     connect(tvMenue, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (m_lastReleasedButton == Qt::LeftButton)
@@ -280,9 +290,58 @@ void Form1::updateCaption()
     setWindowTitle(QStringLiteral("Menüeditor[*] – ") + QFileInfo(m_state.menuFile()).fileName());
 }
 
+// Unsaved work goes to the recovery file at most one interval after it was made; once the
+// menu is saved or loaded again, the recovery file is stale and goes.
 void Form1::showSavedState()
 {
     setWindowModified(!m_history.isSaved());
+    if (hasUnsavedWork()) {
+        if (!m_recoveryTimer.isActive())
+            m_recoveryTimer.start();
+    } else {
+        m_recoveryTimer.stop();
+        if (!m_recoveryFileKept)
+            RecoveryFile::remove(m_state);
+    }
+}
+
+// Steps that no file has, or a function text typed but not yet stored.
+bool Form1::hasUnsavedWork() const
+{
+    if (!m_history.isSaved())
+        return true;
+    const MenuNode *current = m_state.currentNode();
+    return current && GetFunction(current) != m_state.functionText();
+}
+
+void Form1::keepUnsavedWork()
+{
+    if (m_recoveryFileKept || !hasUnsavedWork())
+        return;
+    if (const Outcome written = RecoveryFile::write(m_state); !written)
+        qWarning("%s", qPrintable(written.message()));
+}
+
+void Form1::restoreRecoveryFile()
+{
+    const RecoveryFile::Found found = RecoveryFile::restore(m_state);
+    m_recoveryFileKept = found.kind == RecoveryFile::Found::Kept;
+    if (found.kind == RecoveryFile::Found::Recovered)
+        m_history.markUnsaved();
+    if (found.kind != RecoveryFile::Found::None)
+        QTimer::singleShot(0, this, [this, message = found.message] { showNotice(message); });
+}
+
+void Form1::setRecoveryIntervalForTesting(int intervalMs)
+{
+    recoveryIntervalUsed = intervalMs < 0 ? recoveryInterval : intervalMs;
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    m_recoveryTimer.stop();
+    keepUnsavedWork();
+    QWidget::closeEvent(event);
 }
 
 QAction *Form1::popupItem(int index) const
@@ -412,4 +471,12 @@ void Form1::performCommand(int index)
 void Form1::showFailure(const QString &message)
 {
     QMessageBox::warning(this, QStringLiteral("Menüeditor"), message);
+}
+
+void Form1::showNotice(const QString &message)
+{
+    auto *notice = new QMessageBox(QMessageBox::Information, QStringLiteral("Menüeditor"), message, QMessageBox::Ok, this);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setWindowModality(Qt::WindowModal);
+    notice->open();
 }

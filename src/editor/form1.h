@@ -6,6 +6,7 @@
 #include "undo/edithistory.h"
 
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -43,17 +44,26 @@ public:
     // The popup item with this index, separators included; nullptr for an index no item has.
     QAction *popupItem(int index) const;
 
+    // How long unsaved work waits at most before it is kept in the recovery file: 30 seconds.
+    static constexpr int recoveryInterval = 30'000;
+    // A seam for tests: windows made from now on wait intervalMs instead; -1 for the default.
+    static void setRecoveryIntervalForTesting(int intervalMs);
+
 signals:
     // The popup menu is about to open at globalPosition.
     void popupAboutToShow(const QPoint &globalPosition);
 
 protected:
+    // Keeps unsaved work in the recovery file; the window closes without a question.
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // Tells the user why a command failed; the only message the program shows.
+    // Tells the user why a command failed.
     virtual void showFailure(const QString &message);
+    // Tells the user what the start-up found in the recovery file.
+    virtual void showNotice(const QString &message);
 
 private:
     void createControls();
@@ -62,6 +72,9 @@ private:
     void connectState();
     void updateCaption();
     void showSavedState();
+    void restoreRecoveryFile();
+    bool hasUnsavedWork() const;
+    void keepUnsavedWork();
     void layOut();
     void placeControls();
 
@@ -76,6 +89,9 @@ private:
     FormGeometry m_geometry;
     std::unique_ptr<QObject> m_keyPreview;
     Qt::MouseButton m_lastReleasedButton = Qt::NoButton;
+    QTimer m_recoveryTimer;
+    // The recovery file there could not be read nor set aside: it must not be written over.
+    bool m_recoveryFileKept = false;
 
     MenuTreeView *tvMenue = nullptr;
     QWidget *m_treeViewport = nullptr;

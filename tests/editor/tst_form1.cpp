@@ -3,6 +3,7 @@
 #include "editreplay.h"
 #include "editor/menucommands.h"
 #include "menufile/menufile.h"
+#include "menufile/recoveryfile.h"
 #include "model/nodetag.h"
 #include "testfiles.h"
 #include "treetext.h"
@@ -50,9 +51,11 @@ public:
     using Form1::Form1;
 
     QStringList failures;
+    QStringList notices;
 
 protected:
     void showFailure(const QString &message) override { failures.append(message); }
+    void showNotice(const QString &message) override { notices.append(message); }
 };
 
 // Counts the key presses that reach a control.
@@ -295,11 +298,23 @@ private slots:
     void speichernAsksBeforeReplacingAFileItHasNotSeen();
     void theQuestionSaysWhatIsOnDisk();
     void aSecondEditorsSaveIsNotReplacedUnasked();
+    void closingKeepsUnsavedWork_data();
+    void closingKeepsUnsavedWork();
+    void unsavedWorkIsKeptWhileTheEditorRuns();
+    void aKilledEditorLosesAtMostOneInterval();
+    void anUnreadableRecoveryFileIsSetAside_data();
+    void anUnreadableRecoveryFileIsSetAside();
+
+private:
+    QTemporaryDir m_dataHome;
 };
 
 void TestForm1::initTestCase()
 {
     QVERIFY2(installGermanTranslations(*qApp), "Qt's German translations are not installed (qt6-translations-l10n)");
+    // Recovery files go to a data folder of the run's own, which the second editors share.
+    QVERIFY(m_dataHome.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.path()));
 }
 
 void TestForm1::cleanup()
@@ -1645,6 +1660,236 @@ void TestForm1::theQuestionSaysWhatIsOnDisk()
     QVERIFY(window.form.failures.isEmpty());
 }
 
+
+namespace {
+
+QStringList keyedContent(const MenuTree &tree)
+{
+    QStringList lines = EditReplay::contentOf(tree);
+    tree.forEachNode([&](MenuNode *node) {
+        if (node->isExpanded())
+            lines.append(node->key() + u" offen"_qs);
+    });
+    return lines;
+}
+
+} // namespace
+
+void TestForm1::closingKeepsUnsavedWork_data()
+{
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("no change") << QStringList() << false;
+    QTest::newRow("einfügen") << QStringList{u"einfügen"_qs} << true;
+    QTest::newRow("einfügen, speichern") << QStringList{u"einfügen"_qs, u"speichern"_qs} << false;
+    QTest::newRow("einfügen, undo") << QStringList{u"einfügen"_qs, u"undo"_qs} << false;
+    QTest::newRow("einfügen, laden") << QStringList{u"einfügen"_qs, u"laden"_qs} << false;
+    QTest::newRow("speichern, einfügen, rename") << QStringList{u"speichern"_qs, u"einfügen"_qs, u"rename"_qs} << true;
+    QTest::newRow("a function text typed, not stored") << QStringList{u"tippen"_qs} << true;
+    QTest::newRow("texts no menu file holds") << QStringList{u"einfügen"_qs, u"rename €\\\t→"_qs, u"tippen"_qs} << true;
+}
+
+// Closing asks nothing and ends the program, but unsaved work stays in the recovery file, and
+// the next start for the same menu file begins with it.
+void TestForm1::closingKeepsUnsavedWork()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(bool, kept);
+
+    QTemporaryDir directory;
+    QStringList closedContent;
+    QString closedLastKey;
+    QString recoveryPath;
+    {
+        Window window(directory.path());
+        STEP(window.show());
+        recoveryPath = RecoveryFile::pathFor(window.form.state().menuFile());
+        MenuNode *start = window.tree().first();
+        for (const QString &action : actions) {
+            if (action == u"einfügen"_qs) {
+                STEP(window.command(start, Insert));
+                STEP(window.command(start, ExpandAll));
+            } else if (action == u"speichern"_qs || action == u"laden"_qs) {
+                STEP(window.command(start, action == u"laden"_qs ? Load : Save));
+                start = window.tree().first();
+            } else if (action == u"undo"_qs) {
+                STEP(window.focusTree());
+                QTest::keyClick(window.view(), Qt::Key_Z, Qt::ControlModifier);
+            } else if (action.startsWith(u"rename"_qs)) {
+                const QString text = action == u"rename"_qs ? u"Gerettet"_qs : action.sliced(7);
+                STEP(window.rename(start->child(), text.contains(u'\\') ? text.section(u'\\', 0, 0) : text));
+                if (text.contains(u'\\'))
+                    window.tree().setText(start->child(), text);
+            } else if (action == u"tippen"_qs) {
+                STEP(window.click(start->child() ? start->child() : start));
+                typeText(window.field(), u"Messen ✓"_qs);
+            }
+        }
+        closedContent = keyedContent(window.tree());
+        if (actions.contains(u"tippen"_qs)) {
+            const qsizetype line = window.tree().first()->child() ? 1 : 0;
+            closedContent[line] += u"Messen ✓"_qs;
+        }
+        closedLastKey = window.form.state().lastKey();
+        QVERIFY(window.form.close());
+        QVERIFY(window.form.failures.isEmpty());
+    }
+    QCOMPARE(QFile::exists(recoveryPath), kept);
+    QVERIFY(recoveryPath.startsWith(m_dataHome.path()));
+    QVERIFY(QFileInfo(recoveryPath).fileName().startsWith(u"Menü.txt."_qs));
+
+    // Another menu file has a recovery file of its own: nothing of this one comes back there.
+    {
+        Window elsewhere;
+        STEP(elsewhere.show());
+        QCOMPARE(TreeText::flatten(elsewhere.tree(), TreeText::Keys::Shown), QStringList{u"[.1] Start"_qs});
+        QVERIFY(RecoveryFile::pathFor(elsewhere.form.state().menuFile()) != recoveryPath);
+    }
+
+    Window again(directory.path());
+    STEP(again.show());
+    CapturingForm1 &form = again.form;
+    QTRY_COMPARE(form.notices.size(), kept ? 1 : 0);
+    if (!kept) {
+        QCOMPARE(TreeText::flatten(again.tree(), TreeText::Keys::Shown), QStringList{u"[.1] Start"_qs});
+        QVERIFY(!form.isWindowModified());
+        return;
+    }
+    QVERIFY2(!form.notices.first().contains(u'\n'), qPrintable(form.notices.first()));
+    QVERIFY2(form.notices.first().contains(u"„laden“"_qs), qPrintable(form.notices.first()));
+    QCOMPARE(keyedContent(again.tree()), closedContent);
+    QCOMPARE(form.state().lastKey(), closedLastKey);
+    QVERIFY(form.isWindowModified());
+    QVERIFY(again.field()->text().isEmpty());
+    QVERIFY(!form.history().canUndo());
+    QVERIFY(form.failures.isEmpty());
+
+    // "laden" shows the saved file; the recovery file is stale then and goes, and the
+    // recovered tree is one undo away.
+    STEP(again.command(again.tree().first(), Load));
+    QVERIFY(!form.isWindowModified());
+    QVERIFY(!QFile::exists(recoveryPath));
+    STEP(again.focusTree());
+    QTest::keyClick(again.view(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(keyedContent(again.tree()).mid(0, 1), closedContent.mid(0, 1));
+    QVERIFY(form.isWindowModified());
+}
+
+// While changes are unsaved, the recovery file follows them within one interval; a save or a
+// load, or undo back to what was saved, takes it away.
+void TestForm1::unsavedWorkIsKeptWhileTheEditorRuns()
+{
+    QCOMPARE(Form1::recoveryInterval, 30000);
+    Form1::setRecoveryIntervalForTesting(50);
+    Window window;
+    Form1::setRecoveryIntervalForTesting(-1);
+    STEP(window.show());
+    const QString recoveryPath = RecoveryFile::pathFor(window.form.state().menuFile());
+    MenuNode *start = window.tree().first();
+    QTest::qWait(150);
+    QVERIFY(!QFile::exists(recoveryPath));
+
+    STEP(window.command(start, Insert));
+    QTRY_VERIFY(QFile::exists(recoveryPath));
+    QVERIFY(readBytes(recoveryPath).contains("\t.2\tleer\t"));
+    STEP(window.command(start, Save));
+    QVERIFY(!QFile::exists(recoveryPath));
+
+    STEP(window.command(start, Insert));
+    QTRY_VERIFY(QFile::exists(recoveryPath));
+    STEP(window.focusTree());
+    QTest::keyClick(window.view(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!window.form.isWindowModified());
+    QVERIFY(!QFile::exists(recoveryPath));
+    QTest::qWait(150);
+    QVERIFY(!QFile::exists(recoveryPath));
+
+    // A function text typed and not yet stored is unsaved work too.
+    STEP(window.click(start));
+    typeText(window.field(), u"Init"_qs);
+    QTRY_VERIFY(QFile::exists(recoveryPath));
+    QVERIFY(readBytes(recoveryPath).contains("\t.1\tStart\t|Init\r\n"));
+    STEP(window.command(start, Load));
+    QVERIFY(!QFile::exists(recoveryPath));
+}
+
+// A killed editor cannot write on close: what it kept one interval after the change is there.
+void TestForm1::aKilledEditorLosesAtMostOneInterval()
+{
+    QTemporaryDir directory;
+    const QString menuFile = QDir::toNativeSeparators(directory.filePath(u"Menü.txt"_qs));
+    const QString recoveryPath = RecoveryFile::pathFor(menuFile);
+    TestFiles::writeBytes(directory.filePath(u"Menü.txt"_qs), "1-Gespeichert|\r\n");
+
+    QProcess killed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TST_FORM1_SECOND_EDITOR"_qs, directory.path());
+    environment.insert(u"TST_FORM1_KILLED_EDITOR"_qs, u"300"_qs);
+    killed.setProcessEnvironment(environment);
+    killed.setProcessChannelMode(QProcess::ForwardedChannels);
+    killed.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(killed.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recoveryPath) && readBytes(recoveryPath).contains("\tGerettet\t"), 30000);
+    killed.kill();
+    QVERIFY(killed.waitForFinished());
+    QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+
+    Window again(directory.path());
+    STEP(again.show());
+    QTRY_COMPARE(again.form.notices.size(), 1);
+    QCOMPARE(TreeText::flatten(again.tree(), TreeText::Keys::Shown),
+             (QStringList{u"[.1] Start"_qs, u"  [.2] Gerettet"_qs}));
+    QCOMPARE(again.form.state().lastKey(), u".2"_qs);
+    QVERIFY(again.form.isWindowModified());
+    STEP(again.command(again.tree().first(), Load));
+    QCOMPARE(TreeText::flatten(again.tree()), QStringList{u"Gespeichert |"_qs});
+}
+
+void TestForm1::anUnreadableRecoveryFileIsSetAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray head("Menüeditor-Wiederherstellung 1\r\nMenüdatei: /x/Menü.txt\r\nLetzter Schlüssel: .2\r\n");
+    QTest::newRow("not a recovery file") << QByteArray("1-Start|\r\n");
+    QTest::newRow("cut short") << head + "0\t-\t.1\tStart\t\r\n";
+    QTest::newRow("a count that does not fit") << head + "0\t-\t.1\tStart\t\r\nEnde: 2\r\n";
+    QTest::newRow("a level too deep") << head + "0\t-\t.1\tStart\t\r\n2\t-\t.2\tTief\t\r\nEnde: 2\r\n";
+    QTest::newRow("a key twice") << head + "0\t-\t.1\tStart\t\r\n1\t-\t.1\tNoch einmal\t\r\nEnde: 2\r\n";
+    QTest::newRow("a broken escape") << head + "0\t-\t.1\tSt\\art\t\r\nEnde: 1\r\n";
+    QTest::newRow("LF alone") << QByteArray(head).replace("\r\n", "\n") + "Ende: 0\n";
+}
+
+void TestForm1::anUnreadableRecoveryFileIsSetAside()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir directory;
+    const QString recoveryPath =
+        RecoveryFile::pathFor(QDir::toNativeSeparators(directory.filePath(u"Menü.txt"_qs)));
+    QDir().mkpath(QFileInfo(recoveryPath).absolutePath());
+    TestFiles::writeBytes(recoveryPath, bytes);
+
+    Window window(directory.path());
+    STEP(window.show());
+    QTRY_COMPARE(window.form.notices.size(), 1);
+    QCOMPARE(TreeText::flatten(window.tree(), TreeText::Keys::Shown), QStringList{u"[.1] Start"_qs});
+    QVERIFY(!window.form.isWindowModified());
+    QVERIFY(!QFile::exists(recoveryPath));
+    const QStringList aside = QDir(QFileInfo(recoveryPath).absolutePath())
+                                  .entryList({QFileInfo(recoveryPath).fileName() + u".unlesbar-*"_qs});
+    QCOMPARE(aside.size(), 1);
+    const QString asidePath = QFileInfo(recoveryPath).absolutePath() + u'/' + aside.first();
+    QCOMPARE(readBytes(asidePath), bytes);
+    QVERIFY2(window.form.notices.first().contains(QDir::toNativeSeparators(asidePath)),
+             qPrintable(window.form.notices.first()));
+
+    // Work of this run gets a new recovery file; the one set aside stays.
+    STEP(window.command(window.tree().first(), Insert));
+    QVERIFY(window.form.close());
+    QVERIFY(QFile::exists(recoveryPath));
+    QCOMPARE(readBytes(asidePath), bytes);
+    QVERIFY(QFile::remove(asidePath));
+}
+
 namespace {
 
 // Runs this test program as a second editor on the folder, which loads the menu file, adds
@@ -1692,7 +1937,8 @@ void TestForm1::aSecondEditorsSaveIsNotReplacedUnasked()
     QCOMPARE(readBytes(path), "1-Eintrag 1|f1\r\n1.1-leer|\r\n2-Eintrag 2|f2\r\n3-Eintrag 3|f3\r\n3.1-leer|\r\n");
 }
 
-// The second editor of the test above: "laden", "einfügen" on the first entry, "speichern".
+// The second editor of the tests above: "laden", "einfügen" on the first entry, "speichern";
+// or, as a killed editor, "einfügen" and a rename, then waiting to be killed.
 class SecondEditor : public QObject
 {
     Q_OBJECT
@@ -1700,6 +1946,8 @@ class SecondEditor : public QObject
 private slots:
     void loadInsertAndSave()
     {
+        if (qEnvironmentVariableIsSet("TST_FORM1_KILLED_EDITOR"))
+            QSKIP("a killed editor");
         Window window(qEnvironmentVariable("TST_FORM1_SECOND_EDITOR"));
         STEP(window.show());
         STEP(window.command(window.tree().first(), Load));
@@ -1708,6 +1956,22 @@ private slots:
         QTest::qWait(0);
         QVERIFY(!window.question());
         QVERIFY(window.form.failures.isEmpty());
+    }
+
+    void changeAndWaitToBeKilled()
+    {
+        if (!qEnvironmentVariableIsSet("TST_FORM1_KILLED_EDITOR"))
+            QSKIP("a second editor that saves");
+        Form1::setRecoveryIntervalForTesting(qEnvironmentVariableIntValue("TST_FORM1_KILLED_EDITOR"));
+        Window window(qEnvironmentVariable("TST_FORM1_SECOND_EDITOR"));
+        STEP(window.show());
+        MenuNode *start = window.tree().first();
+        STEP(window.command(start, Insert));
+        STEP(window.command(start, ExpandAll));
+        STEP(window.focusTree());
+        STEP(window.rename(start->child(), u"Gerettet"_qs));
+        QTest::qWait(120000);
+        QFAIL("not killed");
     }
 };
 
