@@ -180,8 +180,30 @@ qsizetype lineOfOffset(QByteArrayView bytes, qsizetype offset)
 // Menu files are Windows-1252, but a text editor may have saved one as UTF-8: with the
 // byte-order mark, or without it but with a character beyond ASCII as a multi-byte sequence,
 // which no Windows-1252 file of real text forms. Such a file is read as UTF-8.
+// A file that an editor saved as UTF-16: with its byte-order mark, or without it, where the
+// first characters are ASCII, as a menu file's outline numbers are, with a zero byte beside
+// each, which no Windows-1252 or UTF-8 menu file has.
+bool looksLikeUtf16(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return true;
+    constexpr qsizetype characters = 2;
+    if (bytes.size() < 2 * characters)
+        return false;
+    bool littleEndian = true;
+    bool bigEndian = true;
+    for (qsizetype i = 0; i < 2 * characters; i += 2) {
+        littleEndian = littleEndian && bytes[i] != 0 && bytes[i + 1] == 0;
+        bigEndian = bigEndian && bytes[i] == 0 && bytes[i + 1] != 0;
+    }
+    return littleEndian || bigEndian;
+}
+
 Outcome encodingOf(const QByteArray &bytes, QByteArrayView &body, PieceDecoder &decoder)
 {
+    if (looksLikeUtf16(bytes))
+        return refusedLine(1, QStringLiteral("Die Datei ist als UTF-16 gespeichert; gelesen werden Windows-1252 und "
+                                             "UTF-8. Ein Texteditor kann sie in einer davon speichern."));
     static constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
     const bool marked = bytes.startsWith(byteOrderMark);
     body = marked ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
@@ -418,6 +440,15 @@ Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, Share
     return Outcome::success();
 }
 
+// An empty line made of the second CR of a CR CR LF, which a program that puts a CR before
+// every LF writes for a line that ended in CR LF already.
+bool isSecondCarriageReturn(QByteArrayView text, QByteArrayView emptyLine)
+{
+    const qsizetype offset = emptyLine.data() - text.data();
+    return offset >= 1 && offset + 1 < text.size() && text[offset - 1] == '\r' && text[offset] == '\r'
+           && text[offset + 1] == '\n';
+}
+
 Outcome addNodes(QByteArrayView text, PieceDecoder decode, MenuTree &tree, QString &lastKey)
 {
     ByteLineReader lines(text);
@@ -428,6 +459,10 @@ Outcome addNodes(QByteArrayView text, PieceDecoder decode, MenuTree &tree, QStri
     QString tag;
     while (!lines.atEnd()) {
         const QByteArrayView line = lines.nextLine();
+        if (line.isEmpty() && isSecondCarriageReturn(text, line))
+            return refusedLine(lines.lineNumber() - 1,
+                               QStringLiteral("Die Zeile endet mit zwei CR vor dem LF (CR CR LF); gelesen werden "
+                                              "CR LF, LF und CR allein als Zeilenende."));
         MenuLine parts;
         if (Outcome split = splitLine(line, lines.lineNumber(), parts); !split)
             return split;
