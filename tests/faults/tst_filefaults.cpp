@@ -1,10 +1,12 @@
 #include "export/asmexport.h"
 #include "menufile/menufile.h"
+#include "menufile/recoveryfile.h"
 #include "model/editorstate.h"
 #include "model/nodetag.h"
 #include "testfiles.h"
 #include "textfile/textfilewriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -196,6 +198,17 @@ WriteRun runWrite(const QString &operation, const QString &directory, const QStr
         const Outcome outcome = ExportAsm(state);
         return {outcome.ok(), outcome.message()};
     }
+    if (operation == u"recovery file") {
+        // The window's recovery file, in the data folder below directory, of a menu file in
+        // source, so that its content is the same wherever the data folder is.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(directory));
+        state.startUp(source);
+        state.tree().clear();
+        buildMenu(state.tree(), count);
+        const Outcome outcome = RecoveryFile::write(state);
+        qunsetenv("XDG_DATA_HOME");
+        return {outcome.ok(), outcome.message()};
+    }
     QByteArray bytes;
     QStringList arguments;
     if (operation == u"menu2asm") {
@@ -219,8 +232,13 @@ WriteRun runWrite(const QString &operation, const QString &directory, const QStr
     return {process.exitCode() == 0, process.exitCode() == 0 ? QString() : message};
 }
 
-QString targetOf(const QString &operation)
+// The written file's path below the directory that runWrite is given.
+QString targetOf(const QString &operation, const QString &source = QString())
 {
+    if (operation == u"recovery file") {
+        return QCoreApplication::applicationName() + u"/Wiederherstellung/"_qs
+               + QFileInfo(RecoveryFile::pathFor(source + u"/Menü.txt"_qs)).fileName();
+    }
     return operation == u"save" || operation == u"recover" ? u"Menü.txt"_qs : u"Menü.asm"_qs;
 }
 
@@ -402,7 +420,7 @@ void TestFileFaults::nearlyFullDiskKeepsTheOldFile_data()
     // refused, its pages exactly must do. One entry writes a line of the menu file or an
     // assembler file of a few hundred bytes, 150 entries some 4 KB to 6 KB, 600 entries four
     // to six pages.
-    for (const QString &operation : {u"menu2asm"_qs, u"recover"_qs, u"save"_qs, u"export"_qs}) {
+    for (const QString &operation : {u"menu2asm"_qs, u"recover"_qs, u"save"_qs, u"export"_qs, u"recovery file"_qs}) {
         for (const int entries : {1, 150, 600}) {
             for (const int pagesShort : {1, 0}) {
                 QTest::addRow("%s, %d entries, %s", qPrintable(operation), entries,
@@ -423,7 +441,7 @@ void TestFileFaults::nearlyFullDiskKeepsTheOldFile()
     QTemporaryDir reference;
     QTemporaryDir source;
     QVERIFY(runWrite(operation, reference.path(), source.path(), entries).written);
-    const QByteArray expected = readBytes(reference.filePath(targetOf(operation)));
+    const QByteArray expected = readBytes(reference.filePath(targetOf(operation, source.path())));
     constexpr qint64 page = 4096;
     const qint64 pages = (expected.size() + page - 1) / page;
 
@@ -431,14 +449,19 @@ void TestFileFaults::nearlyFullDiskKeepsTheOldFile()
     SmallFileSystem fileSystem(directory.path());
     if (!fileSystem.mounted())
         QSKIP("no tmpfs can be mounted here (not root)");
-    const QString target = directory.filePath(targetOf(operation));
+    const QString target = directory.filePath(targetOf(operation, source.path()));
+    const QString folder = QFileInfo(target).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
     const QByteArray old = target.endsWith(u".asm") ? oldAsm : oldMenu;
     writeBytes(target, old);
     leaveFree(directory.path(), (pages - pagesShort) * page);
 
     const WriteRun run = runWrite(operation, directory.path(), source.path(), entries);
 
-    QCOMPARE(filesIn(directory.path()), QStringList({u"Füllung"_qs, targetOf(operation)}));
+    QStringList files{QFileInfo(target).fileName()};
+    if (folder == QFileInfo(directory.path()).absoluteFilePath())
+        files.prepend(u"Füllung"_qs);
+    QCOMPARE(filesIn(folder), files);
     if (pagesShort == 0) {
         QCOMPARE(run.message, QString());
         QVERIFY(run.written);
