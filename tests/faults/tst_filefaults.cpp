@@ -648,6 +648,7 @@ void TestFileFaults::readOnlyFileSystemIsNamed()
 
 void TestFileFaults::unprivilegedUser_data()
 {
+    QTest::addColumn<int>("entries");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("fileMode");
@@ -658,21 +659,26 @@ void TestFileFaults::unprivilegedUser_data()
     // The folder is the unprivileged user's to read but not to write.
     const QString menu = u"Menü.txt"_qs;
     const QString asmFile = u"Menü.asm"_qs;
-    QTest::newRow("save writes a writable file in place") << u"save"_qs << menu << 0666 << false << 0 << QString();
-    QTest::newRow("export writes a writable file in place") << u"export"_qs << asmFile << 0666 << false << 0 << QString();
-    QTest::newRow("save refused for a read-only file")
+    QTest::newRow("save writes a writable file in place") << 40 << u"save"_qs << menu << 0666 << false << 0 << QString();
+    QTest::newRow("export writes a writable file in place") << 40 << u"export"_qs << asmFile << 0666 << false << 0 << QString();
+    QTest::newRow("save refused for a read-only file") << 40
         << u"save"_qs << menu << 0644 << false << 1
         << u"kann nicht geschrieben werden: Die Datei ist schreibgeschützt, oder das Recht, sie zu schreiben, fehlt."_qs;
-    QTest::newRow("save refused without a file")
+    QTest::newRow("save refused without a file") << 40
         << u"save"_qs << QString() << 0 << false << 1 << u"kann nicht geschrieben werden: Das Recht, im Ordner „%DIR%“ zu schreiben, fehlt."_qs;
-    QTest::newRow("export refused without a file")
+    QTest::newRow("export refused without a file") << 40
         << u"export"_qs << QString() << 0 << false << 1 << u"kann nicht geschrieben werden: Das Recht, im Ordner „%DIR%“ zu schreiben, fehlt."_qs;
-    QTest::newRow("load refused for an unreadable file")
+    QTest::newRow("load refused for an unreadable file") << 40
         << u"load"_qs << menu << 0600 << false << 1 << u"kann nicht gelesen werden: Das Recht, die Datei zu lesen, fehlt."_qs;
-    QTest::newRow("save in place refused for an entry, file kept whole")
+    QTest::newRow("save in place refused for an entry, file kept whole") << 100000
         << u"save-unstorable"_qs << menu << 0666 << false << 1
         << u"Die Funktion enthält das Zeichen „☺“ (U+263A), das es in Windows-1252 nicht gibt."_qs;
-    QTest::newRow("save in place on a full disk")
+    QTest::newRow("save in place on a full disk") << 4000
+        << u"save"_qs << menu << 0666 << true << 1
+        << u"kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr. Die Datei wurde an ihrem Platz "
+           u"überschrieben, weil der Ordner schreibgeschützt ist, und ist jetzt unvollständig."_qs;
+    // A few pages, which a buffered write took whole and wrote only when the file was closed.
+    QTest::newRow("save in place on a nearly full disk, a small file") << 400
         << u"save"_qs << menu << 0666 << true << 1
         << u"kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr. Die Datei wurde an ihrem Platz "
            u"überschrieben, weil der Ordner schreibgeschützt ist, und ist jetzt unvollständig."_qs;
@@ -680,6 +686,7 @@ void TestFileFaults::unprivilegedUser_data()
 
 void TestFileFaults::unprivilegedUser()
 {
+    QFETCH(int, entries);
     QFETCH(QString, mode);
     QFETCH(QString, file);
     QFETCH(int, fileMode);
@@ -707,7 +714,7 @@ void TestFileFaults::unprivilegedUser()
             QSKIP("no tmpfs can be mounted here");
     }
     // A refused entry comes last in a file of several megabytes.
-    const QString nodes = fullDisk ? u"4000"_qs : mode == u"save-unstorable" ? u"100000"_qs : u"40"_qs;
+    const QString nodes = QString::number(entries);
     QTemporaryDir reference;
     QCOMPARE(runHelper({}, helper, {mode == u"export" ? mode : u"save"_qs, reference.path(), nodes}).exitCode, 0);
 
@@ -717,6 +724,9 @@ void TestFileFaults::unprivilegedUser()
         writeBytes(path, old);
         QVERIFY(QFile::setPermissions(path, permissionsOf(fileMode)));
     }
+    // The disk is full but for the old file's page.
+    if (fullDisk)
+        leaveFree(directory, 0);
     QVERIFY(QFile::setPermissions(directory, permissionsOf(0755)));
     auto restore = qScopeGuard([&] { QFile::setPermissions(directory, permissionsOf(0777)); });
 
@@ -732,7 +742,10 @@ void TestFileFaults::unprivilegedUser()
         if (!file.isEmpty() && !fullDisk)
             QCOMPARE(readBytes(path), old);
     }
-    QCOMPARE(filesIn(directory), file.isEmpty() ? QStringList() : QStringList{file});
+    QStringList files = file.isEmpty() ? QStringList() : QStringList{file};
+    if (fullDisk)
+        files.prepend(u"Füllung"_qs);
+    QCOMPARE(filesIn(directory), files);
 }
 
 void TestFileFaults::allocationFailureIsARefusal_data()
