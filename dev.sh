@@ -11,11 +11,16 @@ build_packages=(cmake g++ make qt6-base-dev qt6-translations-l10n)
 # python3 also runs the README's examples.
 test_packages=(libbenchmark-dev python3 xvfb xauth xdotool openbox nasm clang libclang-rt-dev dbus at-spi2-core python3-dbus)
 
+# dpkg-dev (dpkg-shlibdeps) and file let CPack compute the package's dependencies;
+# desktop-file-utils, appstream and lintian check the package in "test".
+package_packages=(dpkg-dev file)
+package_check_packages=(desktop-file-utils appstream lintian)
+
 # Seconds each libFuzzer target runs in "test", beside the replay of its seeds in CTest.
 fuzz_seconds=15
 
 usage() {
-    echo "usage: $0 start|test" >&2
+    echo "usage: $0 start|test|package" >&2
     exit 2
 }
 
@@ -74,6 +79,16 @@ run_fuzzers() {
     return "$failed"
 }
 
+# The release build and its Debian package, build/release/menueditor_VERSION_ARCH.deb; the
+# same as "cmake --workflow --preset package", with all processors.
+build_package() {
+    cmake --preset release
+    cmake --build --preset release -j "$jobs"
+    rm -f build/release/menueditor_*.deb
+    cpack --preset package
+    package_file=$(echo build/release/menueditor_*.deb)
+}
+
 jobs=$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
 
 case "${1:-}" in
@@ -90,11 +105,18 @@ start)
     exec "$program_folder/bin/menueditor"
     ;;
 test)
-    install_missing "${build_packages[@]}" "${test_packages[@]}"
+    install_missing "${build_packages[@]}" "${test_packages[@]}" "${package_packages[@]}" "${package_check_packages[@]}"
     cmake --preset ci
     cmake --build --preset ci -j "$jobs"
     ctest --preset ci -j "$jobs"
+    build_package
+    tests/packaging/check-package.sh "$package_file"
     run_fuzzers
+    ;;
+package)
+    install_missing "${build_packages[@]}" "${package_packages[@]}"
+    build_package
+    echo "dev.sh: $package_file"
     ;;
 *)
     usage
