@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -68,9 +69,19 @@ void TestKeyIndex::agreesWithASetUnderRandomChanges()
     std::vector<bool> present(size_t(keyCount), false);
     qsizetype presentCount = 0;
 
+    // After every change, the changed key and one other drawn at random are looked up, and the
+    // whole index eighty times in all: the work grows with the keys, not with their square. An
+    // entry that a removal strands behind a hole stays lost, so the next whole look finds it
+    // at the latest.
+    const int steps = 20 * keyCount;
+    const int wholeLookEvery = std::max(1, keyCount / 4);
     KeyIndex index;
+    const auto isFoundAsInTheSet = [&](size_t k) {
+        return index.find(nodes[k]->key()) == (present[k] ? nodes[k].get() : nullptr);
+    };
     QRandomGenerator random(seed);
-    for (int step = 0; step < 20 * keyCount; ++step) {
+    QRandomGenerator others(~seed);
+    for (int step = 0; step < steps; ++step) {
         const auto i = size_t(random.bounded(keyCount));
         if (present[i]) {
             index.remove(nodes[i].get());
@@ -81,11 +92,18 @@ void TestKeyIndex::agreesWithASetUnderRandomChanges()
             present[i] = true;
             ++presentCount;
         }
-        if (step % 97 != 0)
-            continue;
         QCOMPARE(index.size(), presentCount);
-        for (size_t k = 0; k < nodes.size(); ++k)
-            QCOMPARE(index.find(nodes[k]->key()), present[k] ? nodes[k].get() : nullptr);
+        const auto other = size_t(others.bounded(keyCount));
+        for (const size_t k : {i, other}) {
+            if (!isFoundAsInTheSet(k))
+                QFAIL(qPrintable(u"step %1, key %2"_qs.arg(step).arg(k)));
+        }
+        if (step % wholeLookEvery != 0 && step != steps - 1)
+            continue;
+        for (size_t k = 0; k < nodes.size(); ++k) {
+            if (!isFoundAsInTheSet(k))
+                QFAIL(qPrintable(u"step %1, key %2"_qs.arg(step).arg(k)));
+        }
     }
 }
 
