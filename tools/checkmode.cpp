@@ -60,7 +60,7 @@ Finding staleness(const QString &menuFile, const TablesSource &exported, const Q
     if (menu == 0)
         name = QStringLiteral("im Hauptmenü");
     else if (menu < exported.tables.completeMenuCount())
-        name = QStringLiteral("im Menü „%1“").arg(reach.menuName(menu));
+        name = QStringLiteral("im Menü %1").arg(reach.quotedMenuName(menu));
     else
         name = QStringLiteral("bei Menü %1, das es nur in „%2“ gibt").arg(menu).arg(asmFile);
     return {Finding::Severity::Error, menu < written.tables.completeMenuCount()

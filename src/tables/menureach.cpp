@@ -3,6 +3,8 @@
 #include "export/menuname.h"
 #include "textfile/windows1252.h"
 
+#include <QHash>
+
 bool MenuReach::opensMenu(const MenuCommand &command, int menuCount)
 {
     return command.isNumber && command.value <= menuCount;
@@ -14,7 +16,8 @@ MenuReach::MenuReach(const DeviceTables &tables, const std::vector<bool> *meantA
       m_parentEntry(tables.commandLines.size(), -1),
       m_kinds(tables.commandLines.size()),
       m_menuNames(tables.commandLines.size()),
-      m_entryTexts(tables.commandLines.size())
+      m_entryTexts(tables.commandLines.size()),
+      m_ambiguousTexts(tables.commandLines.size())
 {
     for (size_t menu = 0; menu < m_kinds.size(); ++menu)
         m_kinds[menu].assign(size_t(tables.commandLines[menu].count), Command::Unwalked);
@@ -115,4 +118,60 @@ QString MenuReach::entryName(int menu, qsizetype entry) const
             break;
     }
     return path;
+}
+
+// Whether the entry's text is empty or another entry of its menu shows the same; worked out
+// once for each menu that a message names.
+bool MenuReach::isTextAmbiguous(int menu, qsizetype entry) const
+{
+    std::vector<bool> &flags = m_ambiguousTexts[size_t(menu)];
+    if (flags.empty()) {
+        const qsizetype count = m_tables.commandLines[size_t(menu)].count;
+        QHash<QString, int> uses;
+        std::vector<QString> texts;
+        texts.reserve(size_t(count));
+        for (qsizetype e = 0; e < count; ++e) {
+            texts.push_back(entryText(menu, e));
+            ++uses[texts.back()];
+        }
+        flags.reserve(size_t(count));
+        for (const QString &text : texts)
+            flags.push_back(text.isEmpty() || uses.value(text) > 1);
+    }
+    return entry < 0 || entry >= qsizetype(flags.size()) || flags[size_t(entry)];
+}
+
+// "1.2 " where a level of the entry's path is ambiguous, else empty; a long number keeps its
+// nearest levels.
+QString MenuReach::outlineNumberInFront(int menu, qsizetype entry) const
+{
+    bool ambiguous = false;
+    for (int m = menu, e = int(entry); m >= 0 && !ambiguous; e = int(parentEntry(m)), m = parentMenu(m))
+        ambiguous = isTextAmbiguous(m, e);
+    if (!ambiguous)
+        return QString();
+    constexpr qsizetype maxCharacters = 72;
+    QString number = QString::number(entry + 1);
+    for (int m = menu; m > 0; m = parentMenu(m)) {
+        if (number.size() > maxCharacters)
+            return QStringLiteral("….") + number + u' ';
+        number.prepend(u'.');
+        number.prepend(QString::number(parentEntry(m) + 1));
+    }
+    return number + u' ';
+}
+
+QString MenuReach::quotedMenuName(int menu) const
+{
+    if (menu <= 0 || !isReached(menu))
+        return u'„' + menuName(menu) + u'“';
+    return outlineNumberInFront(parentMenu(menu), parentEntry(menu)) + u'„' + menuName(menu) + u'“';
+}
+
+QString MenuReach::quotedEntryName(int menu, qsizetype entry) const
+{
+    const QString name = u'„' + entryName(menu, entry) + u'“';
+    if (menu != 0 && !isReached(menu))
+        return name;
+    return outlineNumberInFront(menu, entry) + name;
 }

@@ -46,11 +46,18 @@ public:
     QString entryName(int menu, qsizetype entry) const;
     // The display text of one entry as a message shows it.
     QString entryText(int menu, qsizetype entry) const;
+    // The names of a menu and an entry quoted for a message, „Start > Messen“; where a level's
+    // text is empty or a sibling's the same, the name could be another's, and the outline
+    // number the recovered menu file gives it comes first: 1.2 „Start > “.
+    QString quotedMenuName(int menu) const;
+    QString quotedEntryName(int menu, qsizetype entry) const;
 
 private:
     static constexpr int notReached = -2;
 
     bool isAbove(int ancestor, int menu) const;
+    bool isTextAmbiguous(int menu, qsizetype entry) const;
+    QString outlineNumberInFront(int menu, qsizetype entry) const;
 
     const DeviceTables &m_tables;
     std::vector<int> m_parentMenu;
@@ -59,4 +66,5 @@ private:
     std::vector<int> m_walkOrder;
     mutable std::vector<QString> m_menuNames;
     mutable std::vector<std::vector<QByteArray>> m_entryTexts;
+    mutable std::vector<std::vector<bool>> m_ambiguousTexts;
 };

@@ -60,14 +60,14 @@ private:
             return QStringLiteral("Hauptmenü");
         if (!m_reach.isReached(menu))
             return QStringLiteral("Menü %1").arg(menu);
-        return QStringLiteral("Menü %1").arg(quotedName(m_reach.menuName(menu)));
+        return QStringLiteral("Menü %1").arg(m_reach.quotedMenuName(menu));
     }
 
     QString entryLabel(int menu, qsizetype entry) const
     {
         if (menu != 0 && !m_reach.isReached(menu))
             return QStringLiteral("Eintrag %1 in Menü %2").arg(quotedName(m_reach.entryText(menu, entry))).arg(menu);
-        return QStringLiteral("Eintrag %1").arg(quotedName(m_reach.entryName(menu, entry)));
+        return QStringLiteral("Eintrag %1").arg(m_reach.quotedEntryName(menu, entry));
     }
 
     void checkTableSizes()
@@ -161,14 +161,14 @@ private:
         case MenuReach::Command::MenuReachedTwice:
             error(line, QStringLiteral("%1 öffnet mit %2 dasselbe Menü wie %3.")
                             .arg(entryLabel(menu, entry), command.text,
-                                 quotedName(m_reach.menuName(command.value))));
+                                 m_reach.quotedMenuName(command.value)));
             break;
         case MenuReach::Command::OwnSubtree:
             error(line, QStringLiteral("%1 öffnet mit %2 %3, in dem es selbst steht.")
                             .arg(entryLabel(menu, entry), command.text,
                                  command.value == 0 || !m_reach.isReached(command.value)
                                      ? QStringLiteral("ein Menü")
-                                     : QStringLiteral("das Menü %1").arg(quotedName(m_reach.menuName(command.value)))));
+                                     : QStringLiteral("das Menü %1").arg(m_reach.quotedMenuName(command.value))));
             break;
         case MenuReach::Command::RoutineAsMenu:
             error(line, QStringLiteral("%1 soll die Routine %2 anspringen; als Zahl nicht über der Menüanzahl %3 "
