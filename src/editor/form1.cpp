@@ -318,8 +318,18 @@ void Form1::keepUnsavedWork()
 {
     if (m_recoveryFileKept || !hasUnsavedWork())
         return;
-    if (const Outcome written = RecoveryFile::write(m_state); !written)
-        qWarning("%s", qPrintable(written.message()));
+    const Outcome written = RecoveryFile::write(m_state);
+    if (written) {
+        m_recoveryFailureShown = false;
+        return;
+    }
+    // Told once, not every interval, and not on close, where no one would read it.
+    if (m_recoveryFailureShown || m_closing)
+        return;
+    m_recoveryFailureShown = true;
+    showFailure(written.message()
+                + QStringLiteral(" Die ungespeicherten Änderungen sind so nicht gesichert; „speichern“ sichert sie in "
+                                 "der Menüdatei."));
 }
 
 void Form1::restoreRecoveryFile()
@@ -340,6 +350,7 @@ void Form1::setRecoveryIntervalForTesting(int intervalMs)
 void Form1::closeEvent(QCloseEvent *event)
 {
     m_recoveryTimer.stop();
+    m_closing = true;
     keepUnsavedWork();
     QWidget::closeEvent(event);
 }

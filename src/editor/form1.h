@@ -92,6 +92,9 @@ private:
     QTimer m_recoveryTimer;
     // The recovery file there could not be read nor set aside: it must not be written over.
     bool m_recoveryFileKept = false;
+    // A failed write of the recovery file was told, and none has succeeded since.
+    bool m_recoveryFailureShown = false;
+    bool m_closing = false;
 
     MenuTreeView *tvMenue = nullptr;
     QWidget *m_treeViewport = nullptr;

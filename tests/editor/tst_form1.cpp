@@ -302,6 +302,7 @@ private slots:
     void closingKeepsUnsavedWork();
     void unsavedWorkIsKeptWhileTheEditorRuns();
     void aKilledEditorLosesAtMostOneInterval();
+    void aFailedWriteOfTheRecoveryFileIsToldOnce();
     void anUnreadableRecoveryFileIsSetAside_data();
     void anUnreadableRecoveryFileIsSetAside();
 
@@ -1811,6 +1812,38 @@ void TestForm1::unsavedWorkIsKeptWhileTheEditorRuns()
     QTRY_VERIFY(QFile::exists(recoveryPath));
     QVERIFY(readBytes(recoveryPath).contains("\t.1\tStart\t|Init\r\n"));
     STEP(window.command(start, Load));
+    QVERIFY(!QFile::exists(recoveryPath));
+}
+
+void TestForm1::aFailedWriteOfTheRecoveryFileIsToldOnce()
+{
+    Form1::setRecoveryIntervalForTesting(30);
+    Window window;
+    Form1::setRecoveryIntervalForTesting(-1);
+    STEP(window.show());
+    const QString recoveryPath = RecoveryFile::pathFor(window.form.state().menuFile());
+    // A file where the folder of the recovery files belongs: nothing can be written there.
+    const QString folder = QFileInfo(recoveryPath).absolutePath();
+    const QString moved = folder + u".beiseite"_qs;
+    const bool folderThere = QFileInfo(folder).isDir();
+    if (folderThere)
+        QVERIFY(QDir().rename(folder, moved));
+    QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    TestFiles::writeBytes(folder, "kein Ordner");
+    MenuNode *start = window.tree().first();
+
+    STEP(window.command(start, Insert));
+    QTRY_COMPARE(window.form.failures.size(), 1);
+    QVERIFY2(window.form.failures.first().contains(u"„speichern“"_qs), qPrintable(window.form.failures.first()));
+    STEP(window.command(start, Insert));
+    QTest::qWait(150);
+    QCOMPARE(window.form.failures.size(), 1);
+    QVERIFY(window.form.close());
+    QCOMPARE(window.form.failures.size(), 1);
+
+    QVERIFY(QFile::remove(folder));
+    if (folderThere)
+        QVERIFY(QDir().rename(moved, folder));
     QVERIFY(!QFile::exists(recoveryPath));
 }
 
