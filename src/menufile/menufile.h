@@ -55,5 +55,5 @@ struct UnseenMenuFile
     QDateTime modified;
 };
 // Nothing when the file is missing, is no regular file (a device, a pipe), or holds what the
-// editor last read or wrote.
+// editor last read or wrote: the same size and time as then, or the same bytes.
 std::optional<UnseenMenuFile> unseenMenuFile(const EditorState &state);

@@ -12,6 +12,11 @@ std::optional<UnseenMenuFile> unseenMenuFile(const EditorState &state)
     if (!info.exists() || !info.isFile())
         return std::nullopt;
     const std::optional<FileStamp> &seen = state.menuFileSeen();
+    // The same size and time say that it is the file the editor last read or wrote; only
+    // another time or size costs reading the file, whose bytes tell whether it changed or was
+    // merely touched.
+    if (seen && seen->exists && info.size() == seen->size && info.lastModified() == seen->modified)
+        return std::nullopt;
     QByteArray bytes;
     const Outcome read = readWholeFile(state.menuFile(), menuFileByteLimit, bytes);
     if (read && seen && seen->holds(bytes))

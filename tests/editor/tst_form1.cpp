@@ -1591,8 +1591,12 @@ void TestForm1::speichernAsksBeforeReplacingAFileItHasNotSeen()
     }
     if (before.endsWith(u"a write from outside"_qs))
         TestFiles::writeBytes(path, menuOfEntries(7));
-    else if (before.endsWith(u"a write of the same size"_qs))
+    else if (before.endsWith(u"a write of the same size"_qs)) {
+        // As a later write would, the change gives the file another time.
+        const QDateTime loaded = QFileInfo(path).lastModified();
         TestFiles::writeBytes(path, QByteArray(menuOfEntries(3)).replace("Eintrag 2", "Eintrag X"));
+        setModified(path, loaded.addSecs(2));
+    }
     else if (before.endsWith(u"then a file"_qs))
         TestFiles::writeBytes(path, menuOfEntries(2));
     else if (before.endsWith(u"touched"_qs))
