@@ -18,18 +18,25 @@ void printFinding(const QString &file, const Finding &finding)
     printLine(QStringLiteral("%1: %2: %3").arg(where, severity, finding.message));
 }
 
+// As the device finds them: the menu's values, the bytes of its texts and its commands as written.
 bool sameMenu(const DeviceTables &a, const DeviceTables &b, int menu)
 {
+    const auto texts = [](const DeviceTables &tables, int m) {
+        return QByteArrayView(tables.menueText)
+            .sliced(tables.textOffsets[size_t(m)],
+                    std::min<qsizetype>(quint8(tables.menueEntrys[m]),
+                                        tables.menueText.size() - tables.textOffsets[size_t(m)]));
+    };
     const auto commands = [](const DeviceTables &tables, int m) {
-        QStringList texts;
-        const MenuCommandLine &line = tables.commandLines[size_t(m)];
-        for (qsizetype i = 0; i < line.count; ++i)
-            texts.append(tables.menueCmd[size_t(line.first + i)].text);
-        return texts;
+        QStringList written;
+        for (qsizetype i = 0; i < tables.entryCount(m); ++i) {
+            const MenuCommand *command = tables.commandAt(m, i);
+            written.append(command ? command->text : QString());
+        }
+        return written;
     };
     return a.menueEntrys[menu] == b.menueEntrys[menu] && a.menueCmdPos[menu] == b.menueCmdPos[menu]
-           && a.textLines[size_t(menu)].operands == b.textLines[size_t(menu)].operands
-           && commands(a, menu) == commands(b, menu);
+           && texts(a, menu) == texts(b, menu) && commands(a, menu) == commands(b, menu);
 }
 
 // The first menu in which the assembler file differs from the export, named the way the
@@ -64,7 +71,7 @@ Finding staleness(const QString &menuFile, const TablesSource &exported, const Q
     else
         name = QStringLiteral("bei Menü %1, das es nur in „%2“ gibt").arg(menu).arg(asmFile);
     return {Finding::Severity::Error, menu < written.tables.completeMenuCount()
-                                          ? written.tables.textLines[size_t(menu)].lineNumber
+                                          ? written.tables.textLineAt(written.tables.textOffsets[size_t(menu)])
                                           : 0,
             prefix + QStringLiteral("sie unterscheiden sich zuerst %1.").arg(name)};
 }

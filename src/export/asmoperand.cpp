@@ -30,9 +30,10 @@ bool isNumberCharacter(char16_t c)
     return isAsciiLetter(c) || isDigit(c) || c == u'_';
 }
 
+// The assembler takes every byte from 80h up for a letter of a name (Rück, Ärger).
 bool isNameStart(char16_t c)
 {
-    return isAsciiLetter(c) || c == u'_' || c == u'.' || c == u'?' || c == u'@';
+    return isAsciiLetter(c) || c == u'_' || c == u'.' || c == u'?' || c == u'@' || c >= 0x80;
 }
 
 bool isNameCharacter(char16_t c)

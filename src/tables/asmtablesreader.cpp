@@ -1,10 +1,12 @@
 #include "asmtablesreader.h"
 
+#include "export/asmoperand.h"
 #include "export/bytelist.h"
 #include "model/quotedtext.h"
 #include "textfile/linereader.h"
 #include "textfile/windows1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -74,15 +76,34 @@ Outcome refusedAt(int lineNumber, qsizetype column, const QString &reason)
     return Outcome::failure(QStringLiteral("Zeile %1, Spalte %2: %3").arg(lineNumber).arg(column + 1).arg(reason));
 }
 
-// A number as the assembler reads it, any value above FFFFh as 10000h; anything else is a
-// symbol.
-bool readNumber(QStringView token, quint32 &value)
+// The comments the export writes itself; others are the user's.
+const QStringView exportComments[] = {
+    u"; Offset an dem der Text des Menüs beginnt (Textlänge des vorherigen Menüs)",
+    u"; Menütexte",
+    u"; Offset an dem die Liste der Kommandos in dem Menü beginnt (Anzahl der Menüpunkte des Menüs)",
+    u"; Kommandos: <= Menüanzahl => anzuzeigendes Menü; > Menüanzahl => Adresse einer Routine",
+};
+
+// The line up to a ";" outside quotes, which begins a comment; start is where the comment
+// begins, or -1.
+QStringView withoutComment(QStringView line, qsizetype &start)
 {
-    const qint32 number = assemblerNumber(token, 0xFFFF);
-    if (number < 0)
-        return false;
-    value = quint32(number);
-    return true;
+    start = splitOperands(line).commentStart;
+    return start < 0 ? line : line.first(start);
+}
+
+// The words a DW operand of known value gives: a number one, a text one for every two bytes.
+void appendWords(const AsmOperand &operand, const QString &text, std::vector<MenuCommand> &commands)
+{
+    if (operand.kind != AsmOperand::Kind::Text) {
+        commands.push_back({text, true, operand.word()});
+        return;
+    }
+    for (qsizetype i = 0; i < operand.bytes.size(); i += 2) {
+        const auto low = quint8(operand.bytes[i]);
+        const auto high = i + 1 < operand.bytes.size() ? quint8(operand.bytes[i + 1]) : quint8(0);
+        commands.push_back({text, true, quint16(low | high << 8)});
+    }
 }
 
 class TableReader
@@ -90,10 +111,15 @@ class TableReader
 public:
     explicit TableReader(DeviceTables &tables) : m_tables(tables) {}
 
-    Outcome readLine(QStringView line, int lineNumber)
+    Outcome readLine(QStringView fullLine, int lineNumber)
     {
+        qsizetype comment = -1;
+        const QStringView line = withoutComment(fullLine, comment);
+        if (comment >= 0 && std::find(std::begin(exportComments), std::end(exportComments), fullLine.sliced(comment))
+                                == std::end(exportComments))
+            ++m_tables.handComments;
         const qsizetype start = skipBlanks(line, 0);
-        if (start == line.size() || line[start] == u';')
+        if (start == line.size())
             return Outcome::success();
         qsizetype end = start;
         while (end < line.size() && isWordCharacter(line[end]))
@@ -110,10 +136,11 @@ public:
         return readOperands(line, lineNumber, end);
     }
 
-    Outcome finish() const
+    Outcome finish()
     {
         if (m_next < int(tableOrder.size()))
             return Outcome::failure(QStringLiteral("Die Tabelle „%1“ fehlt.").arg(tableOrder[size_t(m_next)].label));
+        m_tables.computeOffsets();
         return Outcome::success();
     }
 
@@ -142,7 +169,7 @@ private:
         else if (m_table == Table::CmdPos)
             m_tables.cmdPosLine = lineNumber;
         const qsizetype start = skipBlanks(line, afterColon);
-        if (start == line.size() || line[start] == u';')
+        if (start == line.size())
             return Outcome::success();
         const qsizetype directiveEnd = start + 2;
         const QStringView directive = currentLabel().directive;
@@ -160,7 +187,7 @@ private:
         const qsizetype start = std::min(directiveEnd + 1, line.size());
         const QStringView operands = line.sliced(start);
         if (m_table == Table::Cmd)
-            return readCommands(operands, lineNumber);
+            return readCommands(operands, start, lineNumber);
         if (m_table == Table::Entrys)
             return readByteValues(operands, start, lineNumber, m_tables.menueEntrys);
         if (m_table == Table::CmdPos)
@@ -173,59 +200,108 @@ private:
         return Outcome::success();
     }
 
-    // Text lengths and entry counts. The export writes a value whose first digit is a letter
-    // without a leading 0 (C8h), which an assembler takes for a label; it is read as the
+    // Text lengths and entry counts. The export once wrote a value whose first digit is a
+    // letter without a leading 0 (C8h), which an assembler takes for a label; it is read as the
     // value meant, and kept so that the check can point to it.
     Outcome readByteValues(QStringView operands, qsizetype start, int lineNumber, QByteArray &values)
     {
-        qsizetype position = 0;
-        for (;;) {
-            const qsizetype comma = operands.indexOf(u',', position);
-            const qsizetype end = comma < 0 ? operands.size() : comma;
-            const QStringView value = trimmedBlanks(operands.sliced(position, end - position));
-            quint32 number = 0;
-            const bool letterFirst = !value.isEmpty() && !value.front().isDigit() && readNumber(QString(u'0') + value.toString(), number);
-            if (!letterFirst && !readNumber(value, number))
-                return refusedAt(lineNumber, start + skipBlanks(operands, position),
-                                 QStringLiteral("%1 ist kein Bytewert.").arg(QuotedText::quoted(value)));
-            if (number > 255)
-                return refusedAt(lineNumber, start + skipBlanks(operands, position),
-                                 QStringLiteral("%1 ist größer als 255.").arg(QuotedText::quoted(value)));
-            if (letterFirst)
+        const OperandList list = splitOperands(operands);
+        if (list.unclosedQuote >= 0)
+            return refusedAt(lineNumber, start + list.unclosedQuote,
+                             QStringLiteral("Das Anführungszeichen %1 wird nicht geschlossen.")
+                                 .arg(quoteName(operands[list.unclosedQuote])));
+        for (const OperandList::Operand &operand : list.operands) {
+            const QStringView value = trimmedBlanks(operand.text);
+            const qsizetype column = start + operand.position + (value.data() - operand.text.data());
+            AsmOperand read = readOperand(value);
+            const bool letterFirst = read.kind == AsmOperand::Kind::Unknown && isPlainSymbol(value)
+                                     && readOperand(QString(u'0') + value.toString()).kind == AsmOperand::Kind::Number;
+            if (letterFirst) {
+                read = readOperand(QString(u'0') + value.toString());
                 m_tables.labelLikeValues.push_back({lineNumber, value.toString()});
-            values += char(number);
-            if (comma < 0)
-                return Outcome::success();
-            position = comma + 1;
+            }
+            if (read.kind == AsmOperand::Kind::Text && !read.bytes.isEmpty()) {
+                values += read.bytes;
+                continue;
+            }
+            if (read.kind != AsmOperand::Kind::Number || read.value < 0)
+                return refusedAt(lineNumber, column, QStringLiteral("%1 ist kein Bytewert.").arg(QuotedText::quoted(value)));
+            if (read.value > 255)
+                return refusedAt(lineNumber, column, QStringLiteral("%1 ist größer als 255.").arg(QuotedText::quoted(value)));
+            values += char(read.value);
         }
+        return Outcome::success();
     }
 
-    Outcome readCommands(QStringView operands, int lineNumber)
+    void fault(int lineNumber, qsizetype column, QString message)
+    {
+        m_tables.operandFaults.push_back({lineNumber, column + 1, std::move(message)});
+    }
+
+    // Each operand gives the words the assembler writes for it; one that gives none or other
+    // than one is a fault where it stands. An empty operand between commas, or one no assembler
+    // reads, stands for the one word meant, so that the later commands keep their places.
+    Outcome readCommands(QStringView operands, qsizetype start, int lineNumber)
     {
         MenuCommandLine commandLine{lineNumber, qsizetype(m_tables.menueCmd.size()), 0};
-        qsizetype position = 0;
-        for (;;) {
-            qsizetype comma = operands.indexOf(u',', position);
-            const qsizetype end = comma < 0 ? operands.size() : comma;
-            MenuCommand command;
-            // The export keeps tabs around a routine; an assembler skips them before a number.
-            const QStringView text = withoutSpaces(operands.sliced(position, end - position));
-            quint32 value = 0;
-            if (readNumber(trimmedBlanks(text), value)) {
-                if (value > 0xFFFF)
-                    return refused(lineNumber,
-                                   QStringLiteral("Der Wert %1 passt nicht in ein Wort.")
-                                       .arg(QuotedText::quoted(text)));
-                command.isNumber = true;
-                command.value = quint16(value);
+        const OperandList list = splitOperands(operands);
+        if (list.unclosedQuote >= 0)
+            fault(lineNumber, start + list.unclosedQuote,
+                  QStringLiteral("Das Anführungszeichen %1 wird nicht geschlossen; der Assembler liest die Zeile nicht.")
+                      .arg(quoteName(operands[list.unclosedQuote])));
+        const qsizetype count = qsizetype(list.operands.size());
+        for (qsizetype i = 0; i < count; ++i) {
+            const OperandList::Operand &operand = list.operands[size_t(i)];
+            // The export keeps tabs around a routine; an assembler skips them.
+            const QStringView text = withoutSpaces(operand.text);
+            const QStringView value = trimmedBlanks(text);
+            const qsizetype column = start + operand.position + (value.data() - operand.text.data());
+            if (value.isEmpty()) {
+                const bool onlyOperand = count == 1 && list.unclosedQuote < 0;
+                const bool trailing = i == count - 1 && i > 0 && list.unclosedQuote < 0;
+                if (onlyOperand)
+                    fault(lineNumber, column, QStringLiteral("Die „DW“-Zeile hat kein Kommando."));
+                else if (trailing)
+                    fault(lineNumber, column, QStringLiteral("Nach dem letzten Komma fehlt ein Kommando; ein "
+                                                             "Assembler lehnt die Zeile ab oder schreibt ein Wort mehr."));
+                else if (i < count - 1 || list.unclosedQuote < 0)
+                    fault(lineNumber, column, QStringLiteral("Das Kommando fehlt; kein Assembler liest ein leeres "
+                                                             "Kommando."));
+                if (!onlyOperand && !trailing && (i < count - 1 || list.unclosedQuote < 0))
+                    m_tables.menueCmd.push_back({QString(), false, 0});
+                continue;
             }
-            command.text = text.toString();
-            m_tables.menueCmd.push_back(std::move(command));
-            ++commandLine.count;
-            if (comma < 0)
+            const AsmOperand read = readOperand(value);
+            const QString written = text.toString();
+            switch (read.kind) {
+            case AsmOperand::Kind::Number:
+                if (!read.fitsWord())
+                    fault(lineNumber, column, QStringLiteral("Der Wert %1 passt nicht in ein Wort.")
+                                                  .arg(QuotedText::quoted(value)));
+                appendWords(read, written, m_tables.menueCmd);
                 break;
-            position = comma + 1;
+            case AsmOperand::Kind::Text:
+                if (!read.isKnownWord()) {
+                    const qsizetype words = (read.bytes.size() + 1) / 2;
+                    fault(lineNumber, column,
+                          QStringLiteral("Der Text %1 ergibt %2 statt eines: jedes spätere Kommando der Tabelle "
+                                         "verschiebt sich. Als Wert passen ein oder zwei Zeichen.")
+                              .arg(QuotedText::quoted(value))
+                              .arg(words == 0 ? QStringLiteral("kein Wort") : QStringLiteral("%1 Wörter").arg(words)));
+                }
+                appendWords(read, written, m_tables.menueCmd);
+                break;
+            case AsmOperand::Kind::Unknown:
+                m_tables.menueCmd.push_back({written, false, 0});
+                break;
+            case AsmOperand::Kind::Unreadable:
+                fault(lineNumber, column + std::max<qsizetype>(read.errorPosition, 0),
+                      QStringLiteral("%1 liest kein Assembler: %2").arg(QuotedText::quoted(value), read.error));
+                m_tables.menueCmd.push_back({written, false, 0});
+                break;
+            }
         }
+        commandLine.count = qsizetype(m_tables.menueCmd.size()) - commandLine.first;
         m_tables.commandLines.push_back(commandLine);
         return Outcome::success();
     }
@@ -237,10 +313,21 @@ private:
 
 } // namespace
 
+namespace {
+
+QByteArrayView withoutUtf8Mark(QByteArrayView bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+}
+
+} // namespace
+
 Outcome readDeviceTables(QByteArrayView bytes, DeviceTables &tables)
 {
     tables = DeviceTables();
-    const QString text = Windows1252::decode(bytes);
+    // The assembler copies a UTF-8 file's bytes as they stand, so its texts are read byte for
+    // byte as well; only the mark goes.
+    const QString text = Windows1252::decode(withoutUtf8Mark(bytes));
     TableReader reader(tables);
     // A line ends at CR LF, LF or a CR alone, as in the menu file, so that no CR reaches a
     // text or a command that a recovered menu file would have to hold.
@@ -261,6 +348,7 @@ Outcome readDeviceTables(QByteArrayView bytes, DeviceTables &tables)
 
 bool looksLikeAsmFile(QByteArrayView bytes)
 {
+    bytes = withoutUtf8Mark(bytes);
     qsizetype i = 0;
     while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
         ++i;

@@ -1,8 +1,21 @@
 #include "devicetables.h"
 
 #include "export/asmexport.h"
+#include "textfile/windows1252.h"
 
 #include <algorithm>
+
+QString deviceText(QByteArrayView bytes)
+{
+    QString text = Windows1252::decode(bytes);
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20)
+            c = QChar(char16_t(0x2400 + c.unicode()));
+        else if (c.unicode() == 0x7F)
+            c = QChar(char16_t(0x2421));
+    }
+    return text;
+}
 
 bool MenuCommand::isWithoutRoutine() const
 {
@@ -16,34 +29,60 @@ bool MenuCommand::isWrittenAsMenuNumber() const
 
 int DeviceTables::completeMenuCount() const
 {
-    return int(std::min({menueEntrys.size(), menueCmdPos.size(), qsizetype(textLines.size()),
-                         qsizetype(commandLines.size())}));
+    return int(std::min(menueEntrys.size(), menueCmdPos.size()));
+}
+
+void DeviceTables::computeOffsets()
+{
+    textOffsets.assign(size_t(menueEntrys.size()) + 1, 0);
+    for (qsizetype menu = 0; menu < menueEntrys.size(); ++menu)
+        textOffsets[size_t(menu) + 1] = textOffsets[size_t(menu)] + quint8(menueEntrys[menu]);
+    commandOffsets.assign(size_t(menueCmdPos.size()) + 1, 0);
+    for (qsizetype menu = 0; menu < menueCmdPos.size(); ++menu)
+        commandOffsets[size_t(menu) + 1] = commandOffsets[size_t(menu)] + quint8(menueCmdPos[menu]);
 }
 
 std::vector<QByteArray> DeviceTables::entryTexts(int menu) const
 {
     std::vector<QByteArray> texts;
-    if (menu < 0 || size_t(menu) >= textLines.size())
+    if (menu < 0 || menu >= completeMenuCount() || size_t(menu) >= textOffsets.size())
         return texts;
-    const MenuTextLine &line = textLines[size_t(menu)];
-    const QByteArrayView bytes = QByteArrayView(menueText).sliced(line.offset, line.size);
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\0', start);
+    const QByteArrayView memory(menueText);
+    qsizetype position = textOffsets[size_t(menu)];
+    for (int entry = 0; entry < entryCount(menu) && position < memory.size(); ++entry) {
+        qsizetype end = memory.indexOf('\0', position);
         if (end < 0)
-            end = bytes.size();
-        texts.push_back(bytes.sliced(start, end - start).toByteArray());
-        start = end + 1;
+            end = memory.size();
+        texts.push_back(memory.sliced(position, end - position).toByteArray());
+        position = end + 1;
     }
     return texts;
 }
 
 const MenuCommand *DeviceTables::commandAt(int menu, qsizetype entry) const
 {
-    if (menu < 0 || size_t(menu) >= commandLines.size())
+    if (menu < 0 || menu >= completeMenuCount() || size_t(menu) >= commandOffsets.size())
         return nullptr;
-    const MenuCommandLine &line = commandLines[size_t(menu)];
-    if (entry < 0 || entry >= line.count)
+    if (entry < 0 || entry >= entryCount(menu))
         return nullptr;
-    return &menueCmd[size_t(line.first + entry)];
+    const qsizetype index = commandOffsets[size_t(menu)] + entry;
+    return index < qsizetype(menueCmd.size()) ? &menueCmd[size_t(index)] : nullptr;
+}
+
+int DeviceTables::textLineAt(qsizetype offset) const
+{
+    const auto line = std::upper_bound(textLines.begin(), textLines.end(), offset,
+                                       [](qsizetype o, const MenuTextLine &l) { return o < l.offset; });
+    if (line == textLines.begin())
+        return textLines.empty() ? 0 : textLines.front().lineNumber;
+    return std::prev(line)->lineNumber;
+}
+
+int DeviceTables::commandLineAt(qsizetype index) const
+{
+    const auto line = std::upper_bound(commandLines.begin(), commandLines.end(), index,
+                                       [](qsizetype i, const MenuCommandLine &l) { return i < l.first; });
+    if (line == commandLines.begin())
+        return commandLines.empty() ? 0 : commandLines.front().lineNumber;
+    return std::prev(line)->lineNumber;
 }

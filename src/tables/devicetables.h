@@ -1,17 +1,22 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <vector>
 
-// One value of MenueCmd: a number the assembler reads (0003h, 3) or a symbol, the label of a
-// routine (MessU, xxxxh) whose address only the assembler knows. The written text is kept, so
-// that a routine comes back as it was written.
+// A text of the device's bytes as the check and the walk show it: one character a byte, a
+// control byte as its picture (␍, ␊, ␀, ␉).
+QString deviceText(QByteArrayView bytes);
+
+// One word of MenueCmd: a value the assembler computes from the text alone (0003h, 3, 1+1,
+// 'q') or one that only it knows, such as the address of a routine's label (MessU, xxxxh).
+// The operand's text is kept, so that a routine comes back as it was written.
 struct MenuCommand
 {
     QString text;
-    bool isNumber = false;
+    bool isNumber = false; // the value is known
     quint16 value = 0;
 
     // "xxxxh", the export's placeholder for an entry without a routine, or nothing at all.
@@ -20,12 +25,13 @@ struct MenuCommand
     bool isWrittenAsMenuNumber() const;
 };
 
-// Where a menu's texts and commands stand in the file: the export writes one line per menu
-// in MenueText and in MenueCmd.
+// A DB line of MenueText and a DW line of MenueCmd, and where their bytes and words stand in
+// the table. The export writes one line a menu; the device reads the tables as streams, so a
+// menu's row split over two lines, or two rows on one line, are the same tables.
 struct MenuTextLine
 {
     int lineNumber = 0;
-    QString operands;     // the line as written, behind its directive
+    QString operands;     // the line as written, behind its directive and before a comment
     qsizetype offset = 0; // where its bytes start in MenueText
     qsizetype size = 0;
 };
@@ -33,7 +39,7 @@ struct MenuTextLine
 struct MenuCommandLine
 {
     int lineNumber = 0;
-    qsizetype first = 0; // index of its first command in MenueCmd
+    qsizetype first = 0; // index of its first word in MenueCmd
     qsizetype count = 0;
 };
 
@@ -56,14 +62,35 @@ struct DeviceTables
         QString text;
     };
     std::vector<LabelLikeValue> labelLikeValues;
+    // Operands of MenueCmd that are no one word of a command: empty, unreadable, a text of
+    // other than one or two characters. Each is an error where it stands.
+    struct OperandFault
+    {
+        int lineNumber;
+        qsizetype column; // from 1
+        QString message;
+    };
+    std::vector<OperandFault> operandFaults;
+    // Comments on the lines of the tables and between them, beyond the export's own.
+    int handComments = 0;
 
     // The device's number of menus, menu 0 included: one text length per menu. A command not
     // above it is a menu to show.
     int menuCount() const { return int(menueEntrys.size()); }
-    // The menus whose four tables all have a value or a line; the others are incomplete.
+    // The menus that have both a text length and an entry count.
     int completeMenuCount() const;
-    // The texts of one menu's line, each without its closing 00h; a last text without 00h
-    // is included.
+    // Where menu's texts and commands start for the device: the sums of the text lengths and
+    // of the entry counts of the menus before it. Filled by the reader.
+    std::vector<qsizetype> textOffsets;
+    std::vector<qsizetype> commandOffsets;
+    void computeOffsets();
+    // The texts of menu as the device shows them: as many as its entry count, from where its
+    // texts start, each up to its 00h; a text that runs out of MenueText ends there.
     std::vector<QByteArray> entryTexts(int menu) const;
+    // The command of an entry as the device finds it, or nullptr beyond MenueCmd.
     const MenuCommand *commandAt(int menu, qsizetype entry) const;
+    int entryCount(int menu) const { return quint8(menueCmdPos[menu]); }
+    // The line a byte of MenueText or a word of MenueCmd stands on; 0 when there is none.
+    int textLineAt(qsizetype offset) const;
+    int commandLineAt(qsizetype index) const;
 };

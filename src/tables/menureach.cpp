@@ -1,7 +1,6 @@
 #include "menureach.h"
 
 #include "export/menuname.h"
-#include "textfile/windows1252.h"
 
 #include <QHash>
 
@@ -12,15 +11,15 @@ bool MenuReach::opensMenu(const MenuCommand &command, int menuCount)
 
 MenuReach::MenuReach(const DeviceTables &tables, const std::vector<bool> *meantAsRoutine)
     : m_tables(tables),
-      m_parentMenu(tables.commandLines.size(), notReached),
-      m_parentEntry(tables.commandLines.size(), -1),
-      m_kinds(tables.commandLines.size()),
-      m_menuNames(tables.commandLines.size()),
-      m_entryTexts(tables.commandLines.size()),
-      m_ambiguousTexts(tables.commandLines.size())
+      m_parentMenu(size_t(tables.completeMenuCount()), notReached),
+      m_parentEntry(size_t(tables.completeMenuCount()), -1),
+      m_kinds(size_t(tables.completeMenuCount())),
+      m_menuNames(size_t(tables.completeMenuCount())),
+      m_entryTexts(size_t(tables.completeMenuCount())),
+      m_ambiguousTexts(size_t(tables.completeMenuCount()))
 {
     for (size_t menu = 0; menu < m_kinds.size(); ++menu)
-        m_kinds[menu].assign(size_t(tables.commandLines[menu].count), Command::Unwalked);
+        m_kinds[menu].assign(size_t(tables.entryCount(int(menu))), Command::Unwalked);
     if (m_kinds.empty())
         return;
 
@@ -31,15 +30,21 @@ MenuReach::MenuReach(const DeviceTables &tables, const std::vector<bool> *meantA
         const int menu = m_walkOrder[next];
         std::vector<Command> &kinds = m_kinds[size_t(menu)];
         for (qsizetype entry = 0; entry < qsizetype(kinds.size()); ++entry) {
-            const MenuCommand &command = *tables.commandAt(menu, entry);
+            const MenuCommand *found = tables.commandAt(menu, entry);
             Command &kind = kinds[size_t(entry)];
+            if (!found) {
+                kind = Command::Missing;
+                continue;
+            }
+            const MenuCommand &command = *found;
             if (!opensMenu(command, menuCount)) {
                 kind = Command::Routine;
                 continue;
             }
-            const size_t flat = size_t(tables.commandLines[size_t(menu)].first + entry);
-            const bool routine = meantAsRoutine ? (flat < meantAsRoutine->size() && (*meantAsRoutine)[flat])
-                                                : !command.isWrittenAsMenuNumber();
+            // Only a menu file says which entries are meant as routines; in an assembler file a
+            // command is what the device makes of its value.
+            const size_t flat = size_t(tables.commandOffsets[size_t(menu)] + entry);
+            const bool routine = meantAsRoutine && flat < meantAsRoutine->size() && (*meantAsRoutine)[flat];
             if (routine) {
                 kind = Command::RoutineAsMenu;
                 continue;
@@ -82,7 +87,7 @@ QString MenuReach::entryText(int menu, qsizetype entry) const
         texts = m_tables.entryTexts(menu);
     if (entry < 0 || entry >= qsizetype(texts.size()))
         return QStringLiteral("Eintrag %1").arg(entry + 1);
-    return EntryPath::level(Windows1252::decode(texts[size_t(entry)]));
+    return EntryPath::level(deviceText(texts[size_t(entry)]));
 }
 
 const QString &MenuReach::menuName(int menu) const
@@ -126,7 +131,7 @@ bool MenuReach::isTextAmbiguous(int menu, qsizetype entry) const
 {
     std::vector<bool> &flags = m_ambiguousTexts[size_t(menu)];
     if (flags.empty()) {
-        const qsizetype count = m_tables.commandLines[size_t(menu)].count;
+        const qsizetype count = m_tables.entryCount(menu);
         QHash<QString, int> uses;
         std::vector<QString> texts;
         texts.reserve(size_t(count));

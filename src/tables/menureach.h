@@ -20,10 +20,11 @@ public:
         OwnSubtree,       // opens its own menu or one of the menus above it
         RoutineAsMenu,    // meant as a routine, but a number the device opens as a menu
         Unwalked,         // stands in a menu that no entry opens
+        Missing,          // beyond the end of MenueCmd
     };
 
     // meantAsRoutine, one flag per command of MenueCmd, says which numbers are routines; without
-    // it a number is meant as a menu when it is written the way the export writes one (0003h).
+    // it every value not above the number of menus is a menu, as the device takes it.
     explicit MenuReach(const DeviceTables &tables, const std::vector<bool> *meantAsRoutine = nullptr);
 
     // Whether the device opens command as a menu: a number not above the number of menus.

@@ -1,19 +1,12 @@
 #include "menuwalk.h"
 
 #include "menureach.h"
-#include "textfile/windows1252.h"
 
 namespace {
 
-// A display text as the device's bytes, readable: control bytes as "·".
 QString readableText(QByteArrayView bytes)
 {
-    QString text = Windows1252::decode(bytes);
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20)
-            c = QChar(0x00B7);
-    }
-    return text;
+    return deviceText(bytes);
 }
 
 QString shownText(const QByteArray &text, int columns)

@@ -8,9 +8,18 @@
 
 namespace {
 
+// Menus named in errors of one kind before the rest are summed up in one line.
+constexpr int maxMenusNamed = 5;
+
 QString hexByte(int value)
 {
     return FormatHex(value, QStringLiteral("B")) + u'h';
+}
+
+// "1 Kommando", "2 Kommandos".
+QString counted(qsizetype count, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(count == 1 ? one : many));
 }
 
 // Names of entries and menus are made of levels shown short already; quoting them as user
@@ -19,6 +28,16 @@ QString quotedName(const QString &text)
 {
     return QStringLiteral("„%1“").arg(text);
 }
+
+// How a menu's texts lie in MenueText, read once by its entry count and once by its text
+// length: one wrong value spoils only its own menu in the view that does not use it.
+struct MenuTexts
+{
+    bool countsReachText = true; // its entries end within MenueText
+    qsizetype bytesOfEntries = 0; // the bytes of its entries, found by the entry counts
+    bool lengthEndsText = true;   // its text length ends at the end of a text
+    qsizetype textsInLength = 0;  // the texts that end within its text length
+};
 
 class Checker
 {
@@ -30,20 +49,20 @@ public:
 
     std::vector<Finding> run()
     {
-        checkTableSizes();
+        for (const DeviceTables::OperandFault &fault : m_tables.operandFaults)
+            error(fault.lineNumber, QStringLiteral("Spalte %1: %2").arg(fault.column).arg(fault.message));
         for (const DeviceTables::LabelLikeValue &value : m_tables.labelLikeValues)
             warning(value.lineNumber, QStringLiteral("%1 beginnt mit einem Buchstaben: ein Assembler liest es als "
                                                      "Marke, nicht als Zahl (0%2).")
                                           .arg(QuotedText::quoted(value.text), QuotedText::shown(value.text)));
-        const int menus = int(m_tables.commandLines.size());
-        for (int menu = 0; menu < menus; ++menu) {
-            if (menu < m_tables.completeMenuCount())
-                checkMenu(menu);
+        checkTableSizes();
+        m_menus = m_tables.completeMenuCount();
+        m_commandsInPlace = m_menus;
+        checkTexts();
+        checkCommandCount();
+        for (int menu = 0; menu < m_menus; ++menu)
             checkEntries(menu);
-            if (menu > 0 && !m_reach.isReached(menu))
-                error(m_tables.textLines.size() > size_t(menu) ? m_tables.textLines[size_t(menu)].lineNumber : 0,
-                      QStringLiteral("Menü %1 öffnet kein Eintrag: das Gerät zeigt es nie.").arg(menu));
-        }
+        checkUnreached();
         return std::move(m_findings);
     }
 
@@ -70,79 +89,222 @@ private:
         return QStringLiteral("Eintrag %1").arg(m_reach.quotedEntryName(menu, entry));
     }
 
+    int textLine(int menu) const { return m_tables.textLineAt(m_tables.textOffsets[size_t(menu)]); }
+    int commandLine(int menu) const { return m_tables.commandLineAt(m_tables.commandOffsets[size_t(menu)]); }
+
     void checkTableSizes()
     {
         const qsizetype entrys = m_tables.menueEntrys.size();
-        const qsizetype texts = qsizetype(m_tables.textLines.size());
         const qsizetype cmdPos = m_tables.menueCmdPos.size();
-        const qsizetype commands = qsizetype(m_tables.commandLines.size());
-        if (entrys == texts && texts == cmdPos && cmdPos == commands)
+        if (entrys == cmdPos)
             return;
+        // The bytes and words of the menus beyond the shorter table belong to no menu then.
+        m_sizesAgree = false;
         error(m_tables.entrysLine,
-              QStringLiteral("Die Tabellen beschreiben verschieden viele Menüs: MenueEntrys %1, MenueText %2, "
-                             "MenueCmdPos %3, MenueCmd %4.")
+              QStringLiteral("Die Tabellen beschreiben verschieden viele Menüs: MenueEntrys %1, MenueCmdPos %2.")
                   .arg(entrys)
-                  .arg(texts)
-                  .arg(cmdPos)
-                  .arg(commands));
+                  .arg(cmdPos));
     }
 
-    void checkMenu(int menu)
+    // The end of each text in MenueText, behind its 00h, and 0 before the first.
+    std::vector<qsizetype> textEnds() const
     {
-        const MenuTextLine &textLine = m_tables.textLines[size_t(menu)];
-        const QByteArrayView bytes = QByteArrayView(m_tables.menueText).sliced(textLine.offset, textLine.size);
-        const int length = quint8(m_tables.menueEntrys[menu]);
-        if (length != bytes.size())
-            error(textLine.lineNumber, QStringLiteral("%1: MenueEntrys gibt %2 an, sein Text hat %3 Bytes (%4).")
-                                           .arg(menuLabel(menu), hexByte(length))
-                                           .arg(bytes.size())
-                                           .arg(bytes.size() > 255 ? QStringLiteral("mehr als ein Byte fasst")
-                                                                   : hexByte(int(bytes.size()))));
-        if (!bytes.endsWith('\0'))
-            error(textLine.lineNumber,
-                  QStringLiteral("%1: sein letzter Text endet nicht mit 00h.").arg(menuLabel(menu)));
-
-        const qsizetype entries = std::count(bytes.begin(), bytes.end(), '\0') + (bytes.endsWith('\0') ? 0 : 1);
-        const qsizetype commands = m_tables.commandLines[size_t(menu)].count;
-        const int cmdPos = quint8(m_tables.menueCmdPos[menu]);
-        if (entries > commands && commands == cmdPos) {
-            error(textLine.lineNumber,
-                  QStringLiteral("%1: sein Text zerfällt an 00h in %2 Einträge, es hat aber %3 Kommandos: ein Text "
-                                 "enthält 00h und wird geteilt.")
-                      .arg(menuLabel(menu))
-                      .arg(entries)
-                      .arg(commands));
-        } else if (cmdPos != entries || cmdPos != commands) {
-            error(m_tables.cmdPosLine, QStringLiteral("%1: MenueCmdPos gibt %2 an; Einträge: %3, Kommandos: %4.")
-                                           .arg(menuLabel(menu), hexByte(cmdPos))
-                                           .arg(entries)
-                                           .arg(commands));
+        std::vector<qsizetype> ends{0};
+        const QByteArray &text = m_tables.menueText;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == '\0')
+                ends.push_back(i + 1);
         }
+        return ends;
+    }
+
+    std::vector<MenuTexts> menuTexts(const std::vector<qsizetype> &ends) const
+    {
+        std::vector<MenuTexts> menus(static_cast<size_t>(m_menus));
+        const qsizetype texts = qsizetype(ends.size()) - 1;
+        const auto isEnd = [&](qsizetype offset) { return std::binary_search(ends.begin(), ends.end(), offset); };
+        for (int menu = 0; menu < m_menus; ++menu) {
+            MenuTexts &m = menus[size_t(menu)];
+            const qsizetype firstEntry = m_tables.commandOffsets[size_t(menu)];
+            const qsizetype endEntry = m_tables.commandOffsets[size_t(menu) + 1];
+            m.countsReachText = endEntry <= texts;
+            if (m.countsReachText)
+                m.bytesOfEntries = ends[size_t(endEntry)] - ends[size_t(firstEntry)];
+            const qsizetype start = m_tables.textOffsets[size_t(menu)];
+            const qsizetype end = m_tables.textOffsets[size_t(menu) + 1];
+            m.lengthEndsText = isEnd(end);
+            m.textsInLength = std::lower_bound(ends.begin(), ends.end(), end + 1)
+                              - std::upper_bound(ends.begin(), ends.end(), start);
+        }
+        return menus;
+    }
+
+    // The words of menu's own line, where the export's one line a menu stands; else -1.
+    qsizetype lineWords(int menu) const
+    {
+        if (m_tables.commandLines.size() != size_t(m_menus))
+            return -1;
+        return m_tables.commandLines[size_t(menu)].count;
+    }
+
+    // A wrong text length or entry count is found where it stands: the entries by their counts
+    // must have each menu's length, the texts within each length each menu's count. Whichever
+    // of the two views has fewer faults is spoilt by the wrong values themselves, not by the
+    // shift they cause.
+    void checkTexts()
+    {
+        const QByteArray &text = m_tables.menueText;
+        if (m_menus == 0)
+            return;
+        const std::vector<qsizetype> ends = textEnds();
+        const std::vector<MenuTexts> menus = menuTexts(ends);
+        std::vector<int> byCount, byLength;
+        for (int menu = 0; menu < m_menus; ++menu) {
+            const MenuTexts &m = menus[size_t(menu)];
+            if (!m.countsReachText || m.bytesOfEntries != quint8(m_tables.menueEntrys[menu]))
+                byCount.push_back(menu);
+            if (!m.lengthEndsText || m.textsInLength != m_tables.entryCount(menu))
+                byLength.push_back(menu);
+        }
+        if (byLength.size() <= byCount.size()) {
+            int named = 0;
+            for (const int menu : byLength) {
+                if (named++ < maxMenusNamed)
+                    countFault(menu, menus[size_t(menu)]);
+            }
+            summed(named);
+        } else {
+            int named = 0;
+            for (const int menu : byCount) {
+                if (named++ < maxMenusNamed)
+                    lengthFault(menu, menus[size_t(menu)]);
+            }
+            summed(named);
+            if (byCount.back() + 1 < m_menus)
+                error(textLine(byCount.front()),
+                      QStringLiteral("Das Gerät findet dadurch die Texte der Menüs nach %1 an falscher Stelle.")
+                          .arg(menuLabel(byCount.front())));
+        }
+        const qsizetype lengths = m_tables.textOffsets[size_t(m_menus)];
+        if (byCount.empty() && lengths < text.size() && m_sizesAgree)
+            error(m_tables.textLineAt(lengths),
+                  QStringLiteral("MenueText hat %1 mehr, als die Textlängen angeben; kein Menü zeigt sie.")
+                      .arg(counted(text.size() - lengths, "Byte", "Bytes")));
+    }
+
+    void summed(int named)
+    {
+        if (named > maxMenusNamed)
+            error(0, QStringLiteral("… und %1 mehr.").arg(counted(named - maxMenusNamed, "weiteres Menü", "weitere Menüs")));
+    }
+
+    void lengthFault(int menu, const MenuTexts &m)
+    {
+        const int length = quint8(m_tables.menueEntrys[menu]);
+        if (!m.countsReachText) {
+            error(m_tables.cmdPosLine, QStringLiteral("%1: MenueCmdPos gibt bis hier mehr Einträge an, als MenueText "
+                                                      "Texte hat.")
+                                           .arg(menuLabel(menu)));
+            return;
+        }
+        error(textLine(menu), QStringLiteral("%1: MenueEntrys gibt %2 an, seine Texte haben %3 (%4).")
+                                  .arg(menuLabel(menu), hexByte(length), counted(m.bytesOfEntries, "Byte", "Bytes"))
+                                  .arg(m.bytesOfEntries > 255 ? QStringLiteral("mehr als ein Byte fasst")
+                                                              : hexByte(int(m.bytesOfEntries))));
+    }
+
+    void countFault(int menu, const MenuTexts &m)
+    {
+        const int cmdPos = m_tables.entryCount(menu);
+        const qsizetype words = lineWords(menu);
+        if (!m.lengthEndsText) {
+            error(textLine(menu), QStringLiteral("%1: sein letzter Text endet nicht mit 00h.").arg(menuLabel(menu)));
+            return;
+        }
+        if (m.textsInLength > cmdPos && (words < 0 || words == cmdPos)) {
+            error(textLine(menu), QStringLiteral("%1: sein Text zerfällt an 00h in %2, es hat aber %3: ein Text "
+                                                 "enthält 00h und wird geteilt.")
+                                      .arg(menuLabel(menu), counted(m.textsInLength, "Eintrag", "Einträge"),
+                                           counted(cmdPos, "Kommando", "Kommandos")));
+            return;
+        }
+        QString commands = words < 0 ? QString() : QStringLiteral(", Kommandos: %1").arg(words);
+        error(m_tables.cmdPosLine, QStringLiteral("%1: MenueCmdPos gibt %2 an; Einträge: %3%4.")
+                                       .arg(menuLabel(menu), hexByte(cmdPos))
+                                       .arg(m.textsInLength)
+                                       .arg(commands));
+        m_countBlamed.push_back(menu);
+        // The device takes its commands, and those of every later menu, from the wrong place.
+        m_commandsInPlace = std::min(m_commandsInPlace, menu);
+    }
+
+    // MenueCmd must hold one word for every entry the counts give. Where it holds more or
+    // fewer, the menus from the first line at fault on find their commands shifted.
+    void checkCommandCount()
+    {
+        if (m_menus == 0 || !m_sizesAgree)
+            return;
+        const qsizetype words = qsizetype(m_tables.menueCmd.size());
+        const qsizetype entries = m_tables.commandOffsets[size_t(m_menus)];
+        if (words == entries)
+            return;
+        int first = -1;
+        if (lineWords(0) >= 0) {
+            for (int menu = 0; menu < m_menus; ++menu) {
+                const qsizetype written = lineWords(menu);
+                if (written == m_tables.entryCount(menu))
+                    continue;
+                if (first < 0)
+                    first = menu;
+                if (std::find(m_countBlamed.begin(), m_countBlamed.end(), menu) != m_countBlamed.end())
+                    continue;
+                error(m_tables.commandLines[size_t(menu)].lineNumber,
+                      QStringLiteral("%1: die Zeile hat %2 für %3.")
+                          .arg(menuLabel(menu), counted(written, "Wort", "Wörter"),
+                               counted(m_tables.entryCount(menu), "Eintrag", "Einträge")));
+            }
+        }
+        if (first < 0) {
+            error(m_tables.commandLineAt(std::min(words, entries)),
+                  QStringLiteral("MenueCmd hat %1, MenueCmdPos gibt zusammen %2 an.")
+                      .arg(counted(words, "Wort", "Wörter"), counted(entries, "Eintrag", "Einträge")));
+            first = int(std::upper_bound(m_tables.commandOffsets.begin(), m_tables.commandOffsets.end(),
+                                         std::min(words, entries))
+                        - m_tables.commandOffsets.begin())
+                    - 1;
+            first = std::clamp(first, 0, m_menus - 1);
+        }
+        m_commandsInPlace = std::min(m_commandsInPlace, first);
+        if (first + 1 < m_menus)
+            error(commandLine(first), QStringLiteral("Das Gerät findet dadurch die Kommandos der Menüs nach %1 an "
+                                                     "falscher Stelle; sie werden nicht einzeln geprüft.")
+                                          .arg(menuLabel(first)));
     }
 
     void checkEntries(int menu)
     {
-        const MenuCommandLine &commandLine = m_tables.commandLines[size_t(menu)];
         const std::vector<QByteArray> texts = m_options.displayWidth > 0 ? m_tables.entryTexts(menu)
                                                                          : std::vector<QByteArray>();
-        for (qsizetype entry = 0; entry < std::max(commandLine.count, qsizetype(texts.size())); ++entry) {
-            if (entry < commandLine.count)
+        const qsizetype entries = m_tables.entryCount(menu);
+        for (qsizetype entry = 0; entry < std::max(entries, qsizetype(texts.size())); ++entry) {
+            if (entry < entries && menu < m_commandsInPlace)
                 checkCommand(menu, entry);
             if (entry < qsizetype(texts.size()) && texts[size_t(entry)].size() > m_options.displayWidth)
-                warning(m_tables.textLines[size_t(menu)].lineNumber,
-                        QStringLiteral("%1 ist %2 Bytes lang, die Anzeige nur %3 breit.")
-                            .arg(entryLabel(menu, entry))
-                            .arg(texts[size_t(entry)].size())
-                            .arg(m_options.displayWidth));
+                warning(textLine(menu), QStringLiteral("%1 ist %2 lang, die Anzeige nur %3 breit.")
+                                            .arg(entryLabel(menu, entry),
+                                                 counted(texts[size_t(entry)].size(), "Byte", "Bytes"))
+                                            .arg(m_options.displayWidth));
         }
     }
 
     void checkCommand(int menu, qsizetype entry)
     {
-        const MenuCommandLine &commandLine = m_tables.commandLines[size_t(menu)];
         const int menuCount = m_tables.menuCount();
-        const MenuCommand &command = *m_tables.commandAt(menu, entry);
-        const int line = commandLine.lineNumber;
+        const MenuCommand *found = m_tables.commandAt(menu, entry);
+        if (!found)
+            return;
+        const MenuCommand &command = *found;
+        const int line = m_tables.commandLineAt(m_tables.commandOffsets[size_t(menu)] + entry);
         switch (m_reach.commandKind(menu, entry)) {
         case MenuReach::Command::Routine:
             if (command.isWithoutRoutine())
@@ -152,21 +314,25 @@ private:
             break;
         case MenuReach::Command::Submenu:
         case MenuReach::Command::Unwalked:
+        case MenuReach::Command::Missing:
             break;
         case MenuReach::Command::NoSuchMenu:
-            error(line, QStringLiteral("%1 öffnet das Menü %2, das es nicht gibt (Untermenüs 1 bis %3).")
-                            .arg(entryLabel(menu, entry), command.text)
+            error(line, QStringLiteral("%1 öffnet mit %2 das Menü %3, das es nicht gibt (Untermenüs 1 bis %4).")
+                            .arg(entryLabel(menu, entry), QuotedText::quoted(command.text))
+                            .arg(command.value)
                             .arg(menuCount - 1));
             break;
         case MenuReach::Command::MenuReachedTwice:
-            error(line, QStringLiteral("%1 öffnet mit %2 dasselbe Menü wie %3.")
-                            .arg(entryLabel(menu, entry), command.text,
-                                 m_reach.quotedMenuName(command.value)));
+            error(line, QStringLiteral("%1 öffnet mit %2 das Menü %3, das schon %4 öffnet.")
+                            .arg(entryLabel(menu, entry), QuotedText::quoted(command.text))
+                            .arg(command.value)
+                            .arg(entryLabel(m_reach.parentMenu(command.value), m_reach.parentEntry(command.value))));
             break;
         case MenuReach::Command::OwnSubtree:
             error(line, QStringLiteral("%1 öffnet mit %2 %3, in dem es selbst steht.")
-                            .arg(entryLabel(menu, entry), command.text,
-                                 command.value == 0 || !m_reach.isReached(command.value)
+                            .arg(entryLabel(menu, entry), QuotedText::quoted(command.text),
+                                 command.value == 0 ? QStringLiteral("das Hauptmenü")
+                                 : !m_reach.isReached(command.value)
                                      ? QStringLiteral("ein Menü")
                                      : QStringLiteral("das Menü %1").arg(m_reach.quotedMenuName(command.value))));
             break;
@@ -179,10 +345,44 @@ private:
         }
     }
 
+    // A menu that no entry opens is named once; the menus only it opens are never shown
+    // either, and go without a line of their own.
+    void checkUnreached()
+    {
+        if (m_menus == 0)
+            return;
+        const int menuCount = m_tables.menuCount();
+        std::vector<bool> openedFromUnreached(size_t(m_menus), false);
+        for (int menu = 1; menu < m_menus; ++menu) {
+            if (m_reach.isReached(menu))
+                continue;
+            for (qsizetype entry = 0; entry < m_tables.entryCount(menu); ++entry) {
+                const MenuCommand *command = m_tables.commandAt(menu, entry);
+                if (command && MenuReach::opensMenu(*command, menuCount) && command->value < m_menus
+                    && command->value != menu)
+                    openedFromUnreached[command->value] = true;
+            }
+        }
+        int named = 0;
+        for (int menu = 1; menu < m_commandsInPlace; ++menu) {
+            if (m_reach.isReached(menu) || openedFromUnreached[size_t(menu)])
+                continue;
+            if (named++ < maxMenusNamed)
+                error(textLine(menu), QStringLiteral("Menü %1 wird von keinem Eintrag geöffnet: das Gerät zeigt es nie.")
+                                          .arg(menu));
+        }
+        summed(named);
+    }
+
     const DeviceTables &m_tables;
     const CheckOptions &m_options;
     MenuReach m_reach;
     std::vector<Finding> m_findings;
+    int m_menus = 0;
+    bool m_sizesAgree = true;
+    // The menus before the first one whose commands the device finds shifted.
+    int m_commandsInPlace = 0;
+    std::vector<int> m_countBlamed;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -24,28 +25,27 @@ using Submenus = std::vector<std::vector<int>>;
 
 Submenus emptySubmenus(const DeviceTables &tables)
 {
-    Submenus submenus(tables.commandLines.size());
+    Submenus submenus(size_t(tables.completeMenuCount()));
     for (size_t menu = 0; menu < submenus.size(); ++menu)
-        submenus[menu].assign(size_t(tables.commandLines[menu].count), noSubmenu);
+        submenus[menu].assign(size_t(tables.entryCount(int(menu))), noSubmenu);
     return submenus;
 }
 
 // The export gives submenus the numbers 1, 2, 3 … in the order their commands stand, each in
-// a menu before its own, and writes them as 0001h. A routine written the same way can only be
-// told apart by that order; where both are possible, either gives the same file.
+// a menu before its own. A routine of the same value can only be told apart by that order;
+// where both are possible, either gives the same file.
 bool followExportOrder(const DeviceTables &tables, Submenus &submenus)
 {
-    const int menuCount = int(tables.commandLines.size());
+    const int menuCount = tables.completeMenuCount();
     int expected = 1;
     for (int menu = 0; menu < menuCount && expected < menuCount; ++menu) {
         if (menu >= expected)
             return false;
-        QString number = submenuCommand(expected);
-        for (qsizetype entry = 0; entry < tables.commandLines[size_t(menu)].count && expected < menuCount; ++entry) {
-            if (tables.commandAt(menu, entry)->text != number)
+        for (qsizetype entry = 0; entry < tables.entryCount(menu) && expected < menuCount; ++entry) {
+            const MenuCommand *command = tables.commandAt(menu, entry);
+            if (!command->isNumber || command->value != expected)
                 continue;
             submenus[size_t(menu)][size_t(entry)] = expected++;
-            number = submenuCommand(expected);
         }
     }
     return expected == menuCount;
@@ -54,26 +54,29 @@ bool followExportOrder(const DeviceTables &tables, Submenus &submenus)
 void followDevice(const DeviceTables &tables, Submenus &submenus)
 {
     const MenuReach reach(tables);
-    for (int menu = 1; menu < int(tables.commandLines.size()); ++menu)
+    for (int menu = 1; menu < tables.completeMenuCount(); ++menu)
         submenus[size_t(reach.parentMenu(menu))][size_t(reach.parentEntry(menu))] = menu;
 }
 
-// The tables must describe menus that the export could have written: as many of each, and in
-// each menu one 00h-terminated text per command.
+// The tables must describe menus that the export could have written: as many text lengths as
+// entry counts, in each menu one 00h-terminated text per entry, and a word for every entry.
 Outcome checkShape(const DeviceTables &tables)
 {
-    const qsizetype menus = qsizetype(tables.commandLines.size());
-    if (menus == 0 || tables.menueEntrys.size() != menus || tables.menueCmdPos.size() != menus
-        || qsizetype(tables.textLines.size()) != menus)
-        return Outcome::failure(QStringLiteral("Die vier Tabellen beschreiben verschieden viele Menüs."));
+    const int menus = tables.completeMenuCount();
+    if (menus == 0 || tables.menueEntrys.size() != tables.menueCmdPos.size())
+        return Outcome::failure(QStringLiteral("Die Tabellen beschreiben verschieden viele Menüs."));
+    if (qsizetype(tables.menueCmd.size()) != tables.commandOffsets[size_t(menus)])
+        return Outcome::failure(QStringLiteral("MenueCmd hat nicht für jeden Eintrag ein Kommando."));
+    if (tables.textOffsets[size_t(menus)] != tables.menueText.size())
+        return Outcome::failure(QStringLiteral("Die Textlängen ergeben nicht die Länge von MenueText."));
     for (int menu = 0; menu < menus; ++menu) {
-        const MenuTextLine &line = tables.textLines[size_t(menu)];
-        const QByteArrayView bytes = QByteArrayView(tables.menueText).sliced(line.offset, line.size);
+        const QByteArrayView bytes = QByteArrayView(tables.menueText)
+                                         .sliced(tables.textOffsets[size_t(menu)], quint8(tables.menueEntrys[menu]));
         const qsizetype texts = std::count(bytes.begin(), bytes.end(), '\0');
-        if (!bytes.endsWith('\0') || texts != tables.commandLines[size_t(menu)].count)
+        if (!bytes.endsWith('\0') || texts != tables.entryCount(menu))
             return Outcome::failure(QStringLiteral("Zeile %1: Menü %2 hat nicht zu jedem Kommando einen mit 00h "
                                                    "beendeten Text.")
-                                        .arg(line.lineNumber)
+                                        .arg(tables.textLineAt(tables.textOffsets[size_t(menu)]))
                                         .arg(menu));
     }
     return Outcome::success();
@@ -139,13 +142,18 @@ QString displayTextOf(const QByteArray &bytes)
 // and kept in rebuilt.
 std::vector<QStringView> displayTexts(const DeviceTables &tables, int menu, std::deque<QString> &rebuilt)
 {
-    const MenuTextLine &line = tables.textLines[size_t(menu)];
-    const QByteArrayView lineBytes = QByteArrayView(tables.menueText).sliced(line.offset, line.size);
-    const QStringView operands(line.operands);
+    // The menu's own line, where it has one to itself; else every text is rebuilt.
+    const qsizetype offset = tables.textOffsets[size_t(menu)];
+    const qsizetype size = quint8(tables.menueEntrys[menu]);
+    const auto line = std::lower_bound(tables.textLines.begin(), tables.textLines.end(), offset,
+                                       [](const MenuTextLine &l, qsizetype o) { return l.offset < o; });
+    const bool ownLine = line != tables.textLines.end() && line->offset == offset && line->size == size;
+    const QByteArrayView lineBytes = QByteArrayView(tables.menueText).sliced(offset, size);
+    const QStringView operands = ownLine ? QStringView(line->operands) : QStringView();
     std::vector<QStringView> texts;
     qsizetype position = 0;
     qsizetype byteStart = 0;
-    bool inStep = true;
+    bool inStep = ownLine;
     while (byteStart < lineBytes.size()) {
         const qsizetype byteEnd = lineBytes.indexOf('\0', byteStart);
         const QByteArrayView entryBytes = lineBytes.sliced(byteStart, byteEnd - byteStart);
@@ -208,9 +216,6 @@ void appendFunctionText(QString &text, const MenuCommand &command)
 {
     if (command.text == noRoutineCommand)
         return;
-    // A function text of spaces only gives an empty command.
-    if (command.text.isEmpty())
-        text += u' ';
     text += command.text;
 }
 
@@ -235,7 +240,7 @@ void walkRecoveredLines(const DeviceTables &tables, const Submenus &submenus, st
     levels.push_back({0, 0, 0, nullptr, displayTexts(tables, 0, rebuilt)});
     while (!levels.empty()) {
         Level &level = levels.back();
-        if (level.entry >= tables.commandLines[size_t(level.menu)].count) {
+        if (level.entry >= tables.entryCount(level.menu)) {
             levels.pop_back();
             continue;
         }
@@ -322,8 +327,22 @@ Outcome recoverMenuFile(const DeviceTables &tables, QByteArray &menuFile, QStrin
     if (Outcome encoded = encodeMenuFile(tree, menuFile); !encoded)
         return encoded;
 
-    notes.append(QStringLiteral("Nicht in den Tabellen und daher verloren: Anmerkungen hinter „ :“, die "
-                                "Funktionstexte von Einträgen mit Untermenü und Leerzeichen um Routinennamen."));
+    if (tables.handComments > 0)
+        notes.append(QStringLiteral("%1 der Assemblerdatei %2 nicht in der Menüdatei.")
+                         .arg(tables.handComments == 1 ? QStringLiteral("1 Kommentar")
+                                                       : QStringLiteral("%1 Kommentare").arg(tables.handComments),
+                              tables.handComments == 1 ? QStringLiteral("steht") : QStringLiteral("stehen")));
+    qsizetype respelled = 0;
+    for (int menu = 0; menu < tables.completeMenuCount(); ++menu) {
+        for (qsizetype entry = 0; entry < tables.entryCount(menu); ++entry) {
+            if (submenus[size_t(menu)][size_t(entry)] != noSubmenu && !tables.commandAt(menu, entry)->isWrittenAsMenuNumber())
+                ++respelled;
+        }
+    }
+    if (respelled > 0)
+        notes.append(QStringLiteral("%1 der Export anders, mit demselben Wert (etwa 0003h).")
+                         .arg(respelled == 1 ? QStringLiteral("1 Untermenünummer schreibt")
+                                             : QStringLiteral("%1 Untermenünummern schreibt").arg(respelled)));
     if (!rebuilt.empty())
         notes.append(QStringLiteral("%1 Texte sind anders geschrieben als in der Assemblerdatei, ergeben aber "
                                     "dieselben Bytes.")

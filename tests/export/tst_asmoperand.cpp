@@ -148,6 +148,7 @@ void TestAsmOperand::readsOperandsAsTheAssembler_data()
     unknown("underscore first", u"_1");
     unknown("times a label", u"Init*0");
     unknown("floating-point number", u"1.5");
+    unknown("names with umlauts, or-ed", u"Rück|kehr");
 }
 
 void TestAsmOperand::readsOperandsAsTheAssembler()
@@ -316,7 +317,8 @@ void TestAsmOperand::tellsPlainSymbols_data()
     QTest::newRow("sum") << QStringLiteral("Init+2") << false;
     QTest::newRow("blank inside") << QStringLiteral("Init ;x") << false;
     QTest::newRow("empty") << QString() << false;
-    QTest::newRow("umlaut") << QStringLiteral("Prüfe") << false;
+    QTest::newRow("umlaut") << QStringLiteral("Prüfe") << true;
+    QTest::newRow("umlaut first") << QStringLiteral("Ärger") << true;
 }
 
 void TestAsmOperand::tellsPlainSymbols()

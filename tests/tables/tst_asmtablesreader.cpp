@@ -32,6 +32,10 @@ private slots:
     void readsTheTablesAsTheDeviceHoldsThem();
     void readsHandEditedFilesWithinTheFormat_data();
     void readsHandEditedFilesWithinTheFormat();
+    void readsTablesAsStreams_data();
+    void readsTablesAsStreams();
+    void findsOperandsThatAreNoWord_data();
+    void findsOperandsThatAreNoWord();
     void refusesOtherFiles_data();
     void refusesOtherFiles();
     void tellsAssemblerFilesFromMenuFiles();
@@ -75,10 +79,112 @@ void TestAsmTablesReader::readsHandEditedFilesWithinTheFormat_data()
     QTest::newRow("label alone on its line")
         << QByteArray("MenueEntrys: DB 2\nMenueText:\n DB 'A', 0\nMenueCmdPos: DB 1\nMenueCmd:\n DW A, , 0FFFFh\n")
         << QByteArray("A\0", 2) << QStringList{QStringLiteral("A"), QString(), QStringLiteral("#65535")};
-    QTest::newRow("symbols that look almost like numbers")
+    QTest::newRow("symbols that look almost like numbers, and numbers in other forms")
         << QByteArray("MenueEntrys: DB 2\nMenueText: DB 'A', 0\nMenueCmdPos: DB 1\nMenueCmd: DW Ah, 0x10, 12G, xxxxh\n")
         << QByteArray("A\0", 2)
-        << QStringList{QStringLiteral("Ah"), QStringLiteral("0x10"), QStringLiteral("12G"), QStringLiteral("xxxxh")};
+        << QStringList{QStringLiteral("Ah"), QStringLiteral("#16"), QStringLiteral("12G"), QStringLiteral("xxxxh")};
+    QTest::newRow("values as the assembler computes them")
+        << QByteArray("MenueEntrys: DB 2\nMenueText: DB 'A', 0\nMenueCmdPos: DB 1\n"
+                      "MenueCmd: DW 000ah, 0001H, 1,\t2, 1+1, 'q', 'ab', 1-2, Init+2, $0c8\n")
+        << QByteArray("A\0", 2)
+        << QStringList{QStringLiteral("#10"), QStringLiteral("#1"), QStringLiteral("#1"), QStringLiteral("#2"),
+                       QStringLiteral("#2"), QStringLiteral("#113"), QStringLiteral("#25185"), QStringLiteral("#65535"),
+                       QStringLiteral("Init+2"), QStringLiteral("#200")};
+    QTest::newRow("a comment may end any line")
+        << QByteArray("MenueEntrys: DB 4 ; Textlängen\nMenueText: DB 'A;', 0 ; Start\nMenueCmdPos: ; Anzahl\n"
+                      " DB 1;eins\nMenueCmd: DW Run ; Hauptmenü\n")
+        << QByteArray("A;\0", 3) << QStringList{QStringLiteral("Run")};
+    QTest::newRow("a semicolon inside quotes is no comment")
+        << QByteArray("MenueEntrys: DB 2\nMenueText: DB 'A', 0\nMenueCmdPos: DB 1\nMenueCmd: DW ';', \";\" ; x\n")
+        << QByteArray("A\0", 2) << QStringList{QStringLiteral("#59"), QStringLiteral("#59")};
+    QTest::newRow("UTF-8 byte order mark")
+        << QByteArray("\xEF\xBB\xBF; Kommentar\nMenueEntrys: DB 4\nMenueText: DB '\xC3\xBC', 0\nMenueCmdPos: DB 1\n"
+                      "MenueCmd: DW R\n")
+        << QByteArray("\xC3\xBC\0", 3) << QStringList{QStringLiteral("R")};
+}
+
+// The tables are streams of bytes and words, as the device reads them: where a line ends does
+// not matter.
+void TestAsmTablesReader::readsTablesAsStreams_data()
+{
+    QTest::addColumn<QByteArray>("file");
+
+    QTest::newRow("one line a menu")
+        << QByteArray("MenueEntrys: DB 02h, 04h\nMenueText: DB 'A', 00h\n DB 'b', 00h, 'c', 00h\nMenueCmdPos: DB 01h, "
+                      "02h\nMenueCmd: DW 0001h\n DW Rb, Rc\n");
+    QTest::newRow("a menu's row split over two lines")
+        << QByteArray("MenueEntrys: DB 02h\n DB 04h\nMenueText: DB 'A', 00h\n DB 'b', 00h\n DB 'c', 00h\nMenueCmdPos: "
+                      "DB 01h\n DB 02h\nMenueCmd: DW 0001h\n DW Rb\n DW Rc\n");
+    QTest::newRow("two rows on one line")
+        << QByteArray("MenueEntrys: DB 02h, 04h\nMenueText: DB 'A', 00h, 'b', 00h, 'c', 00h\nMenueCmdPos: DB 01h, 02h\n"
+                      "MenueCmd: DW 0001h, Rb, Rc\n");
+}
+
+void TestAsmTablesReader::readsTablesAsStreams()
+{
+    QFETCH(QByteArray, file);
+    DeviceTables tables;
+    const Outcome read = readDeviceTables(file, tables);
+    QVERIFY2(read.ok(), qPrintable(read.message()));
+    QCOMPARE(tables.menuCount(), 2);
+    QCOMPARE(tables.entryTexts(1), (std::vector<QByteArray>{"b", "c"}));
+    QCOMPARE(tables.commandAt(1, 1)->text, QStringLiteral("Rc"));
+    QCOMPARE(tables.commandAt(0, 0)->value, 1);
+    QVERIFY(!tables.commandAt(1, 2));
+    QVERIFY(tables.operandFaults.empty());
+}
+
+// Operands that are no one word of a command are read as the word meant where there is one,
+// and each is a fault where it stands.
+void TestAsmTablesReader::findsOperandsThatAreNoWord_data()
+{
+    QTest::addColumn<QByteArray>("commands");
+    QTest::addColumn<QStringList>("read");
+    QTest::addColumn<QStringList>("faults");
+
+    QTest::newRow("empty operand") << QByteArray("DW , a") << QStringList{QString(), QStringLiteral("a")}
+                                   << QStringList{QStringLiteral("1:15: Das Kommando fehlt; kein Assembler liest ein leeres "
+                                                                 "Kommando.")};
+    QTest::newRow("trailing comma")
+        << QByteArray("DW 0001h, 0002h,") << QStringList{QStringLiteral("#1"), QStringLiteral("#2")}
+        << QStringList{QStringLiteral("1:28: Nach dem letzten Komma fehlt ein Kommando; ein Assembler lehnt die Zeile "
+                                      "ab oder schreibt ein Wort mehr.")};
+    QTest::newRow("no operand at all") << QByteArray("DW ") << QStringList()
+                                       << QStringList{QStringLiteral("1:15: Die „DW“-Zeile hat kein Kommando.")};
+    QTest::newRow("no assembler reads 0A") << QByteArray("DW 0A, 0AB") << QStringList{QStringLiteral("0A"), QStringLiteral("0AB")}
+                                           << QStringList{QStringLiteral("1:15: „0A“ liest kein Assembler: „0A“ ist keine "
+                                                                         "Zahl, wie ein Assembler sie liest."),
+                                                          QStringLiteral("1:19: „0AB“ liest kein Assembler: „0AB“ ist "
+                                                                         "keine Zahl, wie ein Assembler sie liest.")};
+    QTest::newRow("text of three characters")
+        << QByteArray("DW 'abc'") << QStringList{QStringLiteral("#25185"), QStringLiteral("#99")}
+        << QStringList{QStringLiteral("1:15: Der Text „'abc'“ ergibt 2 Wörter statt eines: jedes spätere Kommando der "
+                                      "Tabelle verschiebt sich. Als Wert passen ein oder zwei Zeichen.")};
+    QTest::newRow("empty text") << QByteArray("DW '', R") << QStringList{QStringLiteral("R")}
+                                << QStringList{QStringLiteral("1:15: Der Text „''“ ergibt kein Wort statt eines: jedes "
+                                                              "spätere Kommando der Tabelle verschiebt sich. Als Wert "
+                                                              "passen ein oder zwei Zeichen.")};
+    QTest::newRow("word above 65535") << QByteArray("DW 10000h") << QStringList{QStringLiteral("#0")}
+                                      << QStringList{QStringLiteral("1:15: Der Wert „10000h“ passt nicht in ein Wort.")};
+    QTest::newRow("quote never closed") << QByteArray("DW R, 'ab") << QStringList{QStringLiteral("R")}
+                                        << QStringList{QStringLiteral("1:18: Das Anführungszeichen „'“ wird nicht "
+                                                                      "geschlossen; der Assembler liest die Zeile nicht.")};
+}
+
+void TestAsmTablesReader::findsOperandsThatAreNoWord()
+{
+    QFETCH(QByteArray, commands);
+    QFETCH(QStringList, read);
+    QFETCH(QStringList, faults);
+    DeviceTables tables;
+    const QByteArray file = "MenueEntrys: DB 2\nMenueText: DB 'A', 0\nMenueCmdPos: DB 1\nMenueCmd:  " + commands + "\n";
+    QVERIFY2(readDeviceTables(file, tables).ok(), file.constData());
+    QCOMPARE(commandTexts(tables), read);
+    QStringList found;
+    for (const DeviceTables::OperandFault &fault : tables.operandFaults)
+        // Line 4 of the file is the first of the commands.
+        found.append(QStringLiteral("%1:%2: %3").arg(fault.lineNumber - 3).arg(fault.column).arg(fault.message));
+    QCOMPARE(found, faults);
 }
 
 void TestAsmTablesReader::readsHandEditedFilesWithinTheFormat()
@@ -127,8 +233,6 @@ void TestAsmTablesReader::refusesOtherFiles_data()
                                         << QStringLiteral("Zeile 3, Spalte 24: ");
     QTest::newRow("byte value above 255") << header + "MenueEntrys:        DB 100h\r\n" + text + cmdPos + cmd
                                           << QStringLiteral("Zeile 2, Spalte 24: ");
-    QTest::newRow("word above 65535") << header + entrys + text + cmdPos + "MenueCmd:           DW 10000h\r\n"
-                                      << QStringLiteral("Zeile 5: Der Wert „10000h“ passt nicht in ein Wort.");
 }
 
 void TestAsmTablesReader::refusesOtherFiles()
@@ -149,6 +253,7 @@ void TestAsmTablesReader::tellsAssemblerFilesFromMenuFiles()
     QVERIFY(looksLikeAsmFile("\r\nMenueEntrys: DB 1\r\n"));
     QVERIFY(!looksLikeAsmFile("1-Start|\r\n"));
     QVERIFY(!looksLikeAsmFile(""));
+    QVERIFY(looksLikeAsmFile("\xEF\xBB\xBF; Offset\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestAsmTablesReader)

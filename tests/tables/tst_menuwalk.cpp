@@ -74,10 +74,10 @@ void TestMenuWalk::showsWhatTheDeviceShows_data()
     QTest::newRow("scrolls and cuts at the width")
         << longMenu << DisplaySize{8, 2} << std::vector<Key>{Key::Down, Key::Down, Key::Down, Key::Down, Key::Enter}
         << QStringList{QStringLiteral("Hauptmenü"), border8, QStringLiteral("  |Vier    |"),
-                       QStringLiteral("> |F··nf   |"), border8, QStringLiteral("Enter: keine Routine (xxxxh).")};
+                       QStringLiteral("> |F␍␊nf   |"), border8, QStringLiteral("Enter: keine Routine (xxxxh).")};
     QTest::newRow("cursor stays on the last entry")
         << longMenu << DisplaySize{8, 2} << std::vector<Key>(9, Key::Down)
-        << QStringList{QStringLiteral("Hauptmenü"), border8, QStringLiteral("  |F··nf   |"),
+        << QStringList{QStringLiteral("Hauptmenü"), border8, QStringLiteral("  |F␍␊nf   |"),
                        QStringLiteral("> |Sechs   |"), border8};
     QTest::newRow("text cut in the middle of a byte value")
         << longMenu << DisplaySize{12, 1} << std::vector<Key>{Key::Down, Key::Down}

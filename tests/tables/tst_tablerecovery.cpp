@@ -104,6 +104,8 @@ private slots:
     void recoversTheExportGoldenFiles();
     void recoversTheTreeOfDisplayTextsAndRoutines();
     void followsTablesNumberedOtherwise();
+    void namesWhatIsLostOnlyWhenSomethingIs_data();
+    void namesWhatIsLostOnlyWhenSomethingIs();
     void refusesTablesThatFormNoTree_data();
     void refusesTablesThatFormNoTree();
     void refusesAFileThatWouldNotReadBack_data();
@@ -145,7 +147,8 @@ void TestTableRecovery::recoveredMenuExportsTheSameBytes()
         QStringList notes;
         const Outcome recovered = recoverMenuFile(tables, menuFile, notes);
         QVERIFY2(recovered.ok(), qPrintable(recovered.message()));
-        QVERIFY(!notes.isEmpty());
+        // The export's own file holds nothing that the menu file loses.
+        QVERIFY2(notes.isEmpty(), qPrintable(notes.join(u'\n')));
 
         MenuTree rebuilt;
         QString lastKey;
@@ -226,6 +229,42 @@ void TestTableRecovery::followsTablesNumberedOtherwise()
     QCOMPARE(menuFile, QByteArray("1-A|\r\n1.1-a|Ra\r\n2-B|\r\n2.1-b|Rb\r\n3-C|RoutineC\r\n"));
 }
 
+void TestTableRecovery::namesWhatIsLostOnlyWhenSomethingIs_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("menuFile");
+    QTest::addColumn<QStringList>("notes");
+
+    const QByteArray tables = "MenueEntrys: DB 02h, 02h\nMenueText: DB 'A', 00h\n DB 'b', 00h\nMenueCmdPos: DB 01h, 01h\n";
+    QTest::newRow("as the export writes it") << tables + "MenueCmd: DW 0001h\n DW Rb\n"
+                                             << QByteArray("1-A|\r\n1.1-b|Rb\r\n") << QStringList();
+    QTest::newRow("comments") << "; Tabellen von Hand\n" + tables + "MenueCmd: DW 0001h ; Untermenü\n DW Rb\n"
+                              << QByteArray("1-A|\r\n1.1-b|Rb\r\n")
+                              << QStringList{QStringLiteral("2 Kommentare der Assemblerdatei stehen nicht in der "
+                                                            "Menüdatei.")};
+    QTest::newRow("submenu written otherwise") << tables + "MenueCmd: DW 1\n DW Rb\n"
+                                               << QByteArray("1-A|\r\n1.1-b|Rb\r\n")
+                                               << QStringList{QStringLiteral("1 Untermenünummer schreibt der Export "
+                                                                             "anders, mit demselben Wert (etwa 0003h).")};
+    QTest::newRow("routine after a tab") << tables + "MenueCmd: DW 0001h\n DW\tRb\n"
+                                         << QByteArray("1-A|\r\n1.1-b|Rb\r\n") << QStringList();
+}
+
+void TestTableRecovery::namesWhatIsLostOnlyWhenSomethingIs()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, menuFile);
+    QFETCH(QStringList, notes);
+    DeviceTables tables;
+    QVERIFY(readDeviceTables(file, tables).ok());
+    QByteArray recovered;
+    QStringList said;
+    const Outcome outcome = recoverMenuFile(tables, recovered, said);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.message()));
+    QCOMPARE(recovered, menuFile);
+    QCOMPARE(said, notes);
+}
+
 void TestTableRecovery::refusesTablesThatFormNoTree_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -239,7 +278,7 @@ void TestTableRecovery::refusesTablesThatFormNoTree_data()
                                        << QStringLiteral("Zeile 2: Menü 0 hat nicht zu jedem Kommando");
     QTest::newRow("tables of different sizes") << QByteArray("MenueEntrys: DB 02h, 02h\nMenueText: DB 'A', 00h\n"
                                                              "MenueCmdPos: DB 01h\nMenueCmd: DW R\n")
-                                               << QStringLiteral("Die vier Tabellen beschreiben verschieden viele");
+                                               << QStringLiteral("Die Tabellen beschreiben verschieden viele");
 }
 
 void TestTableRecovery::refusesTablesThatFormNoTree()

@@ -94,8 +94,10 @@ void TestMenu2AsmTables::checks_data()
     QTest::newRow("menu file") << QStringList{QStringLiteral("--check"), menu} << fresh << 0
                                << QStringLiteral("Menü.txt: ") + info;
     QTest::newRow("an error") << QStringList{QStringLiteral("--check"), assembler} << broken << 1
-                              << QStringLiteral("Menü.asm:5: Fehler: Menü „Start“: MenueEntrys gibt 0Dh an, sein Text "
-                                                "hat 12 Bytes (0Ch).\nMenü.asm:12: ")
+                              << QStringLiteral("Menü.asm:5: Fehler: Menü „Start“: MenueEntrys gibt 0Dh an, seine "
+                                                "Texte haben 12 Bytes (0Ch).\nMenü.asm:5: Fehler: Das Gerät findet "
+                                                "dadurch die Texte der Menüs nach Menü „Start“ an falscher Stelle.\n"
+                                                "Menü.asm:12: ")
                                      + info;
     QTest::newRow("width") << QStringList{QStringLiteral("--check"), QStringLiteral("--width"), QStringLiteral("5"), menu}
                            << fresh << 0
@@ -180,8 +182,8 @@ void TestMenu2AsmTables::recoversAMenuFile()
     const Run run = workspace.run(
         {QStringLiteral("--recover"), QStringLiteral("Menü.asm"), QStringLiteral("-o"), QStringLiteral("Neu.txt")});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.standardError.startsWith(QStringLiteral("menu2asm: Nicht in den Tabellen und daher verloren: ")),
-             qPrintable(run.standardError));
+    // The export's own file holds nothing that the menu file cannot.
+    QCOMPARE(run.standardError, QString());
     QCOMPARE(readBytes(workspace.path(QStringLiteral("Neu.txt"))),
              QByteArray("1-Start|\r\n1.1-Messen|\r\n1.1.1-Spannung|MessU\r\n1.1.2-Strom|MessI\r\n1.2-Info|\r\n"));
 
