@@ -13,8 +13,8 @@ namespace {
 
 int wrongUsage(const QString &reason)
 {
-    printError(reason + QStringLiteral(" Aufruf: menu2asm MENUFILE [-o ASMFILE], menu2asm --check DATEI [DATEI], "
-                                       "menu2asm --walk DATEI, menu2asm --recover ASMFILE -o MENUFILE"));
+    printError(reason + QStringLiteral(" Aufruf: menu2asm MENÜDATEI [-o ASMDATEI], menu2asm --check DATEI [DATEI], "
+                                       "menu2asm --walk DATEI, menu2asm --recover ASMDATEI -o MENÜDATEI"));
     return exitWrongUsage;
 }
 
@@ -70,8 +70,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
                                           QStringLiteral("Schreibt die Assemblerdatei (bei --recover die "
-                                                         "Menüdatei) nach ASMFILE; „-“ ist die Standardausgabe."),
-                                          QStringLiteral("ASMFILE"));
+                                                         "Menüdatei) nach ASMDATEI; „-“ ist die Standardausgabe."),
+                                          QStringLiteral("ASMDATEI"));
     const QCommandLineOption checkOption(
         QStringLiteral("check"),
         QStringLiteral("Prüft die Tabellen, wie das Gerät sie durchläuft: eine Zeile je Befund, Exit-Code 1 bei "
@@ -93,7 +93,7 @@ int main(int argc, char *argv[])
                                            QStringLiteral("Baut aus den Tabellen einer Assemblerdatei eine "
                                                           "Menüdatei (mit -o)."));
     parser.addOptions({outputOption, checkOption, widthOption, walkOption, displayOption, keysOption, recoverOption});
-    parser.addPositionalArgument(QStringLiteral("MENUFILE"), QStringLiteral("Die Menüdatei, etwa Menü.txt; bei "
+    parser.addPositionalArgument(QStringLiteral("DATEI"), QStringLiteral("Die Menüdatei, etwa Menü.txt; bei "
                                                                             "--check, --walk und --recover auch "
                                                                             "eine Assemblerdatei."));
 
@@ -104,7 +104,8 @@ int main(int argc, char *argv[])
         const QString dashes = unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
         return wrongUsage(QStringLiteral("Unbekannte Option „%1%2“.").arg(dashes, unknown.first()));
     }
-    if (parser.isSet(helpOption))
+    // The options Qt adds to every program mean nothing to menu2asm: --help-all is --help.
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all")))
         parser.showHelp(0);
     if (parser.isSet(versionOption))
         parser.showVersion();

@@ -145,8 +145,17 @@ void TestMenu2Asm::showsHelpAndVersion()
 
     const Run help = runTool({QStringLiteral("--help")}, directory.path());
     QCOMPARE(help.exitCode, 0);
-    QVERIFY2(help.standardOutput.contains(QStringLiteral("MENUFILE")), qPrintable(help.standardOutput));
-    QVERIFY(help.standardOutput.contains(QStringLiteral("-o, --output <ASMFILE>")));
+    QVERIFY2(help.standardOutput.contains(QStringLiteral("[Optionen] DATEI")), qPrintable(help.standardOutput));
+    QVERIFY(help.standardOutput.contains(QStringLiteral("-o, --output <ASMDATEI>")));
+    const Run helpAll = runTool({QStringLiteral("--help-all")}, directory.path());
+    QCOMPARE(helpAll.exitCode, 0);
+    QCOMPARE(helpAll.standardOutput, help.standardOutput);
+    const Run usage = runTool({}, directory.path());
+    QCOMPARE(usage.exitCode, 2);
+    QVERIFY2(usage.standardError.endsWith(QStringLiteral(
+                 " Aufruf: menu2asm MENÜDATEI [-o ASMDATEI], menu2asm --check DATEI [DATEI], menu2asm --walk DATEI, "
+                 "menu2asm --recover ASMDATEI -o MENÜDATEI\n")),
+             qPrintable(usage.standardError));
 
     const Run version = runTool({QStringLiteral("--version")}, directory.path());
     QCOMPARE(version.exitCode, 0);
