@@ -1,19 +1,22 @@
 #include "export/asmexport.h"
+#include "export/asmoperand.h"
+#include "nasm.h"
 #include "model/menutree.h"
 #include "model/nodetag.h"
 #include "testfiles.h"
+#include "tables/devicetables.h"
 #include "textfile/windows1252.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRandomGenerator>
+#include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
-#include <QSet>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
+#include <optional>
 #include <vector>
 
 using namespace TestFiles;
@@ -28,77 +31,56 @@ struct Tables
     QByteArray text;
     QByteArray cmdPos;
     QByteArray cmd;
-    bool withCommands = true;
 };
 
-const QRegularExpression wordValue(QStringLiteral("^[0-9][0-9A-Fa-f]*[hH]$"));
-
-// The MenueCmd operands of the file, one list per line.
-QList<QStringList> commandOperands(const QStringList &lines)
+// The MenueCmd operands of the file, as the assembler splits them.
+QStringList commandOperands(const QByteArray &exported)
 {
-    QList<QStringList> operands;
-    qsizetype first = 0;
-    while (first < lines.size() && !lines[first].startsWith(u"MenueCmd:"))
-        ++first;
-    for (qsizetype i = first; i < lines.size() && lines[i].mid(20, 3) == u"DW "; ++i) {
-        QStringList line;
-        for (const QString &operand : lines[i].mid(23).split(u','))
-            line.append(operand.trimmed());
-        operands.append(line);
+    QStringList operands;
+    bool inCommands = false;
+    for (const QString &line : Windows1252::decode(exported).split(QStringLiteral("\r\n"))) {
+        inCommands = line.startsWith(u"MenueCmd:") || (inCommands && line.trimmed().startsWith(u"DW"));
+        if (!inCommands)
+            continue;
+        const QString rest = line.mid(line.indexOf(u"DW") + 2);
+        for (const OperandList::Operand &operand : splitOperands(rest).operands)
+            operands.append(operand.text.trimmed().toString());
     }
     return operands;
 }
 
-// A routine's label becomes an address of its own; a file with an empty command (a function text
-// of spaces only) is no DW line any assembler reads, so the tables before MenueCmd are assembled
-// alone.
-QByteArray assemblerSource(const QByteArray &exported, bool &withCommands)
+// Each routine's label becomes an address of its own, far above any menu number, so that a
+// word the device finds tells which routine it runs.
+QMap<QString, quint16> routineAddresses(const QByteArray &exported)
 {
-    const QStringList lines = Windows1252::decode(exported).split(QStringLiteral("\r\n"));
-    QSet<QString> labels;
-    withCommands = true;
-    for (const QStringList &line : commandOperands(lines)) {
-        for (const QString &operand : line) {
-            if (operand.isEmpty())
-                withCommands = false;
-            else if (!wordValue.match(operand).hasMatch())
-                labels.insert(operand);
-        }
+    QMap<QString, quint16> addresses;
+    for (const QString &operand : commandOperands(exported)) {
+        if (isPlainSymbol(operand) && !addresses.contains(operand))
+            addresses.insert(operand, quint16(0xF000 + addresses.size()));
     }
+    return addresses;
+}
 
+QByteArray assemblerSource(const QByteArray &exported)
+{
     QByteArray source;
-    int address = 0xF000;
-    for (const QString &label : labels)
-        source += label.toLatin1() + " equ " + QByteArray::number(address++) + "\r\n";
-    if (withCommands) {
-        source += exported;
-    } else {
-        const qsizetype commandComment = exported.indexOf("; Kommandos");
-        source += exported.first(commandComment);
-    }
-    source += "TablesEnd:\r\nDD MenueEntrys, MenueText, MenueCmdPos, ";
-    source += withCommands ? "MenueCmd\r\n" : "TablesEnd\r\n";
+    const QMap<QString, quint16> addresses = routineAddresses(exported);
+    for (auto label = addresses.begin(); label != addresses.end(); ++label)
+        source += label.key().toLatin1() + " equ " + QByteArray::number(label.value()) + "\r\n";
+    source += exported;
+    source += "TablesEnd:\r\nDD MenueEntrys, MenueText, MenueCmdPos, MenueCmd\r\n";
     return source;
 }
 
-// Empty when the file assembles cleanly into tables; else what NASM said.
-QString assemble(const QString &nasm, const QByteArray &exported, Tables &tables)
+// Empty when the file assembles into tables without a word from NASM; else what NASM said.
+QString assemble(const QByteArray &exported, Tables &tables)
 {
-    QTemporaryDir directory;
-    const QString source = directory.filePath(QStringLiteral("menu.asm"));
-    const QString binary = directory.filePath(QStringLiteral("menu.bin"));
-    writeBytes(source, assemblerSource(exported, tables.withCommands));
-
-    QProcess process;
-    process.start(nasm, {QStringLiteral("-f"), QStringLiteral("bin"), QStringLiteral("-o"), binary, source});
-    if (!process.waitForFinished(30000))
-        return QStringLiteral("nasm did not finish");
-    const QString output = QString::fromLocal8Bit(process.readAllStandardError() + process.readAllStandardOutput());
+    const Nasm::Result result = Nasm::assemble(assemblerSource(exported));
     // A warning means that NASM read something other than what was meant.
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !output.isEmpty())
-        return output.isEmpty() ? QStringLiteral("nasm failed") : output;
+    if (!result.ok || !result.messages.isEmpty())
+        return result.messages.isEmpty() ? QStringLiteral("nasm failed") : result.messages;
 
-    const QByteArray image = readBytes(binary);
+    const QByteArray &image = result.binary;
     const QByteArray labels = image.last(16);
     const auto labelAt = [&labels](int i) { return qFromLittleEndian<quint32>(labels.constData() + 4 * i); };
     const quint32 entrys = labelAt(0), text = labelAt(1), cmdPos = labelAt(2), cmd = labelAt(3);
@@ -143,7 +125,7 @@ QList<QByteArray> walkTexts(const Tables &tables, QString &fault)
         fault = QStringLiteral("the text lengths add up to %1, MenueText holds %2 bytes").arg(offset).arg(tables.text.size());
         return {};
     }
-    if (tables.withCommands && tables.cmd.size() != 2 * entries) {
+    if (tables.cmd.size() != 2 * entries) {
         fault = QStringLiteral("%1 entries, MenueCmd holds %2 bytes").arg(entries).arg(tables.cmd.size());
         return {};
     }
@@ -229,6 +211,279 @@ QList<QByteArray> generateMenu(MenuTree &tree, quint32 seed)
     return menus;
 }
 
+
+// The device's menu code on the assembled tables alone: a menu's texts start at the sum of
+// the text lengths before it, its commands at the sum of the entry counts before it, and a
+// word not above the number of menus opens that menu.
+class Device
+{
+public:
+    explicit Device(const Tables &tables) : m_tables(tables)
+    {
+        qsizetype text = 0, command = 0;
+        for (qsizetype menu = 0; menu < tables.entrys.size(); ++menu) {
+            m_textOffsets.push_back(text);
+            m_commandOffsets.push_back(command);
+            text += quint8(tables.entrys[menu]);
+            command += menu < tables.cmdPos.size() ? quint8(tables.cmdPos[menu]) : 0;
+        }
+    }
+
+    int menuCount() const { return int(m_tables.entrys.size()); }
+
+    // Its entry count's texts, each up to its 00h; nothing when one runs past MenueText.
+    std::optional<QList<QByteArray>> texts(int menu) const
+    {
+        QList<QByteArray> texts;
+        qsizetype position = m_textOffsets[size_t(menu)];
+        for (int entry = 0; entry < quint8(m_tables.cmdPos[menu]); ++entry) {
+            const qsizetype end = m_tables.text.indexOf('\0', position);
+            if (end < 0)
+                return std::nullopt;
+            texts.append(m_tables.text.sliced(position, end - position));
+            position = end + 1;
+        }
+        return texts;
+    }
+
+    std::optional<quint16> word(int menu, int entry) const
+    {
+        const qsizetype index = m_commandOffsets[size_t(menu)] + entry;
+        if (2 * index + 1 >= m_tables.cmd.size())
+            return std::nullopt;
+        return qFromLittleEndian<quint16>(m_tables.cmd.constData() + 2 * index);
+    }
+
+    bool opensMenu(quint16 word) const { return word <= menuCount(); }
+
+    // Whether the device walks anything wrong: a menu whose texts are not its entry count of
+    // texts within its text length, words and entries that do not add up, or a menu opened
+    // from inside itself, twice, not at all, or one that does not exist.
+    bool walksWrong() const
+    {
+        qsizetype entries = 0;
+        for (int menu = 0; menu < menuCount(); ++menu) {
+            const QByteArray own = m_tables.text.mid(m_textOffsets[size_t(menu)], quint8(m_tables.entrys[menu]));
+            if (own.size() != quint8(m_tables.entrys[menu]) || (!own.isEmpty() && !own.endsWith('\0'))
+                || own.count('\0') != quint8(m_tables.cmdPos[menu]))
+                return true;
+            entries += quint8(m_tables.cmdPos[menu]);
+        }
+        if (m_tables.entrys.size() != m_tables.cmdPos.size() || m_tables.cmd.size() != 2 * entries)
+            return true;
+        std::vector<int> parent(size_t(menuCount()), -2);
+        parent[0] = -1;
+        std::vector<int> order{0};
+        for (size_t next = 0; next < order.size(); ++next) {
+            const int menu = order[next];
+            for (int entry = 0; entry < quint8(m_tables.cmdPos[menu]); ++entry) {
+                const quint16 target = *word(menu, entry);
+                if (!opensMenu(target))
+                    continue;
+                if (target == 0 || target >= menuCount() || parent[target] != -2)
+                    return true;
+                parent[target] = menu;
+                order.push_back(target);
+            }
+        }
+        return int(order.size()) != menuCount();
+    }
+
+private:
+    const Tables &m_tables;
+    std::vector<qsizetype> m_textOffsets;
+    std::vector<qsizetype> m_commandOffsets;
+};
+
+constexpr int walkColumns = 48;
+constexpr int walkRows = 12;
+
+// What --walk prints for the keys it is given, worked out from the device, and the keys that
+// open every menu the device reaches and run every routine: down and enter on each entry, and
+// back out of each submenu.
+struct ExpectedWalk
+{
+    const Device &device;
+    const QMap<quint16, QString> &routines;
+    QStringList keys;
+    QString output;
+    std::vector<bool> visited;
+
+    void screen(const char *key, int menu, int cursor, const QStringList &path, const QString &status)
+    {
+        output += QStringLiteral("-- %1 --\n").arg(QString::fromLatin1(key));
+        output += (path.isEmpty() ? QStringLiteral("Hauptmenü")
+                                  : QStringLiteral("Menü %1: %2").arg(menu).arg(path.join(QStringLiteral(" > "))))
+                  + u'\n';
+        const QString border = QStringLiteral("  +") + QString(walkColumns, u'-') + QStringLiteral("+\n");
+        output += border;
+        const QList<QByteArray> texts = *device.texts(menu);
+        for (int row = 0; row < walkRows; ++row) {
+            const QString text = row < texts.size() ? deviceText(texts[row].left(walkColumns)) : QString();
+            output += (row < texts.size() && row == cursor ? QStringLiteral("> |") : QStringLiteral("  |"))
+                      + text.leftJustified(walkColumns) + QStringLiteral("|\n");
+        }
+        output += border;
+        if (!status.isEmpty())
+            output += status + u'\n';
+    }
+
+    void press(const char *key, int menu, int cursor, const QStringList &path, const QString &status = QString())
+    {
+        keys.append(QString::fromLatin1(key));
+        screen(key, menu, cursor, path, status);
+    }
+
+    void visit(int menu, const QStringList &path)
+    {
+        visited[size_t(menu)] = true;
+        const QList<QByteArray> texts = *device.texts(menu);
+        for (int entry = 0; entry < texts.size(); ++entry) {
+            if (entry > 0)
+                press("down", menu, entry, path);
+            const quint16 word = *device.word(menu, entry);
+            if (!device.opensMenu(word)) {
+                // A routine is a label, or a number as the edits write one.
+                const QString routine = routines.value(word, QStringLiteral("0%1h").arg(QString::number(word, 16).toUpper().rightJustified(4, u'0')));
+                press("enter", menu, entry, path,
+                      routine == noRoutineCommand ? QStringLiteral("Enter: keine Routine (xxxxh).")
+                                                  : QStringLiteral("Enter: springt die Routine %1 an.").arg(routine));
+                continue;
+            }
+            // A menu that does not exist, or whose texts run out of MenueText, is left alone.
+            if (word >= device.menuCount() || !device.texts(word))
+                continue;
+            const QStringList inner = path + QStringList{deviceText(texts[entry])};
+            press("enter", word, 0, inner);
+            if (!visited[word])
+                visit(word, inner);
+            press("back", menu, entry, path);
+        }
+    }
+};
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString output;
+};
+
+ToolRun runMenu2asm(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(MENU2ASM_PATH), arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput())};
+}
+
+// Hand edits of an exported file: the first ones leave the tables as they were, the others
+// change what the device finds.
+struct HandEdit
+{
+    const char *name;
+    bool changesTables;
+    QByteArray (*edit)(const QByteArray &);
+};
+
+QList<QByteArray> fileLines(const QByteArray &file)
+{
+    QList<QByteArray> lines = file.split('\n');
+    for (QByteArray &line : lines)
+        line.chop(line.endsWith('\r') ? 1 : 0);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QByteArray joinLines(const QList<QByteArray> &lines)
+{
+    QByteArray file;
+    for (const QByteArray &line : lines)
+        file += line + "\r\n";
+    return file;
+}
+
+// The menu numbers in the DW lines written another way, through write.
+QByteArray rewriteMenuNumbers(const QByteArray &file, QString (*write)(int))
+{
+    static const QRegularExpression menuNumber(QStringLiteral("\\b([0-9A-F]{4})h\\b"));
+    QList<QByteArray> lines = fileLines(file);
+    for (QByteArray &line : lines) {
+        if (line.mid(20, 3) != "DW " && !line.startsWith("MenueCmd:"))
+            continue;
+        QString text = QString::fromLatin1(line);
+        QString rewritten;
+        qsizetype last = 0;
+        for (const QRegularExpressionMatch &match : menuNumber.globalMatch(text)) {
+            rewritten += text.mid(last, match.capturedStart() - last) + write(match.captured(1).toInt(nullptr, 16));
+            last = match.capturedEnd();
+        }
+        line = (rewritten + text.mid(last)).toLatin1();
+    }
+    return joinLines(lines);
+}
+
+// The lines of one table after its label joined into the label's line.
+QByteArray joinTable(const QByteArray &file, const QByteArray &label)
+{
+    QList<QByteArray> lines = fileLines(file);
+    QList<QByteArray> joined;
+    for (const QByteArray &line : lines) {
+        const bool continues = !joined.isEmpty() && joined.last().startsWith(label) && line.mid(20, 3).endsWith(' ')
+                               && line.size() > 23 && line.first(20).trimmed().isEmpty();
+        if (continues)
+            joined.last() += ", " + line.mid(23);
+        else
+            joined.append(line);
+    }
+    return joinLines(joined);
+}
+
+const HandEdit handEdits[] = {
+    {"as exported", false, [](const QByteArray &file) { return file; }},
+    {"menu numbers in decimal", false,
+     [](const QByteArray &file) { return rewriteMenuNumbers(file, [](int n) { return QString::number(n); }); }},
+    {"menu numbers as expressions", false,
+     [](const QByteArray &file) {
+         return rewriteMenuNumbers(file, [](int n) { return QStringLiteral("0x%1 * 2 - (%2)").arg(n, 0, 16).arg(n); });
+     }},
+    {"a comment on every line", false,
+     [](const QByteArray &file) {
+         QList<QByteArray> lines = fileLines(file);
+         for (QByteArray &line : lines)
+             line += " ; Kommentar, mit 'Komma'";
+         return joinLines(lines);
+     }},
+    {"all commands on one line", false, [](const QByteArray &file) { return joinTable(file, "MenueCmd:"); }},
+    {"all texts on one line", false, [](const QByteArray &file) { return joinTable(file, "MenueText:"); }},
+    {"the first text length one more", true,
+     [](const QByteArray &file) {
+         QList<QByteArray> lines = fileLines(file);
+         for (QByteArray &line : lines) {
+             if (!line.startsWith("MenueEntrys:"))
+                 continue;
+             const qsizetype end = line.indexOf('h', 23);
+             line = line.first(23) + "0" + QByteArray::number(line.mid(23, end - 23).toInt(nullptr, 16) + 1, 16) + line.mid(end);
+         }
+         return joinLines(lines);
+     }},
+    {"submenu 1 opens menu 2", true,
+     [](const QByteArray &file) {
+         QByteArray edited = file;
+         const qsizetype first = edited.indexOf("DW 0001h");
+         if (first >= 0 && file.contains("0002h"))
+             edited.replace(first, 8, "DW 0002h");
+         return edited;
+     }},
+    {"a word more in the first menu", true,
+     [](const QByteArray &file) {
+         QByteArray edited = file;
+         const qsizetype line = edited.indexOf("MenueCmd:");
+         edited.insert(edited.indexOf('\r', line), ", 0EEEEh");
+         return edited;
+     }},
+};
 } // namespace
 
 class TestAssembledTables : public QObject
@@ -241,15 +496,13 @@ private slots:
     void goldenTablesLeadToTheirTexts();
     void generatedTablesHoldTheirTexts_data();
     void generatedTablesHoldTheirTexts();
-
-private:
-    QString m_nasm;
+    void deviceWalksAsTheToolShows_data();
+    void deviceWalksAsTheToolShows();
 };
 
 void TestAssembledTables::initTestCase()
 {
-    m_nasm = QStandardPaths::findExecutable(QStringLiteral("nasm"));
-    QVERIFY2(!m_nasm.isEmpty(), "nasm is not installed; ./dev.sh test installs it (Debian package nasm)");
+    QVERIFY2(!Nasm::program().isEmpty(), "nasm is not installed; ./dev.sh test installs it (Debian package nasm)");
 }
 
 void TestAssembledTables::goldenTablesLeadToTheirTexts_data()
@@ -267,7 +520,7 @@ void TestAssembledTables::goldenTablesLeadToTheirTexts()
 {
     QFETCH(QString, asmFile);
     Tables tables;
-    const QString assembled = assemble(m_nasm, readBytes(asmFile), tables);
+    const QString assembled = assemble(readBytes(asmFile), tables);
     QVERIFY2(assembled.isEmpty(), qPrintable(assembled));
 
     QString fault;
@@ -293,14 +546,70 @@ void TestAssembledTables::generatedTablesHoldTheirTexts()
     QVERIFY2(outcome, qPrintable(outcome.message()));
 
     Tables tables;
-    const QString assembled = assemble(m_nasm, exported, tables);
+    const QString assembled = assemble(exported, tables);
     QVERIFY2(assembled.isEmpty(), qPrintable(assembled));
-    QVERIFY(tables.withCommands);
 
     QString fault;
     const QList<QByteArray> menus = walkTexts(tables, fault);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(menus, expected);
+}
+
+void TestAssembledTables::deviceWalksAsTheToolShows_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("edit");
+    for (quint32 seed = 1; seed <= 100; ++seed) {
+        // Every export as it is; the hand edits on a quarter of them.
+        for (int edit = 0; edit < int(std::size(handEdits)); ++edit) {
+            if (edit == 0 || seed % 4 == 0)
+                QTest::addRow("seed %u, %s", seed, handEdits[edit].name) << seed << edit;
+        }
+    }
+}
+
+// The tool's walk shows every screen the device shows, from the bytes NASM makes of the file,
+// and its check finds an error exactly where the device walks something wrong.
+void TestAssembledTables::deviceWalksAsTheToolShows()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, edit);
+    MenuTree tree;
+    generateMenu(tree, seed);
+    QByteArray exported;
+    QVERIFY(encodeAsmFile(tree, exported));
+    const QByteArray file = handEdits[edit].edit(exported);
+    if (handEdits[edit].changesTables && file == exported)
+        QSKIP("the menu has nothing to edit this way");
+
+    Tables tables;
+    const QString assembled = assemble(file, tables);
+    QVERIFY2(assembled.isEmpty(), qPrintable(assembled));
+    const Device device(tables);
+    QMap<quint16, QString> routines;
+    const QMap<QString, quint16> addresses = routineAddresses(file);
+    for (auto label = addresses.begin(); label != addresses.end(); ++label)
+        routines.insert(label.value(), label.key());
+
+    QTemporaryDir directory;
+    const QString asmFile = directory.filePath(QStringLiteral("Menü.asm"));
+    writeBytes(asmFile, file);
+
+    const ToolRun check = runMenu2asm({QStringLiteral("--check"), asmFile});
+    QVERIFY2(check.output.contains(QStringLiteral(": Fehler: ")) == device.walksWrong(), qPrintable(check.output));
+    QCOMPARE(check.exitCode, device.walksWrong() ? 1 : 0);
+    QCOMPARE(device.walksWrong(), handEdits[edit].changesTables);
+
+    ExpectedWalk expected{device, routines, {}, {}, std::vector<bool>(size_t(device.menuCount()), false)};
+    if (!device.texts(0))
+        return;
+    expected.screen("Anfang", 0, 0, {}, QString());
+    expected.visit(0, {});
+    const ToolRun walk = runMenu2asm({QStringLiteral("--walk"), asmFile, QStringLiteral("--display"),
+                                      QStringLiteral("%1x%2").arg(walkColumns).arg(walkRows), QStringLiteral("--keys"),
+                                      expected.keys.join(u' ')});
+    QCOMPARE(walk.exitCode, 0);
+    QCOMPARE(walk.output, expected.output);
 }
 
 QTEST_GUILESS_MAIN(TestAssembledTables)
