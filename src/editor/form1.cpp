@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -147,6 +148,8 @@ QString overwriteQuestion(const QString &path, const UnseenMenuFile &unseen)
 }
 
 int recoveryIntervalUsed = Form1::recoveryInterval;
+// How long a message of the start-up waits for a window manager to activate the window.
+constexpr int startUpNoticeDelay = 1000;
 
 } // namespace
 
@@ -338,8 +341,31 @@ void Form1::restoreRecoveryFile()
     m_recoveryFileKept = found.kind == RecoveryFile::Found::Kept;
     if (found.kind == RecoveryFile::Found::Recovered)
         m_history.markUnsaved();
-    if (found.kind != RecoveryFile::Found::None)
-        QTimer::singleShot(0, this, [this, message = found.message] { showNotice(message); });
+    m_startUpNotice = found.message;
+}
+
+// What the start-up found is told once the window is in its place, so that the message stands
+// over it: a window manager places and activates the window some time after it is shown;
+// without one, it is told a moment after the show.
+void Form1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_startUpNotice.isEmpty())
+        QTimer::singleShot(startUpNoticeDelay, this, &Form1::tellStartUpNotice);
+}
+
+bool Form1::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate && !m_startUpNotice.isEmpty())
+        QTimer::singleShot(0, this, &Form1::tellStartUpNotice);
+    return handled;
+}
+
+void Form1::tellStartUpNotice()
+{
+    if (!m_startUpNotice.isEmpty())
+        showNotice(std::exchange(m_startUpNotice, QString()));
 }
 
 void Form1::setRecoveryIntervalForTesting(int intervalMs)

@@ -56,6 +56,8 @@ signals:
 protected:
     // Keeps unsaved work in the recovery file; the window closes without a question.
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -73,6 +75,7 @@ private:
     void updateCaption();
     void showSavedState();
     void restoreRecoveryFile();
+    void tellStartUpNotice();
     bool hasUnsavedWork() const;
     void keepUnsavedWork();
     void layOut();
@@ -95,6 +98,8 @@ private:
     // A failed write of the recovery file was told, and none has succeeded since.
     bool m_recoveryFailureShown = false;
     bool m_closing = false;
+    // A message for the user from the start-up, told once the window is shown.
+    QString m_startUpNotice;
 
     MenuTreeView *tvMenue = nullptr;
     QWidget *m_treeViewport = nullptr;
