@@ -83,3 +83,26 @@ wait_for windows_shown 1 || fail "the question did not close"
 cmp -s "$program_dir/Menü.txt" "$session_dir/saved.txt" || fail "Abbrechen did not keep Menü.txt"
 kill -0 "$editor_pid" || fail "the editor ended"
 echo "speichern over a menu saved before the start asked first; Abbrechen kept its $(wc -l <"$program_dir/Menü.txt") lines"
+
+# Unsaved work shows in the caption; closing with the window manager's Alt+F4 asks nothing,
+# ends the program and keeps the work in the recovery file, with which the next start begins.
+choose_at 30 14 einfügen
+case "$(xdotool getwindowname "$editor_window")" in
+Menüeditor\**) ;;
+*) fail "the caption does not mark the change: $(xdotool getwindowname "$editor_window")" ;;
+esac
+xdotool key alt+F4
+wait_for sh -c "! kill -0 $editor_pid 2>/dev/null" || fail "the editor did not end on close"
+recovery=$(find "$XDG_DATA_HOME/menueditor/Wiederherstellung" -name 'Menü.txt.*.wiederherstellung' 2>/dev/null | head -n1)
+[ -n "$recovery" ] || fail "closing kept no recovery file"
+start_editor
+wait_for windows_shown 2 || fail "the start told nothing of the recovered menu"
+[ -n "${SMOKE_SCREENSHOT:-}" ] && command -v scrot >/dev/null && scrot -o "${SMOKE_SCREENSHOT%.png}-recovered.png"
+xdotool key Return
+wait_for windows_shown 1 || fail "the message did not close"
+case "$(xdotool getwindowname "$editor_window")" in
+Menüeditor\**) ;;
+*) fail "the recovered menu is not marked unsaved" ;;
+esac
+cmp -s "$program_dir/Menü.txt" "$session_dir/saved.txt" || fail "the recovery changed Menü.txt"
+echo "closing kept the change in $(basename "$recovery"); the next start began with it, marked unsaved"
