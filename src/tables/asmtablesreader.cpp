@@ -115,6 +115,7 @@ public:
     {
         qsizetype comment = -1;
         const QStringView line = withoutComment(fullLine, comment);
+        m_commentColumn = comment + 1;
         if (comment >= 0 && std::find(std::begin(exportComments), std::end(exportComments), fullLine.sliced(comment))
                                 == std::end(exportComments))
             ++m_tables.handComments;
@@ -235,7 +236,7 @@ private:
 
     void fault(int lineNumber, qsizetype column, QString message)
     {
-        m_tables.operandFaults.push_back({lineNumber, column + 1, std::move(message)});
+        m_tables.operandFaults.push_back({lineNumber, column + 1, std::move(message), qsizetype(m_tables.menueCmd.size())});
     }
 
     // Each operand gives the words the assembler writes for it; one that gives none or other
@@ -243,7 +244,7 @@ private:
     // reads, stands for the one word meant, so that the later commands keep their places.
     Outcome readCommands(QStringView operands, qsizetype start, int lineNumber)
     {
-        MenuCommandLine commandLine{lineNumber, qsizetype(m_tables.menueCmd.size()), 0};
+        MenuCommandLine commandLine{lineNumber, qsizetype(m_tables.menueCmd.size()), 0, m_commentColumn};
         const OperandList list = splitOperands(operands);
         if (list.unclosedQuote >= 0)
             fault(lineNumber, start + list.unclosedQuote,
@@ -307,6 +308,7 @@ private:
     }
 
     DeviceTables &m_tables;
+    qsizetype m_commentColumn = 0;
     Table m_table = Table::None;
     int m_next = 0;
 };

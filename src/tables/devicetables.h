@@ -41,6 +41,7 @@ struct MenuCommandLine
     int lineNumber = 0;
     qsizetype first = 0; // index of its first word in MenueCmd
     qsizetype count = 0;
+    qsizetype commentColumn = 0; // where a comment begins on the line, from 1; 0 for none
 };
 
 // The four tables as the device holds them in memory, and the lines they were read from.
@@ -69,6 +70,7 @@ struct DeviceTables
         int lineNumber;
         qsizetype column; // from 1
         QString message;
+        qsizetype word;   // the word of MenueCmd it stands for, or where the next one would be
     };
     std::vector<OperandFault> operandFaults;
     // Comments on the lines of the tables and between them, beyond the export's own.

@@ -50,7 +50,7 @@ public:
     std::vector<Finding> run()
     {
         for (const DeviceTables::OperandFault &fault : m_tables.operandFaults)
-            error(fault.lineNumber, QStringLiteral("Spalte %1: %2").arg(fault.column).arg(fault.message));
+            error(fault.lineNumber, QStringLiteral("%1Spalte %2: %3").arg(faultyEntry(fault)).arg(fault.column).arg(fault.message));
         for (const DeviceTables::LabelLikeValue &value : m_tables.labelLikeValues)
             warning(value.lineNumber, QStringLiteral("%1 beginnt mit einem Buchstaben: ein Assembler liest es als "
                                                      "Marke, nicht als Zahl (0%2).")
@@ -87,6 +87,22 @@ private:
         if (menu != 0 && !m_reach.isReached(menu))
             return QStringLiteral("Eintrag %1 in Menü %2").arg(quotedName(m_reach.entryText(menu, entry))).arg(menu);
         return QStringLiteral("Eintrag %1").arg(m_reach.quotedEntryName(menu, entry));
+    }
+
+    // "Eintrag „Start > Info“, " for a fault in a word the device finds where the entry's
+    // command is: in the export's one line a menu, before any word too many or too few.
+    QString faultyEntry(const DeviceTables::OperandFault &fault) const
+    {
+        const int menus = m_tables.completeMenuCount();
+        if (m_tables.commandLines.size() != size_t(menus) || fault.word >= m_tables.commandOffsets[size_t(menus)])
+            return QString();
+        const int menu = int(std::upper_bound(m_tables.commandOffsets.begin(), m_tables.commandOffsets.end(), fault.word)
+                             - m_tables.commandOffsets.begin())
+                         - 1;
+        const MenuCommandLine &line = m_tables.commandLines[size_t(menu)];
+        if (line.lineNumber != fault.lineNumber || line.first != m_tables.commandOffsets[size_t(menu)])
+            return QString();
+        return entryLabel(menu, fault.word - m_tables.commandOffsets[size_t(menu)]) + QStringLiteral(", ");
     }
 
     int textLine(int menu) const { return m_tables.textLineAt(m_tables.textOffsets[size_t(menu)]); }
@@ -258,10 +274,14 @@ private:
                     first = menu;
                 if (std::find(m_countBlamed.begin(), m_countBlamed.end(), menu) != m_countBlamed.end())
                     continue;
-                error(m_tables.commandLines[size_t(menu)].lineNumber,
-                      QStringLiteral("%1: die Zeile hat %2 für %3.")
-                          .arg(menuLabel(menu), counted(written, "Wort", "Wörter"),
-                               counted(m_tables.entryCount(menu), "Eintrag", "Einträge")));
+                const MenuCommandLine &line = m_tables.commandLines[size_t(menu)];
+                // A ";" that was meant as part of a routine hides the commands behind it.
+                const QString comment = written < m_tables.entryCount(menu) && line.commentColumn > 0
+                                            ? QStringLiteral("; ab Spalte %1 ist sie ein Kommentar").arg(line.commentColumn)
+                                            : QString();
+                error(line.lineNumber, QStringLiteral("%1: die Zeile hat %2 für %3%4.")
+                                           .arg(menuLabel(menu), counted(written, "Wort", "Wörter"),
+                                                counted(m_tables.entryCount(menu), "Eintrag", "Einträge"), comment));
             }
         }
         if (first < 0) {
