@@ -118,7 +118,10 @@ visible_windows() {
     xdotool search --onlyvisible --pid "$editor_pid" 2>/dev/null | wc -l
 }
 
+# Conditions for wait_for, which counts the windows anew on each try.
 windows_shown() { test "$(visible_windows)" -eq "$1"; }
+more_windows_than() { test "$(visible_windows)" -gt "$1"; }
+at_most_windows() { test "$(visible_windows)" -le "$1"; }
 
 # A real right click at x, y inside the window, then the item picked with the arrow keys.
 # With "asks" as fourth argument, the item opens a question, which stays open.
@@ -137,7 +140,7 @@ choose_at() {
     while :; do
         xdotool mousemove --window "$editor_window" $((x + 20)) $((y + 20)) \
             mousemove --window "$editor_window" "$x" "$y" click 3
-        wait_briefly_for test "$(visible_windows)" -gt "$before" && break
+        wait_briefly_for more_windows_than "$before" && break
         tries=$((tries - 1))
         [ "$tries" -gt 0 ] || fail "the popup menu did not open at $x, $y"
     done
@@ -147,7 +150,7 @@ choose_at() {
     if [ "$opens" = 1 ]; then
         wait_for windows_shown $((before + 1)) || fail "$item opened no question"
     else
-        wait_for test "$(visible_windows)" -le "$before" || fail "the popup menu did not close"
+        wait_for at_most_windows "$before" || fail "the popup menu did not close"
     fi
 }
 
