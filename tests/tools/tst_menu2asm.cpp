@@ -296,9 +296,9 @@ void TestMenu2Asm::memoryCapIsARefusal_data()
         << QStringList{u"--check"_qs, u"Menü.txt"_qs, u"Menü.asm"_qs};
 }
 
-// A menu of 300,000 entries, 20 to a menu, in files of under 5 MB, run with 16 MB for what new
-// allocates (and no allocation above 64 MB): far too little for the tables, but enough to
-// read the files, so the failure comes in each mode's own work.
+// A menu of 50,000 entries, 20 to a menu, in files of under 1 MB, run with ever more memory
+// for what new allocates, 1 MB more each time, until the mode succeeds: whatever allocation
+// fails on the way, in reading the files or in each mode's own work, the mode refuses.
 void TestMenu2Asm::memoryCapIsARefusal()
 {
     QFETCH(QStringList, arguments);
@@ -311,7 +311,7 @@ void TestMenu2Asm::memoryCapIsARefusal()
         QByteArray menu;
         std::vector<QByteArray> outline;
         std::vector<int> children;
-        constexpr int entries = 300000;
+        constexpr int entries = 50000;
         constexpr int perMenu = 20;
         for (int i = 0; i < entries; ++i) {
             if (i < perMenu) {
@@ -327,23 +327,37 @@ void TestMenu2Asm::memoryCapIsARefusal()
         QCOMPARE(runTool({u"Menü.txt"_qs}, directory.path()).exitCode, 0);
     }
 
-    QProcess process;
-    process.setWorkingDirectory(directory.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"ASAN_OPTIONS"_qs, u"max_allocation_size_mb=64:allocator_may_return_null=1:detect_leaks=0:"
-                                           u"alloc_dealloc_mismatch=0"_qs);
-    environment.insert(u"MENU2ASM_ALLOCATION_LIMIT"_qs, QString::number(16 * 1024 * 1024));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(MENU2ASM_CAPPED_PATH), arguments);
-    QVERIFY(process.waitForFinished(60000));
+    constexpr qint64 step = 1024 * 1024;
+    constexpr qint64 enough = 256 * 1024 * 1024;
+    int refusals = 0;
+    for (qint64 limit = step;; limit += step) {
+        QVERIFY2(limit < enough, "the mode fails even with 256 MB");
+        QProcess process;
+        process.setWorkingDirectory(directory.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"ASAN_OPTIONS"_qs, u"max_allocation_size_mb=%1:allocator_may_return_null=1:"
+                                               u"detect_leaks=0:alloc_dealloc_mismatch=0"_qs.arg(limit / 1024 / 1024));
+        environment.insert(u"MENU2ASM_ALLOCATION_LIMIT"_qs, QString::number(limit));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(MENU2ASM_CAPPED_PATH), arguments);
+        QVERIFY(process.waitForFinished(60000));
 
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    const QByteArray standardError = process.readAllStandardError();
-    QVERIFY2(process.exitCode() == 1, standardError.right(300).constData());
-    QVERIFY2(standardError.trimmed().endsWith(
-                 u"Der Arbeitsspeicher reicht dafür nicht aus; nichts wurde geändert."_qs.toLocal8Bit()),
-             standardError.right(300).constData());
-    QCOMPARE(QDir(directory.path()).entryList(QDir::Files, QDir::Name), QStringList({u"Menü.asm"_qs, u"Menü.txt"_qs}));
+        const QByteArray standardError = process.readAllStandardError();
+        const QByteArray context = "with " + QByteArray::number(limit / 1024 / 1024) + " MB: " + standardError.right(300);
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit && (process.exitCode() == 0 || process.exitCode() == 1),
+                 context.constData());
+        if (process.exitCode() == 0)
+            break;
+        ++refusals;
+        QVERIFY2(standardError.trimmed().endsWith(
+                     u"Der Arbeitsspeicher reicht dafür nicht aus; nichts wurde geändert."_qs.toLocal8Bit()),
+                 context.constData());
+        QCOMPARE(QDir(directory.path()).entryList(QDir::Files, QDir::Name),
+                 QStringList({u"Menü.asm"_qs, u"Menü.txt"_qs}));
+    }
+    QVERIFY(refusals > 0);
+    QFile::remove(directory.filePath(u"Neu.asm"_qs));
+    QFile::remove(directory.filePath(u"Neu.txt"_qs));
 #endif
 }
 
