@@ -3,7 +3,16 @@
 # "laden", "alles öffnen", End, Home, "löschen" and "alles schliessen", each timed until
 # the window answers a right click again, with the program's memory after each.
 # Usage: bench/window-on-x.sh [wide|deep|onemenu [NODES]]
-set -euo pipefail
+set -Eeuo pipefail
+# A step that fails ends the measurement, and says so once: which command, where, and its
+# status (a failure inside $(...) is told by the command that used it).
+report_failure() {
+    local status=$?
+    [ "$BASH_SUBSHELL" -eq 0 ] || return 0
+    trap - ERR
+    echo "window-on-x.sh: \"$BASH_COMMAND\" ended with status $status (line $1 of ${BASH_SOURCE[1]##*/})" >&2
+}
+trap 'report_failure $LINENO' ERR
 
 cd "$(dirname "$0")/.."
 shape=${1:-wide}

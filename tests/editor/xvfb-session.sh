@@ -31,6 +31,7 @@ skip_without_display_tools() {
 # Ends what the session started; a process that already ended is no failure here.
 end_session() {
     set +e
+    trap - ERR
     for pid in "$editor_pid" "$window_manager_pid" "$xvfb_pid"; do
         if [ -n "$pid" ]; then
             kill "$pid" 2>/dev/null
@@ -114,8 +115,24 @@ find_editor_window() {
     [ -n "$editor_window" ]
 }
 
+# xdotool fails when it finds no window, and also, with an X error and half a list, when a
+# window goes away while it looks (a popup closing): that search is made again. Either way
+# the count comes back, so that a caller under "set -e -o pipefail" goes on.
 visible_windows() {
-    xdotool search --onlyvisible --pid "$editor_pid" 2>/dev/null | wc -l
+    local windows tries=100
+    until windows=$(xdotool search --onlyvisible --pid "$editor_pid" 2>"$session_dir/xdotool.log"); do
+        if ! grep -q 'X Error' "$session_dir/xdotool.log"; then
+            windows=""
+            break
+        fi
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "xdotool fails again and again: $(cat "$session_dir/xdotool.log")"
+    done
+    if [ -n "$windows" ]; then
+        printf '%s\n' "$windows" | wc -l
+    else
+        echo 0
+    fi
 }
 
 # Conditions for wait_for, which counts the windows anew on each try.
