@@ -5,6 +5,9 @@
 #include <QLocale>
 #include <QStorageInfo>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 QString shownPath(const QString &path)
@@ -18,6 +21,9 @@ QString placeCause(const QFileInfo &file)
 {
     if (file.isDir())
         return QStringLiteral("Unter diesem Namen steht ein Ordner, keine Datei.");
+    std::error_code error;
+    if (std::filesystem::is_socket(std::filesystem::path(file.filePath().toStdU16String()), error))
+        return QStringLiteral("Unter diesem Namen steht ein Socket, keine Datei; in ihn lässt sich nichts schreiben.");
     const QFileInfo folder(file.absolutePath());
     if (!folder.exists())
         return QStringLiteral("Den Ordner „%1“ gibt es nicht.").arg(shownPath(folder.absoluteFilePath()));

@@ -21,7 +21,9 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -299,6 +301,15 @@ void TestFileFaults::writeFailureNamesItsCause_data()
     QTest::newRow("export onto a folder") << true << u"folder"_qs
                                           << u"Unter diesem Namen steht ein Ordner, keine Datei."_qs;
     QTest::newRow("save below a file") << false << u"file as folder"_qs << u"„%DIR%“ ist kein Ordner."_qs;
+#ifdef Q_OS_UNIX
+    // A socket can be neither replaced by a file nor written into as a stream.
+    QTest::newRow("save onto a socket") << false << u"socket"_qs
+                                        << u"Unter diesem Namen steht ein Socket, keine Datei; in ihn lässt sich "
+                                           u"nichts schreiben."_qs;
+    QTest::newRow("export onto a socket") << true << u"socket"_qs
+                                          << u"Unter diesem Namen steht ein Socket, keine Datei; in ihn lässt sich "
+                                             u"nichts schreiben."_qs;
+#endif
 }
 
 void TestFileFaults::writeFailureNamesItsCause()
@@ -316,6 +327,25 @@ void TestFileFaults::writeFailureNamesItsCause()
     } else if (obstacle == u"file as folder") {
         writeBytes(directory, "keine Datei");
     }
+#ifdef Q_OS_UNIX
+    int socketHandle = -1;
+    auto closeSocket = qScopeGuard([&] {
+        if (socketHandle >= 0)
+            ::close(socketHandle);
+    });
+    if (obstacle == u"socket") {
+        QVERIFY(QDir().mkpath(directory));
+        const QByteArray name = QFile::encodeName(target);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (size_t(name.size()) >= sizeof(address.sun_path))
+            QSKIP("the temporary folder's path is too long for a socket's name");
+        std::copy(name.begin(), name.end(), address.sun_path);
+        socketHandle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(socketHandle >= 0);
+        QCOMPARE(::bind(socketHandle, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+    }
+#endif
     const QStringList before = snapshotOf(state);
 
     const Outcome outcome = exportIt ? ExportAsm(state) : SaveMenuFile(state);
@@ -323,6 +353,13 @@ void TestFileFaults::writeFailureNamesItsCause()
     QCOMPARE(outcome.message(), u"Die Datei „"_qs + QDir::toNativeSeparators(target) + u"“ kann nicht geschrieben werden: "_qs
                                     + QString(cause).replace(u"%DIR%"_qs, QDir::toNativeSeparators(directory)));
     QCOMPARE(snapshotOf(state), before);
+#ifdef Q_OS_UNIX
+    if (obstacle == u"socket") {
+        struct stat after = {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &after), 0);
+        QVERIFY(S_ISSOCK(after.st_mode));
+    }
+#endif
 }
 
 void TestFileFaults::readFailureNamesItsCause_data()
