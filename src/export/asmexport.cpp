@@ -536,6 +536,11 @@ Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes, QStringList *walkFaults
     });
 }
 
+QString routineCommand(QStringView functionText)
+{
+    return commandOf(functionText).toString();
+}
+
 QString submenuCommand(int menuNumber)
 {
     return FormatHex(menuNumber, QStringLiteral("W")) + u'h';

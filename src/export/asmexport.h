@@ -56,6 +56,10 @@ Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
 // The export's placeholder for the command of an entry without a function text.
 inline constexpr QStringView noRoutineCommand = u"xxxxh";
 
+// The command the export writes for a command node with this function text: the text without
+// the spaces around it, or the placeholder when it names no routine.
+QString routineCommand(QStringView functionText);
+
 // The command that opens the submenu numbered menuNumber, as the export writes it: four
 // upper-case hexadecimal digits and "h" (0003h).
 QString submenuCommand(int menuNumber);

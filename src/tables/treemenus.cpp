@@ -1,0 +1,88 @@
+#include "treemenus.h"
+
+#include "export/asmexport.h"
+#include "export/bytelist.h"
+#include "export/menuname.h"
+#include "model/menutree.h"
+#include "model/nodetag.h"
+#include "textfile/windows1252.h"
+
+#include <algorithm>
+
+namespace {
+
+const MenuNode *parentOf(MenuSource::Menu menu)
+{
+    return reinterpret_cast<const MenuNode *>(menu);
+}
+
+} // namespace
+
+QByteArray displayBytes(QStringView displayText)
+{
+    if (!displayText.contains(u'\''))
+        return Windows1252::encode(displayText);
+    QString element;
+    element.reserve(displayText.size() + 2);
+    element += u'\'';
+    element += displayText;
+    element += u'\'';
+    const ByteList list = assembleByteList(element);
+    return list.ok() ? list.bytes : Windows1252::encode(displayText);
+}
+
+TreeMenus::TreeMenus(const MenuTree &tree) : m_tree(tree)
+{
+}
+
+MenuSource::Menu TreeMenus::menuOf(const MenuNode *parent)
+{
+    return reinterpret_cast<Menu>(parent);
+}
+
+std::vector<MenuWalk::Step> TreeMenus::wayTo(const MenuNode *node)
+{
+    std::vector<MenuWalk::Step> way;
+    for (const MenuNode *level = node; level; level = level->parent())
+        way.push_back({menuOf(level->parent()), level->row()});
+    std::reverse(way.begin(), way.end());
+    return way;
+}
+
+MenuNode *TreeMenus::nodeAt(Menu menu, int entry) const
+{
+    if (entry < 0 || entry >= entryCount(menu))
+        return nullptr;
+    const MenuNode *parent = parentOf(menu);
+    return parent ? parent->childAt(entry) : m_tree.topLevelAt(entry);
+}
+
+int TreeMenus::entryCount(Menu menu) const
+{
+    const MenuNode *parent = parentOf(menu);
+    return parent ? parent->childCount() : m_tree.topLevelCount();
+}
+
+QByteArray TreeMenus::entryText(Menu menu, int entry) const
+{
+    const MenuNode *node = nodeAt(menu, entry);
+    return node ? displayBytes(displayText(node->text())) : QByteArray();
+}
+
+MenuSource::Command TreeMenus::command(Menu menu, int entry) const
+{
+    const MenuNode *node = nodeAt(menu, entry);
+    if (!node)
+        return {};
+    if (node->childCount() > 0)
+        return {Command::Kind::OpensMenu, menuOf(node), {}};
+    const QString routine = routineCommand(functionTextOf(node));
+    return {routine == noRoutineCommand ? Command::Kind::NoRoutine : Command::Kind::Routine, 0, routine};
+}
+
+QString TreeMenus::title(Menu, const QStringList &path) const
+{
+    if (path.empty())
+        return QStringLiteral("Hauptmenü");
+    return QStringLiteral("Menü: %1").arg(path.join(QStringLiteral(" > ")));
+}

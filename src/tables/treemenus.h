@@ -1,0 +1,40 @@
+#pragma once
+
+#include "menuwalk.h"
+
+#include <vector>
+
+class MenuNode;
+class MenuTree;
+
+// The tree's level lists as the device would show them once exported: each entry's display
+// text in the bytes its text line assembles to, a submenu node opening its children, a
+// command node naming its routine as the export writes it. A menu is read where it stands in
+// the tree, without numbering the others, so a screen costs its own entries, not the tree.
+class TreeMenus : public MenuSource
+{
+public:
+    explicit TreeMenus(const MenuTree &tree);
+
+    // The level list of parent's children; the top level for nullptr.
+    static Menu menuOf(const MenuNode *parent);
+    // The entries from the top level down to node, each in its level list.
+    static std::vector<MenuWalk::Step> wayTo(const MenuNode *node);
+    // The node of an entry; nullptr where the menu has none.
+    MenuNode *nodeAt(Menu menu, int entry) const;
+
+    Menu topMenu() const override { return menuOf(nullptr); }
+    int entryCount(Menu menu) const override;
+    QByteArray entryText(Menu menu, int entry) const override;
+    QString fault(Menu) const override { return {}; }
+    Command command(Menu menu, int entry) const override;
+    QString title(Menu menu, const QStringList &path) const override;
+
+private:
+    const MenuTree &m_tree;
+};
+
+// The bytes the device holds for a display text: its characters, or, where it closes its
+// quote to list byte values, the bytes that list assembles to. A text the export refuses is
+// shown as typed.
+QByteArray displayBytes(QStringView displayText);
