@@ -56,6 +56,7 @@ private slots:
     void checks();
     void walksThroughKeys();
     void walksLinesOfKeysFromStandardInput();
+    void refusesToWalkWhatTheExportRefuses();
     void recoversAMenuFile();
     void refusesWrongUsage_data();
     void refusesWrongUsage();
@@ -174,6 +175,25 @@ void TestMenu2AsmTables::walksLinesOfKeysFromStandardInput()
     QCOMPARE(output.count(QStringLiteral("\n-- ")), 5);
     QVERIFY(output.contains(QStringLiteral("-- up --\nMenü 1: Start\n  +--------------------+\n> |Messen")));
     QVERIFY(output.contains(QStringLiteral("Unbekannte Taste „links“.")));
+}
+
+// The export writes no such tables, so there is nothing to walk: the reasons, one an entry.
+void TestMenu2AsmTables::refusesToWalkWhatTheExportRefuses()
+{
+    const Workspace workspace;
+    writeBytes(workspace.path(QStringLiteral("Menü.txt")), "1-Start|\r\n1.1-Zwei|a, b\r\n1.2-Drei|1+1\r\n");
+    const Run run = workspace.run({QStringLiteral("--walk"), QStringLiteral("Menü.txt"), QStringLiteral("--keys"),
+                                   QStringLiteral("enter")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.standardOutput, QByteArray());
+    const QStringList lines = run.standardError.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("menu2asm: Menü.txt: Die Funktion des Eintrags „Start > Zwei“ enthält an "
+                                                "Stelle 2 ein Komma")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("menu2asm: Menü.txt: Die Funktion „1+1“ des Eintrags „Start > Drei“ hat "
+                                                "den Wert 2 (0002h), nicht über der Menüanzahl 2")),
+             qPrintable(lines[1]));
 }
 
 void TestMenu2AsmTables::recoversAMenuFile()
