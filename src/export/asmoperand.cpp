@@ -5,38 +5,39 @@
 
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 namespace {
 
-bool isBlank(QChar c)
+constexpr bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
 }
 
-bool isAsciiLetter(char16_t c)
+constexpr bool isAsciiLetter(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-bool isDigit(char16_t c)
+constexpr bool isDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
 }
 
 // Characters that may continue a number: letters, digits and "_".
-bool isNumberCharacter(char16_t c)
+constexpr bool isNumberCharacter(char16_t c)
 {
     return isAsciiLetter(c) || isDigit(c) || c == u'_';
 }
 
 // The assembler takes every byte from 80h up for a letter of a name (Rück, Ärger).
-bool isNameStart(char16_t c)
+constexpr bool isNameStart(char16_t c)
 {
     return isAsciiLetter(c) || c == u'_' || c == u'.' || c == u'?' || c == u'@' || c >= 0x80;
 }
 
-bool isNameCharacter(char16_t c)
+constexpr bool isNameCharacter(char16_t c)
 {
     return isNameStart(c) || isDigit(c) || c == u'$' || c == u'#' || c == u'~';
 }
@@ -663,17 +664,58 @@ bool AsmOperand::isKnownWord() const
     return kind == Kind::Number || (kind == Kind::Text && bytes.size() >= 1 && bytes.size() <= 2);
 }
 
+// The forms the export writes, a plain number (0003h, 13) or a name (MessU, xxxxh), read
+// without the whole reader: tables of a million commands are mostly made of them. A run of
+// hexadecimal digits after a first digit, with "h", is hexadecimal whatever letter follows
+// the 0 (0bh, 0Dh), as "h" gives the largest base.
+std::optional<AsmOperand> readPlainOperand(QStringView operand)
+{
+    const QStringView text = operand.trimmed();
+    if (text.isEmpty() || text.size() > 15)
+        return std::nullopt;
+    AsmOperand result;
+    if (isPlainSymbol(text)) {
+        result.kind = AsmOperand::Kind::Unknown;
+        return result;
+    }
+    const bool hexadecimal = text.back() == u'h' || text.back() == u'H';
+    const QStringView digits = hexadecimal ? text.chopped(1) : text;
+    if (digits.isEmpty() || !isDigit(digits.front().unicode()))
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        const int digit = digitOf(c.unicode());
+        if (digit >= (hexadecimal ? 16 : 10))
+            return std::nullopt;
+        value = value * (hexadecimal ? 16 : 10) + digit;
+    }
+    result.kind = AsmOperand::Kind::Number;
+    result.value = value;
+    return result;
+}
+
 AsmOperand readOperand(QStringView operand)
 {
+    if (std::optional<AsmOperand> plain = readPlainOperand(operand))
+        return std::move(*plain);
     return Reader(operand).read();
 }
+
+// Which ASCII characters continue a name, looked up for the names of a million commands.
+constexpr std::array<bool, 0x80> asciiNameCharacters = [] {
+    std::array<bool, 0x80> table{};
+    for (char16_t c = 0; c < 0x80; ++c)
+        table[c] = isNameCharacter(c);
+    return table;
+}();
 
 bool isPlainSymbol(QStringView text)
 {
     if (text.isEmpty() || !isNameStart(text.front().unicode()))
         return false;
     for (const QChar c : text) {
-        if (!isNameCharacter(c.unicode()))
+        const char16_t u = c.unicode();
+        if (u < 0x80 && !asciiNameCharacters[u])
             return false;
     }
     return true;
@@ -704,6 +746,22 @@ OperandList splitOperands(QStringView operands)
     }
     list.operands.push_back({operands.sliced(start), start});
     return list;
+}
+
+qsizetype commentStart(QStringView line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char16_t c = line[i].unicode();
+        if (c == u';')
+            return i;
+        if (isQuote(c)) {
+            const qsizetype end = endOfQuoted(line, i);
+            if (end < 0)
+                return -1;
+            i = end - 1;
+        }
+    }
+    return -1;
 }
 
 QString quoteName(QChar quote)

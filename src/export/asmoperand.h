@@ -59,5 +59,8 @@ struct OperandList
 
 OperandList splitOperands(QStringView operands);
 
+// Where a ";" outside quotes begins the comment of line, or -1.
+qsizetype commentStart(QStringView line);
+
 // The German name of a quote character for messages: „'“.
 QString quoteName(QChar quote);

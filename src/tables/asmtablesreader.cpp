@@ -88,7 +88,7 @@ const QStringView exportComments[] = {
 // begins, or -1.
 QStringView withoutComment(QStringView line, qsizetype &start)
 {
-    start = splitOperands(line).commentStart;
+    start = commentStart(line);
     return start < 0 ? line : line.first(start);
 }
 

@@ -24,7 +24,15 @@ bool MenuCommand::isWithoutRoutine() const
 
 bool MenuCommand::isWrittenAsMenuNumber() const
 {
-    return isNumber && text == submenuCommand(value);
+    // Four upper-case hexadecimal digits and "h", compared without making the text.
+    if (!isNumber || text.size() != 5 || text[4] != u'h')
+        return false;
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    for (int i = 0; i < 4; ++i) {
+        if (text[i] != QChar(digits[(value >> (12 - 4 * i)) & 0xF]))
+            return false;
+    }
+    return true;
 }
 
 int DeviceTables::completeMenuCount() const

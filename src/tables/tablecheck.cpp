@@ -306,9 +306,10 @@ private:
         const std::vector<QByteArray> texts = m_options.displayWidth > 0 ? m_tables.entryTexts(menu)
                                                                          : std::vector<QByteArray>();
         const qsizetype entries = m_tables.entryCount(menu);
+        const int firstLine = entries > 0 ? commandLine(menu) : 0;
         for (qsizetype entry = 0; entry < std::max(entries, qsizetype(texts.size())); ++entry) {
             if (entry < entries && menu < m_commandsInPlace)
-                checkCommand(menu, entry);
+                checkCommand(menu, entry, firstLine);
             if (entry < qsizetype(texts.size()) && texts[size_t(entry)].size() > m_options.displayWidth)
                 warning(textLine(menu), QStringLiteral("%1 ist %2 lang, die Anzeige nur %3 breit.")
                                             .arg(entryLabel(menu, entry),
@@ -317,15 +318,20 @@ private:
         }
     }
 
-    void checkCommand(int menu, qsizetype entry)
+    // firstLine is the line of the menu's first command, where nearly all of its commands stand.
+    void checkCommand(int menu, qsizetype entry, int firstLine)
     {
         const int menuCount = m_tables.menuCount();
         const MenuCommand *found = m_tables.commandAt(menu, entry);
         if (!found)
             return;
         const MenuCommand &command = *found;
-        const int line = m_tables.commandLineAt(m_tables.commandOffsets[size_t(menu)] + entry);
-        switch (m_reach.commandKind(menu, entry)) {
+        const MenuReach::Command kind = m_reach.commandKind(menu, entry);
+        if (kind == MenuReach::Command::Submenu || kind == MenuReach::Command::Unwalked
+            || kind == MenuReach::Command::Missing || (kind == MenuReach::Command::Routine && !command.isWithoutRoutine()))
+            return;
+        const int line = entry == 0 ? firstLine : m_tables.commandLineAt(m_tables.commandOffsets[size_t(menu)] + entry);
+        switch (kind) {
         case MenuReach::Command::Routine:
             if (command.isWithoutRoutine())
                 warning(line, QStringLiteral("%1 hat keine Routine (%2).")

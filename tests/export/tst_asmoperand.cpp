@@ -301,6 +301,7 @@ void TestAsmOperand::splitsOperandsOutsideQuotes()
     QCOMPARE(texts, operands);
     QCOMPARE(list.commentStart, commentStart);
     QCOMPARE(list.unclosedQuote, unclosedQuote);
+    QCOMPARE(::commentStart(line), commentStart);
 }
 
 void TestAsmOperand::tellsPlainSymbols_data()
