@@ -266,6 +266,22 @@ Body click()
     };
 }
 
+// Where a node in the middle of the expanded tree is drawn while the view shows its top: a
+// thousand look-ups of the row of a node off the screen, as the accessibility events and
+// selection repaints make them.
+Body offScreenRow()
+{
+    return [](Window &window, benchmark::State &run) {
+        const QModelIndex middle = window.tree().indexOf(MenuShapes::middleNode(window.tree()));
+        window.view()->scrollTo(window.tree().indexOf(MenuShapes::firstNode(window.tree())));
+        window.settle();
+        for (auto _ : run) {
+            for (int i = 0; i < 1000; ++i)
+                benchmark::DoNotOptimize(window.view()->visualRect(middle));
+        }
+    };
+}
+
 // End then Home, each measured from the other end of the expanded tree.
 Body endOrHome(Qt::Key key)
 {
@@ -313,6 +329,7 @@ void registerAll()
         {"collapseall", expandAll(false)},
         {"f2", renameStart()},
         {"click", click()},
+        {"rowof", offScreenRow()},
         {"end", endOrHome(Qt::Key_End)},
         {"home", endOrHome(Qt::Key_Home)},
         {"undo-load", undoOrRedo(MenuShapes::firstNode, Load, false)},
