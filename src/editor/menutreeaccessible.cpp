@@ -232,6 +232,18 @@ private:
 
 MenuTreeListener listener = nullptr;
 
+// Beyond this many rows a selection change is not told row by row.
+constexpr int rowsToldOfASelection = 64;
+
+void announceRowEvent(MenuTreeView *view, const QModelIndex &index, QAccessible::Event type)
+{
+    if (const int row = view->rowOfIndex(index); row >= 0) {
+        QAccessibleEvent event(view, type);
+        event.setChild(row);
+        announceMenuTreeChange(event);
+    }
+}
+
 QAccessibleInterface *menuTreeAccessibleFactory(const QString &className, QObject *object)
 {
     if (className != QLatin1String(MenuTreeView::staticMetaObject.className()))
@@ -266,4 +278,55 @@ void announceMenuTreeChange(QAccessibleEvent &event)
 void setMenuTreeListener(MenuTreeListener newListener)
 {
     listener = newListener;
+}
+
+void announceRowsReset(MenuTreeView *view)
+{
+    if (!menuTreeAnnounces())
+        return;
+    QAccessibleTableModelChangeEvent event(view, QAccessibleTableModelChangeEvent::ModelReset);
+    announceMenuTreeChange(event);
+}
+
+void announceExpandedChange(MenuTreeView *view, const QModelIndex &index)
+{
+    if (!menuTreeAnnounces())
+        return;
+    if (const int row = view->rowOfIndex(index); row >= 0) {
+        QAccessible::State changed;
+        changed.expanded = true;
+        changed.collapsed = true;
+        QAccessibleStateChangeEvent event(view, changed);
+        event.setChild(row);
+        announceMenuTreeChange(event);
+    }
+}
+
+void announceRename(MenuTreeView *view, const QModelIndex &index)
+{
+    if (menuTreeAnnounces())
+        announceRowEvent(view, index, QAccessible::NameChanged);
+}
+
+void announceFocus(MenuTreeView *view, const QModelIndex &index)
+{
+    if (menuTreeAnnounces() && view->hasFocus())
+        announceRowEvent(view, index, QAccessible::Focus);
+}
+
+void announceSelectionChange(MenuTreeView *view, const QItemSelection &selected, const QItemSelection &deselected)
+{
+    if (!menuTreeAnnounces())
+        return;
+    const auto announce = [view](const QItemSelection &selection, QAccessible::Event type) {
+        int rowsTold = 0;
+        for (const QModelIndex &index : selection.indexes()) {
+            if (++rowsTold > rowsToldOfASelection)
+                return;
+            announceRowEvent(view, index, type);
+        }
+    };
+    announce(deselected, QAccessible::SelectionRemove);
+    announce(selected, view->selectionMode() == QAbstractItemView::SingleSelection ? QAccessible::Selection
+                                                                                  : QAccessible::SelectionAdd);
 }

@@ -5,7 +5,10 @@
 // call more than once.
 void installMenuTreeAccessibility();
 
+class MenuTreeView;
 class QAccessibleEvent;
+class QItemSelection;
+class QModelIndex;
 
 // Whether the view tells accessibility clients of its changes: while one listens
 // (QAccessible::isActive()), or while a listener of the view's own is installed.
@@ -16,3 +19,15 @@ void announceMenuTreeChange(QAccessibleEvent &event);
 // own, as a test on the offscreen platform needs; nullptr removes it.
 using MenuTreeListener = void (*)(QAccessibleEvent *event);
 void setMenuTreeListener(MenuTreeListener listener);
+
+// What the view tells screen readers of its changes; each looks the row up only while they
+// listen. The rows changed as a whole (after a change of the tree, with the next layout):
+void announceRowsReset(MenuTreeView *view);
+// The user opened or closed the node.
+void announceExpandedChange(MenuTreeView *view, const QModelIndex &index);
+// The node's text changed.
+void announceRename(MenuTreeView *view, const QModelIndex &index);
+// The node became the current one; heard only while the view has the focus.
+void announceFocus(MenuTreeView *view, const QModelIndex &index);
+// Row by row, up to a few dozen rows each way: beyond that no client follows them one by one.
+void announceSelectionChange(MenuTreeView *view, const QItemSelection &selected, const QItemSelection &deselected);

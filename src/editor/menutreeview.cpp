@@ -3,7 +3,6 @@
 #include "menutreeaccessible.h"
 #include "model/menutree.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,15 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-bool isShown(const MenuNode *node)
-{
-    for (const MenuNode *up = node->parent(); up; up = up->parent()) {
-        if (!up->isExpanded())
-            return false;
-    }
-    return true;
-}
 
 // Beyond this many selected rows a selection change repaints the whole viewport instead
 // of looking up each row.
@@ -42,22 +32,11 @@ MenuTreeView::~MenuTreeView() = default;
 
 void MenuTreeView::setModel(QAbstractItemModel *model)
 {
-    if (m_tree)
-        disconnect(m_tree, nullptr, this, nullptr);
     m_tree = qobject_cast<MenuTree *>(model);
     Q_ASSERT(m_tree || !model);
     // The rows are marked before the view's own handlers run: those lay the view out after
-    // a move and look rows up after a removal.
-    if (m_tree) {
-        const auto changed = [this] { rowsChanged(); };
-        connect(m_tree, &QAbstractItemModel::rowsAboutToBeMoved, this, changed);
-        connect(m_tree, &QAbstractItemModel::rowsMoved, this, changed);
-        connect(m_tree, &QAbstractItemModel::rowsRemoved, this, changed);
-        connect(m_tree, &QAbstractItemModel::modelAboutToBeReset, this, changed);
-        connect(m_tree, &QAbstractItemModel::layoutAboutToBeChanged, this, changed);
-        connect(m_tree, &QAbstractItemModel::layoutChanged, this, changed);
-        connect(m_tree, &MenuTree::expandedChanged, this, changed);
-    }
+    // a move or an insertion and look rows up after a removal.
+    m_shown.setTree(m_tree, [this] { rowsChanged(); });
     QAbstractItemView::setModel(model);
     rowsChanged();
 }
@@ -66,56 +45,20 @@ void MenuTreeView::rowsChanged()
 {
     ++m_rowsVersion;
     m_rowsResetToAnnounce = true;
-    m_rowsOutOfDate = true;
+    m_shown.invalidate();
     m_geometryOutOfDate = true;
     scheduleDelayedItemsLayout();
 }
 
-const std::vector<MenuNode *> &MenuTreeView::rows() const
-{
-    if (m_rowsOutOfDate)
-        rebuildRows();
-    return m_rows;
-}
-
-void MenuTreeView::rebuildRows() const
-{
-    m_rows.clear();
-    m_deepestLevel = 0;
-    int level = 0;
-    MenuNode *node = m_tree ? m_tree->first() : nullptr;
-    while (node) {
-        m_rows.push_back(node);
-        m_deepestLevel = std::max(m_deepestLevel, level);
-        if (node->isExpanded() && node->child()) {
-            node = node->child();
-            ++level;
-            continue;
-        }
-        while (node && !node->next()) {
-            node = node->parent();
-            --level;
-        }
-        if (node)
-            node = node->next();
-    }
-    // After "alles schliessen" on a million rows the list need not keep their room.
-    if (m_rows.capacity() > 2 * m_rows.size() + 4096)
-        m_rows.shrink_to_fit();
-    m_rowsOutOfDate = false;
-}
-
 int MenuTreeView::shownRowCount() const
 {
-    return int(rows().size());
+    return m_shown.count();
 }
 
 QModelIndex MenuTreeView::indexOfRow(int row) const
 {
-    const auto &shown = rows();
-    if (!m_tree || row < 0 || row >= int(shown.size()))
-        return {};
-    return m_tree->indexOf(shown[size_t(row)]);
+    const MenuNode *node = m_shown.nodeAt(row);
+    return node ? m_tree->indexOf(node) : QModelIndex();
 }
 
 int MenuTreeView::rowOfIndex(const QModelIndex &index) const
@@ -125,16 +68,7 @@ int MenuTreeView::rowOfIndex(const QModelIndex &index) const
 
 int MenuTreeView::rowOf(const MenuNode *node) const
 {
-    if (!node || !isShown(node))
-        return -1;
-    const auto &shown = rows();
-    const auto begin = shown.begin();
-    const int first = std::min(firstRowOnScreen(), int(shown.size()));
-    const int last = std::min(first + wholeRowsOnScreen() + 1, int(shown.size()));
-    if (const auto onScreen = std::find(begin + first, begin + last, node); onScreen != begin + last)
-        return int(onScreen - begin);
-    const auto found = std::find(begin, shown.end(), node);
-    return found == shown.end() ? -1 : int(found - begin);
+    return m_shown.rowOf(node);
 }
 
 int MenuTreeView::indentation() const
@@ -170,7 +104,7 @@ int MenuTreeView::rowAt(int y) const
     if (y < 0)
         return -1;
     const int row = firstRowOnScreen() + y / rowHeight();
-    return row < int(rows().size()) ? row : -1;
+    return row < m_shown.count() ? row : -1;
 }
 
 int MenuTreeView::rowAt(const QPoint &point) const
@@ -203,10 +137,10 @@ QRect MenuTreeView::visualRect(const QModelIndex &index) const
 
 QRect MenuTreeView::rowRect(int row) const
 {
-    const auto &shown = rows();
-    if (row < 0 || row >= int(shown.size()))
+    const MenuNode *node = m_shown.nodeAt(row);
+    if (!node)
         return {};
-    const int left = textLeft(shown[size_t(row)]->level());
+    const int left = textLeft(node->level());
     const int minimumWidth = 20 * fontMetrics().averageCharWidth();
     return {left, (row - firstRowOnScreen()) * rowHeight(), std::max(viewport()->width() - left, minimumWidth),
             rowHeight()};
@@ -259,16 +193,8 @@ void MenuTreeView::setNodeExpanded(MenuNode *node, bool expanded, Announce annou
         return;
     m_tree->setExpanded(node, expanded);
     const QModelIndex index = m_tree->indexOf(node);
-    if (announce == Announce::StateChange && menuTreeAnnounces()) {
-        if (const int row = rowOf(node); row >= 0) {
-            QAccessible::State changed;
-            changed.expanded = true;
-            changed.collapsed = true;
-            QAccessibleStateChangeEvent event(this, changed);
-            event.setChild(row);
-            announceMenuTreeChange(event);
-        }
-    }
+    if (announce == Announce::StateChange)
+        announceExpandedChange(this, index);
     if (expanded)
         emit this->expanded(index);
     else
@@ -326,20 +252,12 @@ void MenuTreeView::scrollTo(const QModelIndex &index, ScrollHint hint)
 
 void MenuTreeView::doItemsLayout()
 {
-    rows();
-    announceRowsReset();
+    m_shown.nodes();
+    if (m_rowsResetToAnnounce) {
+        m_rowsResetToAnnounce = false;
+        announceRowsReset(this);
+    }
     QAbstractItemView::doItemsLayout();
-}
-
-void MenuTreeView::announceRowsReset()
-{
-    if (!m_rowsResetToAnnounce)
-        return;
-    m_rowsResetToAnnounce = false;
-    if (!menuTreeAnnounces())
-        return;
-    QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
-    announceMenuTreeChange(event);
 }
 
 void MenuTreeView::reset()
@@ -351,7 +269,7 @@ void MenuTreeView::reset()
 void MenuTreeView::updateGeometries()
 {
     m_geometryOutOfDate = false;
-    const int rowCount = int(rows().size());
+    const int rowCount = m_shown.count();
     const int whole = wholeRowsOnScreen();
     QScrollBar *vertical = verticalScrollBar();
     vertical->setSingleStep(1);
@@ -359,7 +277,7 @@ void MenuTreeView::updateGeometries()
     vertical->setRange(0, std::max(0, rowCount - whole));
 
     const int indent = indentation();
-    const int contentWidth = (m_deepestLevel + 1) * indent + 20 * fontMetrics().averageCharWidth();
+    const int contentWidth = (m_shown.deepestLevel() + 1) * indent + 20 * fontMetrics().averageCharWidth();
     QScrollBar *horizontal = horizontalScrollBar();
     horizontal->setSingleStep(indent);
     horizontal->setPageStep(viewport()->width());
@@ -383,19 +301,8 @@ void MenuTreeView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
         return;
     viewport()->update();
     // A renamed node (F2, or its undo) is told of; nothing else changes a text one at a time.
-    if (topLeft == bottomRight && menuTreeAnnounces()) {
-        if (const int row = rowOfIndex(topLeft); row >= 0) {
-            QAccessibleEvent event(this, QAccessible::NameChanged);
-            event.setChild(row);
-            announceMenuTreeChange(event);
-        }
-    }
-}
-
-void MenuTreeView::rowsInserted(const QModelIndex &parent, int start, int end)
-{
-    rowsChanged();
-    QAbstractItemView::rowsInserted(parent, start, end);
+    if (topLeft == bottomRight)
+        announceRename(this, topLeft);
 }
 
 void MenuTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
@@ -408,36 +315,13 @@ void MenuTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, in
 void MenuTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QAbstractItemView::currentChanged(current, previous);
-    if (!menuTreeAnnounces() || !hasFocus())
-        return;
-    // After the base class has scrolled to it, the current node's row is on screen and found
-    // without a search through all rows.
-    if (const int row = rowOfIndex(current); row >= 0) {
-        QAccessibleEvent event(this, QAccessible::Focus);
-        event.setChild(row);
-        announceMenuTreeChange(event);
-    }
+    announceFocus(this, current);
 }
 
 void MenuTreeView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
     QAbstractItemView::selectionChanged(selected, deselected);
-    if (!menuTreeAnnounces())
-        return;
-    const auto announce = [this](const QItemSelection &selection, QAccessible::Event type) {
-        int rowsLookedUp = 0;
-        for (const QModelIndex &index : selection.indexes()) {
-            if (++rowsLookedUp > rowsLookedUpForASelection)
-                return;
-            if (const int row = rowOfIndex(index); row >= 0) {
-                QAccessibleEvent event(this, type);
-                event.setChild(row);
-                announceMenuTreeChange(event);
-            }
-        }
-    };
-    announce(deselected, QAccessible::SelectionRemove);
-    announce(selected, selectionMode() == SingleSelection ? QAccessible::Selection : QAccessible::SelectionAdd);
+    announceSelectionChange(this, selected, deselected);
 }
 
 QItemSelectionModel::SelectionFlags MenuTreeView::selectionCommand(const QModelIndex &index, const QEvent *event) const
@@ -507,7 +391,7 @@ int MenuTreeView::currentRow() const
 
 QModelIndex MenuTreeView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
 {
-    const auto &shown = rows();
+    const auto &shown = m_shown.nodes();
     if (!m_tree || shown.empty())
         return {};
     const int last = int(shown.size()) - 1;
@@ -555,7 +439,7 @@ QModelIndex MenuTreeView::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
 
 void MenuTreeView::keyboardSearch(const QString &search)
 {
-    const auto &shown = rows();
+    const auto &shown = m_shown.nodes();
     if (!m_tree || shown.empty())
         return;
     // Letters typed in quick succession make one word; a letter typed again and again
@@ -596,7 +480,7 @@ MenuNode *MenuTreeView::indicatorNodeAt(const QPoint &point) const
     const int row = rowAt(point.y());
     if (row < 0)
         return nullptr;
-    MenuNode *node = rows()[size_t(row)];
+    MenuNode *node = m_shown.nodeAt(row);
     return node->child() && indicatorRect(row, node).contains(point) ? node : nullptr;
 }
 
@@ -709,7 +593,7 @@ bool MenuTreeView::viewportEvent(QEvent *event)
 void MenuTreeView::paintEvent(QPaintEvent *event)
 {
     executeDelayedItemsLayout();
-    const auto &shown = rows();
+    const auto &shown = m_shown.nodes();
     if (!m_tree || shown.empty())
         return;
     QPainter painter(viewport());
@@ -734,7 +618,7 @@ void MenuTreeView::paintEvent(QPaintEvent *event)
 
 void MenuTreeView::drawRow(QPainter &painter, int row, const QStyleOptionViewItem &base) const
 {
-    const MenuNode *node = m_rows[size_t(row)];
+    const MenuNode *node = m_shown.nodes()[size_t(row)];
     const QModelIndex index = m_tree->indexOf(node);
     const int level = node->level();
     const QRect rowRect(0, (row - firstRowOnScreen()) * rowHeight(), viewport()->width(), rowHeight());

@@ -1,18 +1,36 @@
 #pragma once
 
+#include "shownrows.h"
+
 #include <QAbstractItemView>
 #include <QElapsedTimer>
-
-#include <vector>
 
 class MenuNode;
 class MenuTree;
 
-// The window's view of the menu tree. It keeps nothing per node: the expanded state is the
-// nodes' own flag, and the rows shown are one list of node pointers, rebuilt in one walk
-// the first time they are needed after a change of the tree. So a million expanded nodes
-// cost the view 8 bytes each, and removing or moving nodes costs it nothing but the next
-// rebuild. Rows are single lines of text, all of one height.
+// The window's view of the menu tree: one column of rows, the shown rows of ShownRows, each
+// a single line of text, all of one height. It keeps nothing per node but what ShownRows
+// keeps, so a million expanded nodes cost the view 8 bytes each. Screen readers see it
+// through menutreeaccessible, which also tells them of its changes.
+//
+// What it does as a QTreeView of one column does:
+// - a branch indicator before each node with children, with the lines of the style; a press
+//   on it expands or collapses and selects nothing; a double click on a node toggles it;
+// - keys: the arrows, Home, End, Page Up, Page Down; Left closes a node or goes to its
+//   parent, Right opens it or goes to its first child; "+", "-", "*" (the node and its whole
+//   subtree); typing the start of a node's text goes to the next shown node with it;
+// - scrollTo opens the node's ancestors first and places the row as the hint says;
+// - editing in place through the delegate and the base class's edit triggers;
+// - hover, focus and selected states painted by the style.
+// What it does not do that a QTreeView does:
+// - no header, no second column, no sorting, no hidden rows, no rows of their own height
+//   or wrapped text, no fetchMore for children not yet loaded;
+// - no expanded state of its own: it is the node's flag, shared by every view of the tree;
+// - no animation, no auto-expand while dragging, no drag and drop of nodes (the popup's
+//   commands move them);
+// - selection keeps one node selected once one is (see selectionCommand); Shift and Ctrl
+//   with a key or a click extend nothing in the window's single selection;
+// - vertical scrolling is by whole rows and sideways by pixels.
 class MenuTreeView : public QAbstractItemView
 {
     Q_OBJECT
@@ -77,7 +95,6 @@ protected:
 
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
-    void rowsInserted(const QModelIndex &parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
@@ -94,9 +111,7 @@ protected:
 private:
     // The rows are out of date; they are rebuilt when next asked for.
     void rowsChanged();
-    const std::vector<MenuNode *> &rows() const;
-    void rebuildRows() const;
-    // The node's row, or -1 when it is not shown; searches the rows on screen first.
+    // The node's row, or -1 when it is not shown.
     int rowOf(const MenuNode *node) const;
     int rowAt(int y) const;
     int firstRowOnScreen() const;
@@ -114,16 +129,13 @@ private:
     // walk opens: the walk's new rows are announced once, with the next layout.
     enum class Announce { StateChange, RowsOnly };
     void setNodeExpanded(MenuNode *node, bool expanded, Announce announce = Announce::StateChange);
-    void announceRowsReset();
 
     void drawRow(QPainter &painter, int row, const QStyleOptionViewItem &base) const;
     void drawBranches(QPainter &painter, const QRect &rowRect, const MenuNode *node, int level,
                       const QStyleOptionViewItem &base) const;
 
     MenuTree *m_tree = nullptr;
-    mutable std::vector<MenuNode *> m_rows;
-    mutable int m_deepestLevel = 0;
-    mutable bool m_rowsOutOfDate = true;
+    ShownRows m_shown;
     quint64 m_rowsVersion = 0;
     // The rows changed since the accessibility clients were last told.
     bool m_rowsResetToAnnounce = true;

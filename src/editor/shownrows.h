@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMetaObject>
+
+#include <functional>
+#include <vector>
+
+class MenuNode;
+class MenuTree;
+
+// The rows a view of the menu tree shows: every node whose ancestors are all expanded, in
+// pre-order, one row a node. It keeps nothing per node: the expanded state is the nodes'
+// own flag, and the rows are one list of node pointers, rebuilt in one walk the first time
+// they are needed after a change of the tree. So a million shown nodes cost 8 bytes each,
+// and removing or moving nodes costs nothing but the next rebuild.
+class ShownRows
+{
+public:
+    ShownRows() = default;
+    ~ShownRows();
+    ShownRows(const ShownRows &) = delete;
+    ShownRows &operator=(const ShownRows &) = delete;
+
+    // Follows tree from now on (nullptr: none). After each change of the tree, the rows are
+    // out of date and then changed is called; it runs before any handler connected to the
+    // tree later, so those find the rows marked.
+    void setTree(MenuTree *tree, std::function<void()> changed = {});
+    // The rows are out of date; they are rebuilt when next asked for.
+    void invalidate() { m_outOfDate = true; }
+
+    int count() const { return int(nodes().size()); }
+    bool isEmpty() const { return nodes().empty(); }
+    // The node in that row, or nullptr.
+    MenuNode *nodeAt(int row) const;
+    // The row of the node, or -1 when it is not shown. Found by a binary search on the
+    // nodes' places in the tree, so that a node far off the screen costs no walk of the rows.
+    int rowOf(const MenuNode *node) const;
+    // The level of the deepest row (0 for a top-level node).
+    int deepestLevel() const;
+    const std::vector<MenuNode *> &nodes() const;
+
+    // Whether every ancestor of the node is expanded.
+    static bool isShown(const MenuNode *node);
+
+private:
+    void rebuild() const;
+
+    MenuTree *m_tree = nullptr;
+    std::vector<QMetaObject::Connection> m_connections;
+    mutable std::vector<MenuNode *> m_rows;
+    mutable int m_deepestLevel = 0;
+    mutable bool m_outOfDate = true;
+};

@@ -1,0 +1,195 @@
+#include "editor/shownrows.h"
+#include "model/menutree.h"
+#include "treetext.h"
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+
+namespace {
+
+// Start(.1) A(.2) A1(.3) A2(.4) B(.5) Ende(.6) E1(.7)
+const QStringList menu{u"Start"_qs, u"  A"_qs, u"    A1"_qs, u"    A2"_qs, u"  B"_qs, u"Ende"_qs, u"  E1"_qs};
+
+// The rows as text lines: two spaces a level, "[+] " before a collapsed and "[-] " before
+// an expanded node with children.
+QStringList picture(const ShownRows &rows)
+{
+    QStringList lines;
+    for (int row = 0; row < rows.count(); ++row) {
+        const MenuNode *node = rows.nodeAt(row);
+        QString mark;
+        if (node->child())
+            mark = node->isExpanded() ? u"[-] "_qs : u"[+] "_qs;
+        lines.append(QString(2 * node->level(), u' ') + mark + node->text());
+    }
+    return lines;
+}
+
+// A change of the tree: "expand .2", "collapse .2", "expand from .1" (the node and every
+// node after it), "add .2 Neu" (a last child; "add top Neu" at the top level), "remove .2",
+// "move .4 .5" (the node becomes the last child of the other; "move .4 top"),
+// "move children .2 .6", "clear".
+void change(MenuTree &tree, const QString &step, int &added)
+{
+    const QStringList words = step.split(u' ');
+    const auto node = [&tree, &step](const QString &key) {
+        MenuNode *found = key == u"top"_qs ? nullptr : tree.find(key);
+        if (!found && key != u"top"_qs)
+            QTest::qFail(qPrintable(u"no node "_qs + key + u" in "_qs + step), __FILE__, __LINE__);
+        return found;
+    };
+    const QString verb = words.value(0);
+    if (verb == u"expand"_qs && words.value(1) == u"from"_qs)
+        tree.setExpandedFrom(node(words.value(2)), true);
+    else if (verb == u"expand"_qs || verb == u"collapse"_qs)
+        tree.setExpanded(node(words.value(1)), verb == u"expand"_qs);
+    else if (verb == u"add"_qs)
+        QVERIFY(tree.addChildTo(node(words.value(1)), u"#%1"_qs.arg(++added), words.value(2)));
+    else if (verb == u"remove"_qs)
+        tree.remove(node(words.value(1)));
+    else if (verb == u"move"_qs && words.value(1) == u"children"_qs)
+        tree.moveChildren(node(words.value(2)), node(words.value(3)));
+    else if (verb == u"move"_qs)
+        QVERIFY(tree.setParent(node(words.value(1)), node(words.value(2))));
+    else if (verb == u"clear"_qs)
+        tree.clear();
+    else
+        QTest::qFail(qPrintable(u"unknown step "_qs + step), __FILE__, __LINE__);
+}
+
+} // namespace
+
+class TestShownRows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rowsFollowTheTree_data();
+    void rowsFollowTheTree();
+    void eachChangeIsToldOnce();
+};
+
+void TestShownRows::rowsFollowTheTree_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("shown");
+
+    const QStringList expanded{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"    A2"_qs,
+                               u"  B"_qs,       u"[-] Ende"_qs, u"  E1"_qs};
+    QTest::newRow("collapsed at first") << QStringList{} << QStringList{u"[+] Start"_qs, u"[+] Ende"_qs};
+    QTest::newRow("expand a top-level node")
+        << QStringList{u"expand .1"_qs} << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"[+] Ende"_qs};
+    QTest::newRow("expand below a collapsed node shows nothing")
+        << QStringList{u"expand .2"_qs} << QStringList{u"[+] Start"_qs, u"[+] Ende"_qs};
+    QTest::newRow("expand from the first node") << QStringList{u"expand from .1"_qs} << expanded;
+    QTest::newRow("collapse keeps the state below")
+        << QStringList{u"expand from .1"_qs, u"collapse .1"_qs}
+        << QStringList{u"[+] Start"_qs, u"[-] Ende"_qs, u"  E1"_qs};
+    QTest::newRow("collapse and expand again") << QStringList{u"expand from .1"_qs, u"collapse .1"_qs, u"expand .1"_qs}
+                                               << expanded;
+    QTest::newRow("collapse an inner node")
+        << QStringList{u"expand from .1"_qs, u"collapse .2"_qs}
+        << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"[-] Ende"_qs, u"  E1"_qs};
+    QTest::newRow("add into an expanded node")
+        << QStringList{u"expand from .1"_qs, u"add .2 Neu"_qs}
+        << QStringList{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"    A2"_qs, u"    Neu"_qs,
+                       u"  B"_qs,       u"[-] Ende"_qs, u"  E1"_qs};
+    QTest::newRow("add into a collapsed node")
+        << QStringList{u"expand .1"_qs, u"add .5 Neu"_qs}
+        << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  [+] B"_qs, u"[+] Ende"_qs};
+    QTest::newRow("add at the top level")
+        << QStringList{u"add top Neu"_qs, u"add top Noch"_qs}
+        << QStringList{u"[+] Start"_qs, u"[+] Ende"_qs, u"Neu"_qs, u"Noch"_qs};
+    QTest::newRow("add a child to a new node, expanded")
+        << QStringList{u"add top Neu"_qs, u"add #1 Kind"_qs, u"expand #1"_qs}
+        << QStringList{u"[+] Start"_qs, u"[+] Ende"_qs, u"[-] Neu"_qs, u"  Kind"_qs};
+    QTest::newRow("remove an expanded subtree")
+        << QStringList{u"expand from .1"_qs, u"remove .2"_qs}
+        << QStringList{u"[-] Start"_qs, u"  B"_qs, u"[-] Ende"_qs, u"  E1"_qs};
+    QTest::newRow("remove the last child leaves no mark")
+        << QStringList{u"expand from .1"_qs, u"remove .7"_qs}
+        << QStringList{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"    A2"_qs, u"  B"_qs, u"Ende"_qs};
+    QTest::newRow("remove the first node")
+        << QStringList{u"expand from .1"_qs, u"remove .1"_qs} << QStringList{u"[-] Ende"_qs, u"  E1"_qs};
+    QTest::newRow("move into an expanded node")
+        << QStringList{u"expand from .1"_qs, u"move .3 .7"_qs}
+        << QStringList{u"[-] Start"_qs, u"  [-] A"_qs, u"    A2"_qs, u"  B"_qs, u"[-] Ende"_qs, u"  [-] E1"_qs,
+                       u"    A1"_qs};
+    QTest::newRow("move into a collapsed node")
+        << QStringList{u"expand .1"_qs, u"expand .6"_qs, u"move .5 .2"_qs}
+        << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"[-] Ende"_qs, u"  E1"_qs};
+    QTest::newRow("move a subtree to the top level")
+        << QStringList{u"expand from .1"_qs, u"move .2 top"_qs}
+        << QStringList{u"[-] Start"_qs, u"  B"_qs, u"[-] Ende"_qs, u"  E1"_qs, u"[-] A"_qs, u"  A1"_qs, u"  A2"_qs};
+    QTest::newRow("move a shown node out of a collapsed parent")
+        << QStringList{u"move .7 top"_qs} << QStringList{u"[+] Start"_qs, u"Ende"_qs, u"E1"_qs};
+    QTest::newRow("move children")
+        << QStringList{u"expand from .1"_qs, u"move children .2 .6"_qs}
+        << QStringList{u"[-] Start"_qs, u"  A"_qs, u"  B"_qs, u"[-] Ende"_qs, u"  E1"_qs, u"  A1"_qs, u"  A2"_qs};
+    QTest::newRow("clear") << QStringList{u"expand from .1"_qs, u"clear"_qs} << QStringList{};
+    QTest::newRow("clear, then add") << QStringList{u"clear"_qs, u"add top Neu"_qs} << QStringList{u"Neu"_qs};
+}
+
+// The rows are read after every step, so each change must mark them out of date; every
+// node's row is then compared with its place among the lines, shown or not.
+void TestShownRows::rowsFollowTheTree()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, shown);
+    MenuTree tree;
+    QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    TreeText::build(tree, menu);
+    ShownRows rows;
+    rows.setTree(&tree);
+    QCOMPARE(rows.count(), 2);
+    int added = 0;
+    for (const QString &step : steps) {
+        change(tree, step, added);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!picture(rows).isEmpty() || tree.isEmpty());
+    }
+    QCOMPARE(picture(rows), shown);
+
+    int deepest = 0;
+    tree.forEachNode([&](MenuNode *node) {
+        const auto &nodes = rows.nodes();
+        const auto place = std::find(nodes.begin(), nodes.end(), node);
+        const int expected = place == nodes.end() ? -1 : int(place - nodes.begin());
+        QCOMPARE(rows.rowOf(node), expected);
+        QCOMPARE(ShownRows::isShown(node), expected >= 0);
+        if (expected >= 0)
+            deepest = std::max(deepest, node->level());
+    });
+    QCOMPARE(rows.deepestLevel(), deepest);
+    QCOMPARE(rows.rowOf(nullptr), -1);
+    QCOMPARE(rows.nodeAt(-1), nullptr);
+    QCOMPARE(rows.nodeAt(rows.count()), nullptr);
+}
+
+// The view lays itself out again on the call; a tree it no longer shows calls nothing.
+void TestShownRows::eachChangeIsToldOnce()
+{
+    MenuTree tree;
+    MenuTree other;
+    TreeText::build(tree, menu);
+    TreeText::build(other, menu);
+    ShownRows rows;
+    int told = 0;
+    rows.setTree(&tree, [&told] { ++told; });
+    tree.setExpanded(tree.find(u".1"_qs), true);
+    QCOMPARE(told, 1);
+    QCOMPARE(rows.count(), 4);
+    tree.remove(tree.find(u".5"_qs));
+    QCOMPARE(told, 2);
+    QCOMPARE(rows.count(), 3);
+
+    rows.setTree(&other);
+    QCOMPARE(rows.count(), 2);
+    tree.setExpanded(tree.find(u".2"_qs), true);
+    QCOMPARE(told, 2);
+    QCOMPARE(rows.count(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestShownRows)
+#include "tst_shownrows.moc"
