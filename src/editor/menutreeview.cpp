@@ -119,6 +119,11 @@ int MenuTreeView::textLeft(int level) const
     return (level + 1) * indentation() - horizontalOffset();
 }
 
+QRect MenuTreeView::mirrored(const QRect &rect) const
+{
+    return QStyle::visualRect(layoutDirection(), viewport()->rect(), rect);
+}
+
 int MenuTreeView::horizontalOffset() const
 {
     return horizontalScrollBar()->value();
@@ -142,8 +147,8 @@ QRect MenuTreeView::rowRect(int row) const
         return {};
     const int left = textLeft(node->level());
     const int minimumWidth = 20 * fontMetrics().averageCharWidth();
-    return {left, (row - firstRowOnScreen()) * rowHeight(), std::max(viewport()->width() - left, minimumWidth),
-            rowHeight()};
+    return mirrored({left, (row - firstRowOnScreen()) * rowHeight(), std::max(viewport()->width() - left, minimumWidth),
+                     rowHeight()});
 }
 
 QModelIndex MenuTreeView::indexAt(const QPoint &point) const
@@ -472,7 +477,8 @@ void MenuTreeView::keyboardSearch(const QString &search)
 QRect MenuTreeView::indicatorRect(int row, const MenuNode *node) const
 {
     const int indent = indentation();
-    return {node->level() * indent - horizontalOffset(), (row - firstRowOnScreen()) * rowHeight(), indent, rowHeight()};
+    return mirrored(
+        {node->level() * indent - horizontalOffset(), (row - firstRowOnScreen()) * rowHeight(), indent, rowHeight()});
 }
 
 MenuNode *MenuTreeView::indicatorNodeAt(const QPoint &point) const
@@ -632,8 +638,9 @@ void MenuTreeView::drawRow(QPainter &painter, int row, const QStyleOptionViewIte
     drawBranches(painter, rowRect, node, level, option);
 
     const int left = textLeft(level);
-    option.rect = QRect(left, rowRect.y(), std::max(rowRect.width() - left, 20 * fontMetrics().averageCharWidth()),
-                        rowRect.height());
+    option.rect = mirrored(QRect(left, rowRect.y(),
+                                 std::max(rowRect.width() - left, 20 * fontMetrics().averageCharWidth()),
+                                 rowRect.height()));
     if (index == currentIndex() && hasFocus())
         option.state |= QStyle::State_HasFocus;
     itemDelegateForIndex(index)->paint(&painter, option, index);
@@ -655,7 +662,7 @@ void MenuTreeView::drawBranches(QPainter &painter, const QRect &rowRect, const M
         own |= QStyle::State_Children;
     if (node->child() && node->isExpanded())
         own |= QStyle::State_Open;
-    option.rect = QRect(left, rowRect.y(), indent, rowRect.height());
+    option.rect = mirrored(QRect(left, rowRect.y(), indent, rowRect.height()));
     option.state = (base.state & ~branchStates) | own;
     style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, &painter, this);
 
@@ -664,7 +671,7 @@ void MenuTreeView::drawBranches(QPainter &painter, const QRect &rowRect, const M
         left -= indent;
         if (!up->next() || left + indent <= 0)
             continue;
-        option.rect = QRect(left, rowRect.y(), indent, rowRect.height());
+        option.rect = mirrored(QRect(left, rowRect.y(), indent, rowRect.height()));
         option.state = (base.state & ~branchStates) | QStyle::State_Sibling;
         style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, &painter, this);
     }

@@ -21,7 +21,8 @@ class MenuTree;
 //   subtree); typing the start of a node's text goes to the next shown node with it;
 // - scrollTo opens the node's ancestors first and places the row as the hint says;
 // - editing in place through the delegate and the base class's edit triggers;
-// - hover, focus and selected states painted by the style.
+// - hover, focus and selected states painted by the style; right-to-left layouts mirror the
+//   indentation, the indicators and the text.
 // What it does not do that a QTreeView does:
 // - no header, no second column, no sorting, no hidden rows, no rows of their own height
 //   or wrapped text, no fetchMore for children not yet loaded;
@@ -116,7 +117,10 @@ private:
     int rowAt(int y) const;
     int firstRowOnScreen() const;
     int wholeRowsOnScreen() const;
+    // Where the text of a row of that level starts, from the left in a left-to-right layout.
     int textLeft(int level) const;
+    // The rect laid out from the left, as it is drawn: mirrored in a right-to-left layout.
+    QRect mirrored(const QRect &rect) const;
     // The branch indicator of the row, where a press expands or collapses the node.
     QRect indicatorRect(int row, const MenuNode *node) const;
     // The node whose indicator is at point, or nullptr.

@@ -20,6 +20,13 @@ using namespace MenuCommands;
 
 namespace {
 
+// How far the rect lies from the edge the rows start at: the left one, or the right one in
+// a right-to-left layout.
+int fromLeadingEdge(const QAbstractItemView &view, const QRect &rect)
+{
+    return view.isRightToLeft() ? view.viewport()->width() - 1 - rect.right() : rect.left();
+}
+
 // The view on an editor of its own, without the window: the tree, its selection, its
 // history of edits, and the menu file in a directory of its own.
 class Viewed
@@ -68,7 +75,8 @@ public:
                 break;
             const MenuNode *node = state.tree().nodeAt(index);
             const QRect rect = view.visualRect(index);
-            const int level = (rect.x() + view.horizontalScrollBar()->value()) / view.indentation() - 1;
+            const int level =
+                (fromLeadingEdge(view, rect) + view.horizontalScrollBar()->value()) / view.indentation() - 1;
             QString mark;
             if (node->childCount() > 0)
                 mark = view.isExpanded(index) ? u"[-] "_qs : u"[+] "_qs;
@@ -224,6 +232,7 @@ class TestMenuTreeView : public QObject
 private slots:
     void rowsFollowTheTree_data();
     void rowsFollowTheTree();
+    void hitTestingFindsTheRowItDraws_data();
     void hitTestingFindsTheRowItDraws();
     void pressOnTheIndicatorTogglesWithoutSelecting_data();
     void pressOnTheIndicatorTogglesWithoutSelecting();
@@ -339,9 +348,18 @@ void TestMenuTreeView::rowsFollowTheTree()
     QCOMPARE(viewed.picture(), shown);
 }
 
+void TestMenuTreeView::hitTestingFindsTheRowItDraws_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
 void TestMenuTreeView::hitTestingFindsTheRowItDraws()
 {
+    QFETCH(Qt::LayoutDirection, direction);
     Viewed viewed(longMenu(40), {300, 200});
+    viewed.view.setLayoutDirection(direction);
     QVERIFY(viewed.show());
     viewed.view.expand(viewed.index(u".3"_qs));
     viewed.view.verticalScrollBar()->setValue(2);
@@ -354,7 +372,8 @@ void TestMenuTreeView::hitTestingFindsTheRowItDraws()
         const QRect rect = viewed.view.visualRect(index);
         QCOMPARE(rect.top(), y);
         QCOMPARE(rect.height(), viewed.view.rowHeight());
-        QCOMPARE(rect.left(), (viewed.state.tree().nodeAt(index)->level() + 1) * viewed.view.indentation());
+        QCOMPARE(fromLeadingEdge(viewed.view, rect),
+                 (viewed.state.tree().nodeAt(index)->level() + 1) * viewed.view.indentation());
         QCOMPARE(viewed.view.indexAt(rect.center()), index);
         QCOMPARE(viewed.view.indexAt(QPoint(viewed.view.viewport()->width() - 1, rect.bottom())), index);
         ++rowsOnScreen;
@@ -375,36 +394,47 @@ void TestMenuTreeView::hitTestingFindsTheRowItDraws()
 
 void TestMenuTreeView::pressOnTheIndicatorTogglesWithoutSelecting_data()
 {
+    QTest::addColumn<Qt::LayoutDirection>("direction");
     QTest::addColumn<QString>("pressed");
     QTest::addColumn<bool>("onTheIndicator");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QStringList>("shown");
 
-    QTest::newRow("the indicator of a collapsed node")
-        << u".2"_qs << true << u".4"_qs << QStringList{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"  B"_qs, u"Ende"_qs};
-    QTest::newRow("the indicator of an expanded node")
-        << u".1"_qs << true << u".4"_qs << QStringList{u"[+] Start"_qs, u"Ende"_qs};
-    QTest::newRow("the text of a node") << u".2"_qs << false << u".2"_qs
-                                        << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"Ende"_qs};
-    QTest::newRow("where the indicator of a node without children would be")
-        << u".5"_qs << true << u".5"_qs << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"Ende"_qs};
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const char *const suffix = direction == Qt::LeftToRight ? "" : ", right to left";
+        QTest::addRow("the indicator of a collapsed node%s", suffix)
+            << direction << u".2"_qs << true << u".4"_qs
+            << QStringList{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"  B"_qs, u"Ende"_qs};
+        QTest::addRow("the indicator of an expanded node%s", suffix)
+            << direction << u".1"_qs << true << u".4"_qs << QStringList{u"[+] Start"_qs, u"Ende"_qs};
+        QTest::addRow("the text of a node%s", suffix)
+            << direction << u".2"_qs << false << u".2"_qs
+            << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"Ende"_qs};
+        QTest::addRow("where the indicator of a node without children would be%s", suffix)
+            << direction << u".5"_qs << true << u".5"_qs
+            << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"Ende"_qs};
+    }
 }
 
 void TestMenuTreeView::pressOnTheIndicatorTogglesWithoutSelecting()
 {
+    QFETCH(Qt::LayoutDirection, direction);
     QFETCH(QString, pressed);
     QFETCH(bool, onTheIndicator);
     QFETCH(QString, selected);
     QFETCH(QStringList, shown);
     Viewed viewed(smallMenu);
+    viewed.view.setLayoutDirection(direction);
     QVERIFY(viewed.show());
     viewed.view.expand(viewed.index(u".1"_qs));
     viewed.state.setSelectedNode(viewed.node(u".4"_qs));
     QSignalSpy clicks(&viewed.view, &QAbstractItemView::clicked);
 
     const QRect text = viewed.view.visualRect(viewed.index(pressed));
-    const QPoint point = onTheIndicator ? QPoint(text.left() - viewed.view.indentation() / 2, text.center().y())
-                                        : text.center();
+    // The indicator lies before the text: to its left, or to its right in a right-to-left layout.
+    const int beforeText = direction == Qt::LeftToRight ? text.left() - viewed.view.indentation() / 2
+                                                        : text.right() + viewed.view.indentation() / 2;
+    const QPoint point = onTheIndicator ? QPoint(beforeText, text.center().y()) : text.center();
     QTest::mouseClick(viewed.view.viewport(), Qt::LeftButton, {}, point);
     QCOMPARE(viewed.selectedKey(), selected);
     QCOMPARE(clicks.count(), selected == pressed ? 1 : 0);
