@@ -273,6 +273,9 @@ void MenuTreeView::reset()
 
 void MenuTreeView::updateGeometries()
 {
+    // The vertical scroll bar counts rows, the horizontal one pixels.
+    Q_ASSERT_X(verticalScrollMode() == ScrollPerItem && horizontalScrollMode() == ScrollPerPixel,
+               "MenuTreeView::updateGeometries", "the view scrolls by rows vertically and by pixels sideways");
     m_geometryOutOfDate = false;
     const int rowCount = m_shown.count();
     const int whole = wholeRowsOnScreen();

@@ -31,7 +31,8 @@ class MenuTree;
 //   commands move them);
 // - selection keeps one node selected once one is (see selectionCommand); Shift and Ctrl
 //   with a key or a click extend nothing in the window's single selection;
-// - vertical scrolling is by whole rows and sideways by pixels.
+// - vertical scrolling is by whole rows and sideways by pixels; the scroll modes are set
+//   once and asserted, as every row and offset here counts on them.
 class MenuTreeView : public QAbstractItemView
 {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QApplication>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -245,6 +246,8 @@ private slots:
     void scrollToPlacesTheRow_data();
     void scrollToPlacesTheRow();
     void wheelScrolls();
+    void anotherScrollModeIsCaught_data();
+    void anotherScrollModeIsCaught();
     void deepNodesCanBeScrolledTo();
     void accessibleRowsFollowTheTree_data();
     void accessibleRowsFollowTheTree();
@@ -612,6 +615,33 @@ void TestMenuTreeView::wheelScrolls()
     QCOMPARE(viewed.keyAt(viewed.view.indexAt(QPoint(5, 1))), u".%1"_qs.arg(2 * QApplication::wheelScrollLines() + 1));
 }
 
+// The rows and offsets count on scrolling by rows vertically and by pixels sideways; a view
+// set to scroll otherwise stops the program where it is set. Run in a process of its own,
+// which the assertion ends.
+void TestMenuTreeView::anotherScrollModeIsCaught_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("vertically by pixels") << u"vertical"_qs;
+    QTest::newRow("sideways by items") << u"horizontal"_qs;
+}
+
+void TestMenuTreeView::anotherScrollModeIsCaught()
+{
+#ifdef QT_NO_DEBUG
+    QSKIP("assertions are compiled out");
+#endif
+    QFETCH(QString, mode);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"MENUTREEVIEW_SCROLL_MODE"_qs, mode);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAllStandardError() + child.readAllStandardOutput();
+    QVERIFY2(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0, output.constData());
+    QVERIFY2(output.contains("the view scrolls by rows vertically and by pixels sideways"), output.constData());
+}
+
 void TestMenuTreeView::deepNodesCanBeScrolledTo()
 {
     QStringList chain;
@@ -860,5 +890,34 @@ void TestMenuTreeView::nothingIsAnnouncedWhileAccessibilityIsOff()
     QCOMPARE(announcements, QList<Announcement>{});
 }
 
-QTEST_MAIN(TestMenuTreeView)
+namespace {
+
+// The child of anotherScrollModeIsCaught: a shown view set to the scroll mode it names.
+int setScrollMode(int argc, char **argv, const QByteArray &mode)
+{
+    QApplication application(argc, argv);
+    Viewed viewed(smallMenu);
+    if (!viewed.show())
+        return 2;
+    if (mode == "vertical")
+        viewed.view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    else
+        viewed.view.setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    viewed.view.resize(viewed.view.size() + QSize(0, 20));
+    QCoreApplication::processEvents();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (const QByteArray mode = qgetenv("MENUTREEVIEW_SCROLL_MODE"); !mode.isEmpty())
+        return setScrollMode(argc, argv, mode);
+    QApplication application(argc, argv);
+    TestMenuTreeView test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_menutreeview.moc"
