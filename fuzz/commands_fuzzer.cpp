@@ -1,3 +1,4 @@
+#include "editor/menucommands.h"
 #include "fuzzsupport.h"
 #include "model/editorstate.h"
 #include "undo/edithistory.h"
@@ -6,8 +7,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include <array>
 #include <cstdint>
+#include <span>
 
 using namespace FuzzSupport;
 
@@ -35,9 +36,6 @@ private:
     size_t m_size;
     size_t m_position = 0;
 };
-
-// The popup's indices, the hidden item and the separators among them.
-constexpr std::array<int, 13> popupIndices = {1, 2, 3, 10, 11, 12, 20, 21, 22, 23, 30, 31, 32};
 
 // The node at a position in pre-order, or nullptr for the byte 255 and an empty tree.
 MenuNode *nodeAt(const MenuTree &tree, uint8_t position)
@@ -100,8 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             state.setSelectedNode(nodeAt(tree, program.next()));
             break;
         case 1: {
-            const int index = popupIndices[program.next() % popupIndices.size()];
-            if (index != 1 || tree.nodeCount() < maxNodes)
+            // Any item of the popup, the hidden one and the separators among them.
+            const std::span<const MenuCommands::Command> commands = MenuCommands::commands();
+            const int index = commands[program.next() % commands.size()].index;
+            if (index != MenuCommands::Insert || tree.nodeCount() < maxNodes)
                 (void)history.run(index);
             break;
         }

@@ -28,29 +28,6 @@
 
 namespace {
 
-struct PopupItem
-{
-    int index;
-    const char16_t *caption; // nullptr for a separator line
-    bool shown = true;
-};
-
-constexpr PopupItem popupItems[] = {
-    {MenuCommands::Insert, u"einfügen"},
-    {MenuCommands::Append, u"anhängen", false},
-    {MenuCommands::Delete, u"löschen"},
-    {10, nullptr},
-    {MenuCommands::Indent, u"einrücken"},
-    {MenuCommands::Outdent, u"ausrücken"},
-    {20, nullptr},
-    {MenuCommands::Load, u"laden"},
-    {MenuCommands::Save, u"speichern"},
-    {MenuCommands::Export, u"export"},
-    {30, nullptr},
-    {MenuCommands::ExpandAll, u"alles öffnen"},
-    {MenuCommands::CollapseAll, u"alles schliessen"},
-};
-
 // Sees every key press meant for the window before the control with the focus does, and
 // lets it through. An ignored key travels on to the control's parents; only its first
 // stop, the control with the focus, counts, so each press is seen once.
@@ -222,12 +199,12 @@ void Form1::createPopupMenu()
 {
     pmnutvMenue = new QMenu(QStringLiteral("Menü"), this);
     pmnutvMenue->setObjectName(QStringLiteral("pmnutvMenü"));
-    for (const PopupItem &item : popupItems) {
-        QAction *action = item.caption ? pmnutvMenue->addAction(QString::fromUtf16(item.caption))
-                                       : pmnutvMenue->addSeparator();
-        action->setObjectName(QStringLiteral("pmnuitvMenü(%1)").arg(item.index));
-        action->setData(item.index);
-        action->setVisible(item.shown);
+    for (const MenuCommands::Command &command : MenuCommands::commands()) {
+        QAction *action = command.isSeparator() ? pmnutvMenue->addSeparator()
+                                                : pmnutvMenue->addAction(command.text().toString());
+        action->setObjectName(QStringLiteral("pmnuitvMenü(%1)").arg(command.index));
+        action->setData(command.index);
+        action->setVisible(command.shown);
         pmnuitvMenue.append(action);
     }
     connect(pmnutvMenue, &QMenu::triggered, this, [this](QAction *action) { runCommand(action->data().toInt()); });

@@ -89,43 +89,6 @@ void recreateAtTopLevel(EditorState &state, MenuNode *node)
     state.setSelectedNode(recreated);
 }
 
-} // namespace
-
-namespace MenuCommands {
-
-Outcome run(EditorState &state, int index)
-{
-    switch (index) {
-    case Insert:
-        insert(state);
-        break;
-    case Delete:
-        deleteSelected(state);
-        break;
-    case Indent:
-        indent(state);
-        break;
-    case Outdent:
-        outdent(state);
-        break;
-    case Load:
-        return LoadMenuFile(state);
-    case Save:
-        return SaveMenuFile(state);
-    case Export:
-        return ExportAsm(state);
-    case ExpandAll:
-        setExpandedFromSelected(state, true);
-        break;
-    case CollapseAll:
-        setExpandedFromSelected(state, false);
-        break;
-    default:
-        break;
-    }
-    return Outcome::success();
-}
-
 void insert(EditorState &state)
 {
     MenuTree &tree = state.tree();
@@ -163,6 +126,78 @@ void outdent(EditorState &state)
         state.tree().setParent(selected, grandparent);
     else
         recreateAtTopLevel(state, selected);
+}
+
+// The handlers as the table holds them: a tree command cannot fail.
+template <void (*command)(EditorState &)>
+Outcome succeeding(EditorState &state)
+{
+    command(state);
+    return Outcome::success();
+}
+
+Outcome save(EditorState &state)
+{
+    return SaveMenuFile(state);
+}
+
+Outcome expandAll(EditorState &state)
+{
+    MenuCommands::setExpandedFromSelected(state, true);
+    return Outcome::success();
+}
+
+Outcome collapseAll(EditorState &state)
+{
+    MenuCommands::setExpandedFromSelected(state, false);
+    return Outcome::success();
+}
+
+using namespace MenuCommands;
+
+// One row a popup item, top to bottom; a row without a caption is a separator line.
+constexpr Command table[] = {
+    {.index = Insert, .caption = u"einfügen", .recorded = Recorded::AsStep, .handler = succeeding<insert>},
+    {.index = Append, .caption = u"anhängen", .shown = false},
+    {.index = Delete, .caption = u"löschen", .recorded = Recorded::AsStep, .handler = succeeding<deleteSelected>},
+    {.index = 10},
+    {.index = Indent, .caption = u"einrücken", .recorded = Recorded::AsStep, .handler = succeeding<indent>},
+    {.index = Outdent, .caption = u"ausrücken", .recorded = Recorded::AsStep, .handler = succeeding<outdent>},
+    {.index = 20},
+    {.index = Load, .caption = u"laden", .recorded = Recorded::AsStep, .handler = LoadMenuFile, .marksSaved = true},
+    {.index = Save, .caption = u"speichern", .recorded = Recorded::FieldFirst, .handler = save, .marksSaved = true},
+    {.index = Export, .caption = u"export", .recorded = Recorded::FieldFirst, .handler = ExportAsm},
+    {.index = 30},
+    {.index = ExpandAll, .caption = u"alles öffnen", .handler = expandAll},
+    {.index = CollapseAll, .caption = u"alles schliessen", .handler = collapseAll},
+};
+
+} // namespace
+
+namespace MenuCommands {
+
+std::span<const Command> commands()
+{
+    return table;
+}
+
+const Command *find(int index)
+{
+    for (const Command &command : table) {
+        if (command.index == index)
+            return &command;
+    }
+    return nullptr;
+}
+
+Outcome run(EditorState &state, int index)
+{
+    const Command *command = find(index);
+    if (!command || !command->handler)
+        return Outcome::success();
+    if (command->recorded == Recorded::FieldFirst)
+        state.storeFunctionText();
+    return command->handler(state);
 }
 
 void setExpandedFromSelected(EditorState &state, bool expanded)

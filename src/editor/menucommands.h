@@ -2,11 +2,18 @@
 
 #include "model/outcome.h"
 
+#include <QStringView>
+
+#include <span>
+
 class EditorState;
 
-// The commands of the tree's popup menu, by the index of their item. They act on the
-// selected node and never touch the current node or the "Funktion :" field; only load,
-// save and export can fail, and only they give a failure back.
+// The commands of the tree's popup menu. The table of commands is the one place that says,
+// for each, what the popup shows, the index of its item, how the edit history takes it and
+// what it does; the window's popup, the history, the fuzzer and the tests read it. The
+// commands act on the selected node and never touch the current node or the "Funktion :"
+// field, but for the store of the field before a file is written; only load, save and export
+// can fail, and only they give a failure back.
 namespace MenuCommands {
 
 enum Index : int {
@@ -22,13 +29,44 @@ enum Index : int {
     CollapseAll = 32 // "alles schliessen"
 };
 
-// Runs the command of the item with this index; any other index does nothing.
+// How the edit history takes a command.
+enum class Recorded {
+    // Changes no content (the nodes' expanded state, or nothing): no step.
+    No,
+    // The command is one step.
+    AsStep,
+    // The function text typed last reaches the tree as a step of its own, then the command
+    // writes a file, which changes no content.
+    FieldFirst,
+};
+
+struct Command
+{
+    int index = 0;
+    const char16_t *caption = nullptr; // nullptr for a separator line
+    bool shown = true; // a hidden item keeps its place and its index
+    Recorded recorded = Recorded::No;
+    Outcome (*handler)(EditorState &) = nullptr; // nullptr where the item does nothing
+    // A success makes the menu what the menu file holds.
+    bool marksSaved = false;
+    // In QKeySequence's portable text ("Ctrl+N"); no command has one yet.
+    const char *shortcut = nullptr;
+
+    bool isSeparator() const { return caption == nullptr; }
+    QStringView text() const { return caption ? QStringView(caption) : QStringView(); }
+};
+
+// The popup's items, separators included, from top to bottom.
+std::span<const Command> commands();
+// The item with this index, or nullptr.
+const Command *find(int index);
+
+// Runs the command of the item with this index without a history: the field is stored first
+// where the history would store it as a step of its own. Any other index does nothing.
 Outcome run(EditorState &state, int index);
 
-void insert(EditorState &state);
-void deleteSelected(EditorState &state);
-void indent(EditorState &state);
-void outdent(EditorState &state);
+// "alles öffnen" (expanded) and "alles schliessen": the selected node and every node after it
+// in pre-order.
 void setExpandedFromSelected(EditorState &state, bool expanded);
 
 } // namespace MenuCommands

@@ -565,7 +565,6 @@ Outcome checkNotTheMenuFile(const QString &menuFile, const QString &asmFile)
 
 Outcome ExportAsm(EditorState &state)
 {
-    state.storeFunctionText();
     QByteArray bytes;
     if (Outcome encoded = encodeAsmFile(state.tree(), bytes); !encoded)
         return encoded;

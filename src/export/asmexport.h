@@ -80,6 +80,6 @@ QString asmFileName(const QString &menuFile);
 // its place included: writing the assembler file would destroy the menu file.
 Outcome checkNotTheMenuFile(const QString &menuFile, const QString &asmFile);
 
-// "export": stores the field into its node when a node is selected, then writes the
-// assembler file beside the menu file atomically.
+// "export" once the command has stored the field: writes the assembler file beside the menu
+// file atomically.
 Outcome ExportAsm(EditorState &state);

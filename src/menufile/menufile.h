@@ -34,8 +34,8 @@ constexpr qint64 menuFileByteLimit = qint64(256) * 1024 * 1024;
 // file, or one larger than menuFileByteLimit, is refused with its name and the cause.
 Outcome readMenuFile(const QString &path, MenuTree &scratch, QString &lastKey);
 
-// "speichern": stores the field into its node when a node is selected, then writes the
-// whole tree to the menu file atomically. A file larger than byteLimit is refused, and the
+// "speichern" once the command has stored the field: writes the whole tree to the menu file
+// atomically. A file larger than byteLimit is refused, and the
 // old file left as it was: the reader would refuse it, and the saved work could not be loaded.
 // The file is written in blocks of menuFileBlockSize bytes as they are encoded, into a new
 // file that replaces the old one only when all of it is written; where no new file can be

@@ -431,7 +431,6 @@ Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
 
 Outcome SaveMenuFile(EditorState &state, qint64 byteLimit)
 {
-    state.storeFunctionText();
     AtomicFileStream file(state.menuFile());
     if (!file.open())
         return writtenWhole(state, byteLimit);

@@ -2,8 +2,6 @@
 
 #include "editor/menucommands.h"
 #include "editstep.h"
-#include "export/asmexport.h"
-#include "menufile/menufile.h"
 #include "model/editorstate.h"
 
 #include <QTimer>
@@ -62,41 +60,24 @@ void EditHistory::markUnsaved()
 // those guards.
 Outcome EditHistory::run(int index)
 {
-    return refusedWhenOutOfMemory([&] { return runCommand(index); });
+    const MenuCommands::Command *command = MenuCommands::find(index);
+    if (!command || !command->handler)
+        return Outcome::success();
+    return refusedWhenOutOfMemory([&] { return run(*command); });
 }
 
-Outcome EditHistory::runCommand(int index)
+Outcome EditHistory::run(const MenuCommands::Command &command)
 {
-    using namespace MenuCommands;
+    using MenuCommands::Recorded;
     Outcome outcome = Outcome::success();
-    switch (index) {
-    case Insert:
-        perform([this] { insert(m_state); });
-        break;
-    case Delete:
-        perform([this] { deleteSelected(m_state); });
-        break;
-    case Indent:
-        perform([this] { indent(m_state); });
-        break;
-    case Outdent:
-        perform([this] { outdent(m_state); });
-        break;
-    case Load:
-        perform([this, &outcome] { outcome = LoadMenuFile(m_state); });
-        break;
-    case Save:
-    case Export:
-        // The function text typed last reaches the tree as a step of its own; the file
-        // itself changes no content.
-        perform([this] { m_state.storeFunctionText(); });
-        outcome = index == Save ? SaveMenuFile(m_state) : ExportAsm(m_state);
-        break;
-    default:
-        outcome = MenuCommands::run(m_state, index);
-        break;
+    if (command.recorded == Recorded::AsStep) {
+        perform([&] { outcome = command.handler(m_state); });
+    } else {
+        if (command.recorded == Recorded::FieldFirst)
+            perform([this] { m_state.storeFunctionText(); });
+        outcome = command.handler(m_state);
     }
-    if ((index == Load || index == Save) && outcome) {
+    if (command.marksSaved && outcome) {
         m_saved = m_done;
         emit savedChanged();
     }

@@ -11,6 +11,9 @@
 class EditorState;
 class EditStep;
 class MenuNode;
+namespace MenuCommands {
+struct Command;
+}
 
 // Every change of the menu's content as one step that can be undone and redone: the
 // popup commands, a rename in place, and the store of a function text by the
@@ -56,8 +59,9 @@ public:
     bool isSaved() const { return m_done == m_saved; }
     void markUnsaved();
 
-    // The popup command with this index; only load, save and export can fail, and any
-    // command when the memory runs out: it is then refused and leaves no step.
+    // The popup command with this index, recorded as its row in the table of commands says;
+    // only load, save and export can fail, and any command when the memory runs out: it is
+    // then refused and leaves no step. Any other index does nothing.
     Outcome run(int index);
     // The node-selection step for a clicked node.
     void selectNode(MenuNode *node);
@@ -72,7 +76,8 @@ signals:
     void savedChanged();
 
 private:
-    Outcome runCommand(int index);
+    Outcome run(const MenuCommands::Command &command);
+    // Every step comes from here: the edit runs once while the step records what it changes.
     void perform(const std::function<void()> &edit);
     void push(std::unique_ptr<EditStep> step);
     void drop(int first, int last);

@@ -5,6 +5,7 @@
 #include "menufile/menufile.h"
 #include "menufile/recoveryfile.h"
 #include "model/nodetag.h"
+#include "popupcommand.h"
 #include "testfiles.h"
 #include "treetext.h"
 
@@ -1507,7 +1508,8 @@ void TestForm1::unsavedWorkIsMarked()
             QVERIFY(!form.isWindowModified());
             STEP(window.click(first));
         } else {
-            const int command = action == u"einfügen"_qs ? Insert : action == u"laden"_qs ? Load : Save;
+            const int command = popupCommand(action);
+            QVERIFY2(command != 0, qPrintable(action));
             STEP(window.command(first, command));
         }
         const bool marked = marks.at(i) == u'1';

@@ -1,4 +1,5 @@
 #include "editor/menucommands.h"
+#include "export/asmexport.h"
 #include "model/editorstate.h"
 #include "model/nodetag.h"
 #include "testfiles.h"
@@ -55,6 +56,10 @@ private slots:
     void fileCommandsReadAndWriteBesideTheProgram();
     void fileCommandFailuresComeBack_data();
     void fileCommandFailuresComeBack();
+    void saveStoresTheTypedFunctionText_data();
+    void saveStoresTheTypedFunctionText();
+    void exportStoresTheFieldOnlyForASelectedNode_data();
+    void exportStoresTheFieldOnlyForASelectedNode();
 };
 
 void TestMenuCommands::treeCommands_data()
@@ -323,6 +328,75 @@ void TestMenuCommands::fileCommandFailuresComeBack()
     QCOMPARE(fixture.tree(), before);
     QCOMPARE(state.lastKey(), u".1"_qs);
     QVERIFY(!QFile::exists(programDirectory.filePath(u"Menü.asm"_qs)));
+}
+
+void TestMenuCommands::saveStoresTheTypedFunctionText_data()
+{
+    QTest::addColumn<QString>("selectedKey");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("currentKey");
+
+    QTest::newRow("the shown node selected")
+        << u".1"_qs << QByteArray("1-A|getippt\r\n2-B|alt\r\n") << u"getippt"_qs << u".1"_qs;
+    QTest::newRow("another node selected")
+        << u".2"_qs << QByteArray("1-A|getippt\r\n2-B|alt\r\n") << u"alt"_qs << u".2"_qs;
+    QTest::newRow("no node selected")
+        << QString() << QByteArray("1-A|\r\n2-B|alt\r\n") << u"getippt"_qs << u".1"_qs;
+}
+
+void TestMenuCommands::saveStoresTheTypedFunctionText()
+{
+    QFETCH(QString, selectedKey);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, field);
+    QFETCH(QString, currentKey);
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    EditorState state;
+    state.startUp(directory.path());
+    state.tree().clear();
+    TreeText::build(state.tree(), {u"A"_qs, u"B |alt"_qs});
+    state.selectNode(state.tree().find(u".1"_qs));
+    state.setFunctionText(u"getippt"_qs);
+    if (!selectedKey.isNull())
+        state.setSelectedNode(state.tree().find(selectedKey));
+
+    QVERIFY(run(state, Save));
+    QCOMPARE(readBytes(state.menuFile()), written);
+    QCOMPARE(state.functionText(), field);
+    QCOMPARE(state.currentNode(), state.tree().find(currentKey));
+}
+
+void TestMenuCommands::exportStoresTheFieldOnlyForASelectedNode_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QByteArray>("commandLine");
+
+    QTest::newRow("node selected") << true << QStringLiteral("Init") << QByteArray("MenueCmd:           DW Init\r\n");
+    QTest::newRow("no node selected") << false << QString() << QByteArray("MenueCmd:           DW xxxxh\r\n");
+}
+
+void TestMenuCommands::exportStoresTheFieldOnlyForASelectedNode()
+{
+    QFETCH(bool, selected);
+    QFETCH(QString, function);
+    QFETCH(QByteArray, commandLine);
+    QTemporaryDir directory;
+    EditorState state;
+    state.startUp(directory.path());
+    MenuNode *start = state.tree().first();
+    state.selectNode(start);
+    state.setFunctionText(QStringLiteral("Init"));
+    if (selected)
+        state.setSelectedNode(start);
+
+    QVERIFY(run(state, Export));
+
+    QCOMPARE(GetFunction(start), function);
+    QVERIFY(readBytes(asmFileName(state.menuFile())).contains(commandLine));
 }
 
 QTEST_GUILESS_MAIN(TestMenuCommands)

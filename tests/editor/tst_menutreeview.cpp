@@ -2,6 +2,7 @@
 #include "editor/menutreeaccessible.h"
 #include "editor/menutreeview.h"
 #include "model/editorstate.h"
+#include "popupcommand.h"
 #include "testfiles.h"
 #include "treetext.h"
 #include "undo/edithistory.h"
@@ -107,15 +108,12 @@ public:
             return view.expand(state.tree().indexOf(target));
         if (verb == u"collapse"_qs)
             return view.collapse(state.tree().indexOf(target));
-        static const QHash<QString, int> commands{
-            {u"einfügen"_qs, Insert},      {u"löschen"_qs, Delete},   {u"einrücken"_qs, Indent},
-            {u"ausrücken"_qs, Outdent},    {u"alles öffnen"_qs, ExpandAll},
-            {u"alles schliessen"_qs, CollapseAll}};
-        QVERIFY2(commands.contains(verb), qPrintable(step));
+        const int command = popupCommand(verb);
+        QVERIFY2(command != 0, qPrintable(step));
         // As in the window, where a command scrolls nothing into view.
         view.setAutoScroll(false);
         state.setSelectedNode(target);
-        const bool ran = bool(history.run(commands.value(verb)));
+        const bool ran = bool(history.run(command));
         view.setAutoScroll(true);
         QVERIFY(ran);
     }

@@ -105,8 +105,6 @@ private slots:
     void reportsUnwritableFile();
     void replacesTheFileWhole();
     void refusesToWriteOverTheMenuFile();
-    void storesTheFieldOnlyForASelectedNode_data();
-    void storesTheFieldOnlyForASelectedNode();
     void namesTheFileAfterTheMenuFile_data();
     void namesTheFileAfterTheMenuFile();
 };
@@ -620,36 +618,6 @@ void TestAsmExport::refusesToWriteOverTheMenuFile()
     QCOMPARE(ExportAsm(workspace.state).message(), u"Die Assemblerdatei „"_qs + workspace.asmFile()
                                                        + u"“ ist die Menüdatei selbst; sie bleibt, wie sie ist."_qs);
     QCOMPARE(readBytes(workspace.state.menuFile()), menu);
-}
-
-void TestAsmExport::storesTheFieldOnlyForASelectedNode_data()
-{
-    QTest::addColumn<bool>("selected");
-    QTest::addColumn<QString>("function");
-    QTest::addColumn<QByteArray>("commandLine");
-
-    QTest::newRow("node selected") << true << QStringLiteral("Init") << QByteArray("MenueCmd:           DW Init\r\n");
-    QTest::newRow("no node selected") << false << QString() << QByteArray("MenueCmd:           DW xxxxh\r\n");
-}
-
-void TestAsmExport::storesTheFieldOnlyForASelectedNode()
-{
-    QFETCH(bool, selected);
-    QFETCH(QString, function);
-    QFETCH(QByteArray, commandLine);
-    QTemporaryDir directory;
-    EditorState state;
-    state.startUp(directory.path());
-    MenuNode *start = state.tree().first();
-    state.selectNode(start);
-    state.setFunctionText(QStringLiteral("Init"));
-    if (selected)
-        state.setSelectedNode(start);
-
-    QVERIFY(ExportAsm(state));
-
-    QCOMPARE(GetFunction(start), function);
-    QVERIFY(readBytes(asmFileName(state.menuFile())).contains(commandLine));
 }
 
 void TestAsmExport::namesTheFileAfterTheMenuFile_data()

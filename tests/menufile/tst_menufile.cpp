@@ -32,8 +32,6 @@ private slots:
     void refusalAfterBlocksWereWrittenKeepsTheOldFile();
     void saveIntoAMissingDirectoryWritesNothing();
     void saveIntoAReadOnlyDirectoryKeepsTheOldFile();
-    void saveStoresTheTypedFunctionText_data();
-    void saveStoresTheTypedFunctionText();
     void loadWithoutAFileEmptiesTreeAndField();
     void loadOfAnUnreadableFileChangesNothing();
     void linesHaveNoLengthLimit();
@@ -287,45 +285,6 @@ void TestMenuFile::saveIntoAReadOnlyDirectoryKeepsTheOldFile()
     QVERIFY(!outcome);
     QVERIFY2(outcome.message().contains(state.menuFile()), qPrintable(outcome.message()));
     QCOMPARE(readBytes(state.menuFile()), oldFile);
-}
-
-void TestMenuFile::saveStoresTheTypedFunctionText_data()
-{
-    QTest::addColumn<QString>("selectedKey");
-    QTest::addColumn<QByteArray>("written");
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("currentKey");
-
-    QTest::newRow("the shown node selected")
-        << u".1"_qs << QByteArray("1-A|getippt\r\n2-B|alt\r\n") << u"getippt"_qs << u".1"_qs;
-    QTest::newRow("another node selected")
-        << u".2"_qs << QByteArray("1-A|getippt\r\n2-B|alt\r\n") << u"alt"_qs << u".2"_qs;
-    QTest::newRow("no node selected")
-        << QString() << QByteArray("1-A|\r\n2-B|alt\r\n") << u"getippt"_qs << u".1"_qs;
-}
-
-void TestMenuFile::saveStoresTheTypedFunctionText()
-{
-    QFETCH(QString, selectedKey);
-    QFETCH(QByteArray, written);
-    QFETCH(QString, field);
-    QFETCH(QString, currentKey);
-
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    EditorState state;
-    state.startUp(directory.path());
-    state.tree().clear();
-    TreeText::build(state.tree(), {u"A"_qs, u"B |alt"_qs});
-    state.selectNode(state.tree().find(u".1"_qs));
-    state.setFunctionText(u"getippt"_qs);
-    if (!selectedKey.isNull())
-        state.setSelectedNode(state.tree().find(selectedKey));
-
-    QVERIFY(SaveMenuFile(state));
-    QCOMPARE(readBytes(state.menuFile()), written);
-    QCOMPARE(state.functionText(), field);
-    QCOMPARE(state.currentNode(), state.tree().find(currentKey));
 }
 
 void TestMenuFile::loadWithoutAFileEmptiesTreeAndField()

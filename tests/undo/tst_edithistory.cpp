@@ -3,6 +3,7 @@
 #include "menufile/menufile.h"
 #include "model/editorstate.h"
 #include "model/nodetag.h"
+#include "popupcommand.h"
 #include "testfiles.h"
 #include "treetext.h"
 #include "undo/edithistory.h"
@@ -14,7 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace MenuCommands;
+using enum MenuCommands::Index;
 
 namespace {
 
@@ -435,14 +436,13 @@ void TestEditHistory::theNodeBudgetDropsTheOldestSteps()
             continue;
         }
         const QStringList words = edit.split(u' ');
-        int command = Insert;
+        const int command = popupCommand(words.first());
+        QVERIFY2(command != 0, qPrintable(edit));
         editor.select(QString());
-        if (words.first() == u"löschen"_qs) {
-            command = Delete;
+        if (command == Delete) {
             editor.select(words.at(1));
             QVERIFY(editor.state.selectedNode());
-        } else if (words.first() == u"laden"_qs) {
-            command = Load;
+        } else if (command == Load) {
             editor.writeMenuFile(menuFileOf(words.at(1).toInt()));
         }
         const QStringList before = pictureOf(editor.state);
