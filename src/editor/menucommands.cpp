@@ -155,7 +155,8 @@ Outcome collapseAll(EditorState &state)
 
 using namespace MenuCommands;
 
-// One row a popup item, top to bottom; a row without a caption is a separator line.
+// One row a popup item, top to bottom; a row without a caption is a separator line. The Xvfb
+// scripts count the shown items' positions from these rows by their ".caption" and ".shown".
 constexpr Command table[] = {
     {.index = Insert, .caption = u"einfügen", .recorded = Recorded::AsStep, .handler = succeeding<insert>},
     {.index = Append, .caption = u"anhängen", .shown = false},

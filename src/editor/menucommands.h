@@ -10,10 +10,11 @@ class EditorState;
 
 // The commands of the tree's popup menu. The table of commands is the one place that says,
 // for each, what the popup shows, the index of its item, how the edit history takes it and
-// what it does; the window's popup, the history, the fuzzer and the tests read it. The
-// commands act on the selected node and never touch the current node or the "Funktion :"
-// field, but for the store of the field before a file is written; only load, save and export
-// can fail, and only they give a failure back.
+// what it does; the window's popup, the history, the fuzzer and the tests read it, and the
+// Xvfb scripts read the item positions from its rows. The commands act on the selected node
+// and never touch the current node or the "Funktion :" field, but for the store of the field
+// before a file is written; only load, save and export can fail, and only they give a failure
+// back.
 namespace MenuCommands {
 
 enum Index : int {

@@ -7,7 +7,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +62,7 @@ private slots:
     void saveStoresTheTypedFunctionText();
     void exportStoresTheFieldOnlyForASelectedNode_data();
     void exportStoresTheFieldOnlyForASelectedNode();
+    void theXvfbScriptsCountThePopupAsTheWindowShowsIt();
 };
 
 void TestMenuCommands::treeCommands_data()
@@ -397,6 +400,29 @@ void TestMenuCommands::exportStoresTheFieldOnlyForASelectedNode()
 
     QCOMPARE(GetFunction(start), function);
     QVERIFY(readBytes(asmFileName(state.menuFile())).contains(commandLine));
+}
+
+// The scripts that drive the editor on a real X server pick an item with the arrow keys, which
+// pass over separators and hidden items; they read the positions from the table's rows.
+void TestMenuCommands::theXvfbScriptsCountThePopupAsTheWindowShowsIt()
+{
+    const QString bash = QStandardPaths::findExecutable(u"bash"_qs);
+    if (bash.isEmpty())
+        QSKIP("bash is not installed");
+    QStringList expected;
+    int position = 0;
+    for (const Command &command : commands()) {
+        if (!command.isSeparator() && command.shown)
+            expected.append(u"%1=%2"_qs.arg(++position).arg(command.text()));
+    }
+
+    QProcess script;
+    script.start(bash, {u"-c"_qs, u"source \"$0\" && for item in \"${!popup_position[@]}\"; do "
+                                  "echo \"${popup_position[$item]}=$item\"; done | sort -n"_qs,
+                        QStringLiteral(XVFB_SESSION_SCRIPT)});
+    QVERIFY(script.waitForFinished());
+    QCOMPARE(script.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(script.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts), expected);
 }
 
 QTEST_GUILESS_MAIN(TestMenuCommands)

@@ -1,11 +1,25 @@
 # Runs the editor on a private Xvfb display and drives it with xdotool, for the smoke test
 # and the screenshot. Source it; every helper exits with a message when a step fails.
 
-# Where each popup item stands among the items the arrow keys reach.
-declare -A popup_position=(
-    [einfügen]=1 [löschen]=2 [einrücken]=3 [ausrücken]=4 [laden]=5
-    [speichern]=6 [export]=7 [alles öffnen]=8 [alles schliessen]=9
-)
+# Where each popup item stands among the items the arrow keys reach, counted from the rows of
+# the editor's table of commands: separators and hidden items are passed over.
+declare -A popup_position=()
+read_popup_positions() {
+    local table="$(dirname "${BASH_SOURCE[0]}")/../../src/editor/menucommands.cpp"
+    local rows row caption position=0
+    [ -r "$table" ] || { echo "no table of commands at $table" >&2; exit 1; }
+    # The rows between "table[] = {" and "};", one a line whatever their layout.
+    rows=$(sed -n '/ table\[\] = {/,/^};/p' "$table" | tr '\n' ' ' | sed 's/{\.index/\n&/g')
+    while IFS= read -r row; do
+        [[ $row =~ \.caption\ =\ u\"([^\"]*)\" ]] || continue
+        caption=${BASH_REMATCH[1]}
+        [[ $row =~ \.shown\ =\ false ]] && continue
+        position=$((position + 1))
+        popup_position[$caption]=$position
+    done <<<"$rows"
+    [ "$position" -gt 0 ] || { echo "no popup items in $table" >&2; exit 1; }
+}
+read_popup_positions
 
 session_dir=""
 xvfb_pid=""
