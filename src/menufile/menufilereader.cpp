@@ -266,30 +266,6 @@ QStringView tagWithFunction(QByteArrayView functionText, PieceDecoder decode, QS
     return QStringView(characters, size);
 }
 
-// Keys of nearby lines mostly differ in length; that is looked at before the characters.
-bool isSameKey(QStringView key, QStringView other)
-{
-    if (key.size() != other.size())
-        return false;
-    // Short runs: four characters a word are sooner compared than by a call of memcmp.
-    const char16_t *const a = key.utf16();
-    const char16_t *const b = other.utf16();
-    qsizetype i = 0;
-    for (; i + 4 <= key.size(); i += 4) {
-        std::uint64_t wordA;
-        std::uint64_t wordB;
-        std::memcpy(&wordA, a + i, sizeof wordA);
-        std::memcpy(&wordB, b + i, sizeof wordB);
-        if (wordA != wordB)
-            return false;
-    }
-    for (; i < key.size(); ++i) {
-        if (a[i] != b[i])
-            return false;
-    }
-    return true;
-}
-
 // The parent of a line is nearly always the node of the line before or one of its nearest
 // ancestors; looking there first spares almost every line a lookup in the key index.
 // levelsUp tells how many levels above previous the parent stands, or -1 when it was looked up.
@@ -298,7 +274,7 @@ MenuNode *findParent(const MenuTree &tree, MenuNode *previous, QStringView paren
     constexpr int nearbyLevels = 8;
     MenuNode *candidate = previous;
     for (levelsUp = 0; candidate && levelsUp < nearbyLevels; ++levelsUp, candidate = candidate->parent()) {
-        if (isSameKey(candidate->keyView(), parentKey))
+        if (candidate->keyView() == parentKey)
             return candidate;
     }
     levelsUp = -1;

@@ -31,8 +31,7 @@
 // word, which any processor runs, and stay beside their callers: the ASCII run of the
 // Windows-1252 encoder (windows1252.cpp), the skip over ASCII in scanUtf8 (utf8scan.cpp), the
 // export's check of plain ASCII texts (writeChecked in export/asmexport.cpp), and the menu
-// file reader's key comparison (isSameKey) and its cache of shared texts (SharedTexts, in
-// menufilereader.cpp).
+// file reader's cache of shared texts (SharedTexts, in menufilereader.cpp).
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(MENUEDITOR_NO_SIMD)
 #include <emmintrin.h>
 #define MENUEDITOR_SSE2 1
