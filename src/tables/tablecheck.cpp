@@ -182,7 +182,14 @@ private:
             if (!m.lengthEndsText || m.textsInLength != m_tables.entryCount(menu))
                 byLength.push_back(menu);
         }
-        if (byLength.size() <= byCount.size()) {
+        // Where both views fault as often, a menu whose text length ends inside a text while its
+        // entries by count fit MenueText has the wrong length.
+        const bool lengthEndsInsideText =
+            !byLength.empty() && std::all_of(byLength.begin(), byLength.end(), [&](int menu) {
+                return !menus[size_t(menu)].lengthEndsText && menus[size_t(menu)].countsReachText
+                       && std::find(byCount.begin(), byCount.end(), menu) != byCount.end();
+            });
+        if (byLength.size() < byCount.size() || (byLength.size() == byCount.size() && !lengthEndsInsideText)) {
             int named = 0;
             for (const int menu : byLength) {
                 if (named++ < maxMenusNamed)

@@ -384,6 +384,8 @@ struct HandEdit
     const char *name;
     bool changesTables;
     QByteArray (*edit)(const QByteArray &);
+    // What --check must say of it, where it changes the tables.
+    const char16_t *error = u"";
 };
 
 QList<QByteArray> fileLines(const QByteArray &file)
@@ -467,7 +469,8 @@ const HandEdit handEdits[] = {
              line = line.first(23) + "0" + QByteArray::number(line.mid(23, end - 23).toInt(nullptr, 16) + 1, 16) + line.mid(end);
          }
          return joinLines(lines);
-     }},
+     },
+     u"Hauptmenü: MenueEntrys gibt "},
     {"submenu 1 opens menu 2", true,
      [](const QByteArray &file) {
          QByteArray edited = file;
@@ -475,14 +478,16 @@ const HandEdit handEdits[] = {
          if (first >= 0 && file.contains("0002h"))
              edited.replace(first, 8, "DW 0002h");
          return edited;
-     }},
+     },
+     u"Menü 1 wird von keinem Eintrag geöffnet"},
     {"a word more in the first menu", true,
      [](const QByteArray &file) {
          QByteArray edited = file;
          const qsizetype line = edited.indexOf("MenueCmd:");
          edited.insert(edited.indexOf('\r', line), ", 0EEEEh");
          return edited;
-     }},
+     },
+     u"Hauptmenü: die Zeile hat "},
 };
 } // namespace
 
@@ -599,6 +604,7 @@ void TestAssembledTables::deviceWalksAsTheToolShows()
     QVERIFY2(check.output.contains(QStringLiteral(": Fehler: ")) == device.walksWrong(), qPrintable(check.output));
     QCOMPARE(check.exitCode, device.walksWrong() ? 1 : 0);
     QCOMPARE(device.walksWrong(), handEdits[edit].changesTables);
+    QVERIFY2(check.output.contains(QString::fromUtf16(handEdits[edit].error)), qPrintable(check.output));
 
     ExpectedWalk expected{device, routines, {}, {}, std::vector<bool>(size_t(device.menuCount()), false)};
     if (!device.texts(0))
