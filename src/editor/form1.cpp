@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "editor/devicepreview.h"
 #include "editor/editoricon.h"
 #include "editor/menucommands.h"
 #include "editor/menutreeview.h"
@@ -142,6 +143,7 @@ Form1::Form1(const MenuFilePath &menuFile, QWidget *parent)
     createControls();
     createPopupMenu();
     createUndoKeys();
+    createPreviewKey();
     connectState();
     resize(FormLayout::toPixels(FormLayout::storedInnerSize(), logicalDpiX(), logicalDpiY()));
     placeControls();
@@ -225,6 +227,55 @@ void Form1::createUndoKeys()
     redo->setShortcutContext(Qt::WidgetShortcut);
     connect(redo, &QAction::triggered, &m_history, &EditHistory::redo);
     tvMenue->addAction(redo);
+}
+
+// The key works in both windows, whichever has the focus.
+void Form1::createPreviewKey()
+{
+    m_previewAction = new QAction(QStringLiteral("Gerätevorschau"), this);
+    m_previewAction->setObjectName(QStringLiteral("Gerätevorschau"));
+    m_previewAction->setShortcut(QKeySequence(Qt::Key_F4));
+    m_previewAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_previewAction, &QAction::triggered, this,
+            [this] { setPreviewOpen(!m_preview || !m_preview->isVisible()); });
+    addAction(m_previewAction);
+}
+
+void Form1::setPreviewOpen(bool open)
+{
+    if (!open) {
+        if (m_preview)
+            m_preview->close();
+        return;
+    }
+    if (!m_preview) {
+        m_preview = new DevicePreview(m_state, this);
+        m_preview->addAction(m_previewAction);
+        m_preview->restorePlace();
+        connect(m_preview, &DevicePreview::nodeChosen, this, &Form1::selectFromPreview);
+    }
+    m_preview->show();
+    m_preview->raise();
+    m_preview->activateWindow();
+}
+
+void Form1::restorePreview()
+{
+    if (DevicePreview::wasOpen())
+        setPreviewOpen(true);
+}
+
+// The node the preview's cursor went to is selected as one the keys select in the tree,
+// opened to sight.
+void Form1::selectFromPreview(MenuNode *node)
+{
+    for (MenuNode *above = node->parent(); above; above = above->parent()) {
+        if (!above->isExpanded())
+            m_state.tree().setExpanded(above, true);
+    }
+    m_state.setSelectedNode(node);
+    m_history.selectNode(node);
+    tvMenue->scrollTo(m_state.tree().indexOf(node), QAbstractItemView::EnsureVisible);
 }
 
 void Form1::connectState()

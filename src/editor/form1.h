@@ -19,6 +19,7 @@ class QMenu;
 class QMouseEvent;
 QT_END_NAMESPACE
 
+class DevicePreview;
 struct UnseenMenuFile;
 
 // The editor's one window: the menu tree, the "Funktion :" field below it, and the tree's
@@ -43,6 +44,14 @@ public:
     QMenu *popupMenu() const { return pmnutvMenue; }
     // The popup item with this index, separators included; nullptr for an index no item has.
     QAction *popupItem(int index) const;
+
+    // The tool window "Gerätevorschau", made when it first opens; nullptr until then.
+    DevicePreview *devicePreview() const { return m_preview; }
+    // F4, in the window and in the preview: opens or closes the preview.
+    QAction *previewAction() const { return m_previewAction; }
+    void setPreviewOpen(bool open);
+    // Opens the preview when it was open as the editor last ended.
+    void restorePreview();
 
     // How long unsaved work waits at most before it is kept in the recovery file: 30 seconds.
     static constexpr int recoveryInterval = 30'000;
@@ -71,6 +80,8 @@ private:
     void createControls();
     void createPopupMenu();
     void createUndoKeys();
+    void createPreviewKey();
+    void selectFromPreview(MenuNode *node);
     void connectState();
     void updateCaption();
     void showSavedState();
@@ -107,4 +118,6 @@ private:
     QLabel *Label1 = nullptr;
     QMenu *pmnutvMenue = nullptr;
     QList<QAction *> pmnuitvMenue;
+    QAction *m_previewAction = nullptr;
+    DevicePreview *m_preview = nullptr;
 };

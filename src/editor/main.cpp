@@ -73,5 +73,6 @@ int main(int argc, char *argv[])
 
     Form1 window(MenuFilePath{menuFile});
     window.show();
+    window.restorePreview();
     return app.exec();
 }

@@ -31,7 +31,7 @@ QByteArray displayBytes(QStringView displayText)
     return list.ok() ? list.bytes : Windows1252::encode(displayText);
 }
 
-TreeMenus::TreeMenus(const MenuTree &tree) : m_tree(tree)
+TreeMenus::TreeMenus(const MenuTree &tree, FunctionOf functionOf) : m_tree(tree), m_functionOf(std::move(functionOf))
 {
 }
 
@@ -76,7 +76,7 @@ MenuSource::Command TreeMenus::command(Menu menu, int entry) const
         return {};
     if (node->childCount() > 0)
         return {Command::Kind::OpensMenu, menuOf(node), {}};
-    const QString routine = routineCommand(functionTextOf(node));
+    const QString routine = routineCommand(m_functionOf ? m_functionOf(node) : functionTextOf(node));
     return {routine == noRoutineCommand ? Command::Kind::NoRoutine : Command::Kind::Routine, 0, routine};
 }
 

@@ -2,6 +2,9 @@
 
 #include "menuwalk.h"
 
+#include <QStringView>
+
+#include <functional>
 #include <vector>
 
 class MenuNode;
@@ -14,7 +17,10 @@ class MenuTree;
 class TreeMenus : public MenuSource
 {
 public:
-    explicit TreeMenus(const MenuTree &tree);
+    // functionOf gives the function text of a command node; the one in its tag by default,
+    // while a window may hold one typed but not yet stored.
+    using FunctionOf = std::function<QStringView(const MenuNode *)>;
+    explicit TreeMenus(const MenuTree &tree, FunctionOf functionOf = {});
 
     // The level list of parent's children; the top level for nullptr.
     static Menu menuOf(const MenuNode *parent);
@@ -32,6 +38,7 @@ public:
 
 private:
     const MenuTree &m_tree;
+    FunctionOf m_functionOf;
 };
 
 // The bytes the device holds for a display text: its characters, or, where it closes its

@@ -1,0 +1,263 @@
+#include "devicepreview.h"
+
+#include "editor/characterdisplay.h"
+#include "model/editorstate.h"
+#include "model/nodetag.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QSettings>
+#include <QSpinBox>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+const QString openKey = QStringLiteral("Gerätevorschau/offen");
+const QString positionKey = QStringLiteral("Gerätevorschau/Position");
+const QString sizeKey = QStringLiteral("Gerätevorschau/Anzeige");
+
+constexpr int maxColumns = 80;
+constexpr int maxRows = 16;
+
+QString sizeText(DisplaySize size)
+{
+    return QStringLiteral("%1x%2").arg(size.columns).arg(size.rows);
+}
+
+std::optional<DisplaySize> sizeFromText(const QString &text)
+{
+    const QStringList parts = text.split(u'x');
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool columnsRead = false;
+    bool rowsRead = false;
+    const DisplaySize size{parts[0].toInt(&columnsRead), parts[1].toInt(&rowsRead)};
+    if (!columnsRead || !rowsRead || size.columns < 1 || size.columns > maxColumns || size.rows < 1 || size.rows > maxRows)
+        return std::nullopt;
+    return size;
+}
+
+} // namespace
+
+DevicePreview::DevicePreview(EditorState &state, QWidget *parent)
+    : QWidget(parent, Qt::Tool), m_state(state),
+      m_menus(state.tree(),
+              [&state](const MenuNode *node) {
+                  // What the field holds reaches the node, and the export, with the next selection.
+                  return node == state.currentNode() ? QStringView(state.functionText()) : functionTextOf(node);
+              }), m_walk(m_menus, offeredSizes().front())
+{
+    setObjectName(QStringLiteral("Gerätevorschau"));
+    setWindowTitle(QStringLiteral("Gerätevorschau"));
+    createControls();
+    connectTree();
+    follow();
+}
+
+DevicePreview::~DevicePreview()
+{
+    if (isVisible())
+        keepPlace();
+}
+
+const std::vector<DisplaySize> &DevicePreview::offeredSizes()
+{
+    static const std::vector<DisplaySize> sizes{{20, 4}, {16, 2}, {16, 4}, {20, 2}, {40, 2}};
+    return sizes;
+}
+
+std::unique_ptr<QSettings> DevicePreview::settings()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("menueditor"), QStringLiteral("menueditor"));
+}
+
+void DevicePreview::createControls()
+{
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("Menü"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_display = new CharacterDisplay(this);
+    m_display->setObjectName(QStringLiteral("Anzeige"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("Statuszeile"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+    m_status->setMinimumHeight(m_status->fontMetrics().lineSpacing());
+
+    m_sizes = new QComboBox(this);
+    m_sizes->setObjectName(QStringLiteral("Anzeigegröße"));
+    for (const DisplaySize size : offeredSizes())
+        m_sizes->addItem(QStringLiteral("%1 × %2").arg(size.columns).arg(size.rows));
+    m_sizes->addItem(QStringLiteral("frei"));
+    m_columns = new QSpinBox(this);
+    m_columns->setObjectName(QStringLiteral("Spalten"));
+    m_columns->setRange(1, maxColumns);
+    m_columns->setAccessibleName(QStringLiteral("Spalten"));
+    m_rows = new QSpinBox(this);
+    m_rows->setObjectName(QStringLiteral("Zeilen"));
+    m_rows->setRange(1, maxRows);
+    m_rows->setAccessibleName(QStringLiteral("Zeilen"));
+    auto *sizeLabel = new QLabel(QStringLiteral("Anzeige:"), this);
+    sizeLabel->setBuddy(m_sizes);
+
+    auto *sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(sizeLabel);
+    sizeRow->addWidget(m_sizes);
+    sizeRow->addWidget(m_columns);
+    sizeRow->addWidget(new QLabel(QStringLiteral("×"), this));
+    sizeRow->addWidget(m_rows);
+    sizeRow->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+    layout->addWidget(m_display, 1);
+    layout->addWidget(m_status);
+    layout->addLayout(sizeRow);
+
+    setDisplaySize(offeredSizes().front());
+    connect(m_sizes, &QComboBox::activated, this, &DevicePreview::sizeChosen);
+    const auto freeSize = [this] {
+        if (m_sizes->currentIndex() == int(offeredSizes().size())) {
+            setDisplaySize({m_columns->value(), m_rows->value()});
+            settings()->setValue(sizeKey, sizeText(displaySize()));
+        }
+    };
+    connect(m_columns, &QSpinBox::valueChanged, this, freeSize);
+    connect(m_rows, &QSpinBox::valueChanged, this, freeSize);
+    connect(m_display, &CharacterDisplay::keyPressed, this, &DevicePreview::press);
+    setFocusProxy(m_display);
+}
+
+// Every change that can alter the menu shown or the way to it makes the walk follow the
+// tree; a text or tag elsewhere in the tree changes nothing here.
+void DevicePreview::connectTree()
+{
+    MenuTree &tree = m_state.tree();
+    connect(&tree, &QAbstractItemModel::rowsInserted, this, &DevicePreview::follow);
+    connect(&tree, &QAbstractItemModel::rowsRemoved, this, &DevicePreview::follow);
+    connect(&tree, &QAbstractItemModel::rowsMoved, this, &DevicePreview::follow);
+    connect(&tree, &QAbstractItemModel::modelReset, this, &DevicePreview::follow);
+    connect(&tree, &QAbstractItemModel::layoutChanged, this, &DevicePreview::follow);
+    connect(&tree, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft) {
+        const MenuNode *changed = m_state.tree().nodeAt(topLeft);
+        const MenuNode *selected = m_state.selectedNode();
+        if (!changed || TreeMenus::menuOf(changed->parent()) == m_walk.currentMenu()
+            || (selected && changed->isAncestorOf(selected)))
+            follow();
+    });
+    connect(m_state.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_choosing)
+            follow();
+    });
+}
+
+void DevicePreview::follow()
+{
+    const MenuNode *selected = m_state.selectedNode();
+    m_walk.show(selected ? TreeMenus::wayTo(selected) : std::vector<MenuWalk::Step>{});
+    showWalk();
+}
+
+void DevicePreview::press(MenuWalk::Key key)
+{
+    m_walk.press(key);
+    MenuNode *node = m_menus.nodeAt(m_walk.currentMenu(), m_walk.cursor());
+    if (node && node != m_state.selectedNode()) {
+        m_choosing = true;
+        emit nodeChosen(node);
+        m_choosing = false;
+    }
+    showWalk();
+}
+
+void DevicePreview::showWalk()
+{
+    m_title->setText(m_walk.title());
+    m_display->setLines(m_walk.displayLines(), m_walk.cursorRow());
+    m_status->setText(m_walk.status());
+}
+
+void DevicePreview::setDisplaySize(DisplaySize size)
+{
+    m_walk.setSize(size);
+    m_display->setSize(size);
+    const auto offered = std::find_if(offeredSizes().begin(), offeredSizes().end(), [&](DisplaySize known) {
+        return known.columns == size.columns && known.rows == size.rows;
+    });
+    const bool isFree = m_sizes->currentIndex() == int(offeredSizes().size()) || offered == offeredSizes().end();
+    m_sizes->setCurrentIndex(isFree ? int(offeredSizes().size()) : int(offered - offeredSizes().begin()));
+    m_columns->setEnabled(isFree);
+    m_rows->setEnabled(isFree);
+    {
+        const QSignalBlocker columns(m_columns);
+        const QSignalBlocker rows(m_rows);
+        m_columns->setValue(size.columns);
+        m_rows->setValue(size.rows);
+    }
+    showWalk();
+}
+
+void DevicePreview::sizeChosen(int index)
+{
+    if (index < int(offeredSizes().size()))
+        setDisplaySize(offeredSizes()[size_t(index)]);
+    else
+        setDisplaySize({m_columns->value(), m_rows->value()});
+    settings()->setValue(sizeKey, sizeText(displaySize()));
+}
+
+void DevicePreview::restorePlace()
+{
+    const std::unique_ptr<QSettings> kept = settings();
+    if (const std::optional<DisplaySize> size = sizeFromText(kept->value(sizeKey).toString())) {
+        const bool offered = std::any_of(offeredSizes().begin(), offeredSizes().end(), [&](DisplaySize known) {
+            return known.columns == size->columns && known.rows == size->rows;
+        });
+        if (!offered)
+            m_sizes->setCurrentIndex(int(offeredSizes().size()));
+        setDisplaySize(*size);
+    }
+    if (kept->contains(positionKey))
+        move(kept->value(positionKey).toPoint());
+    else if (parentWidget())
+        move(parentWidget()->frameGeometry().topRight() + QPoint(8, 0));
+}
+
+void DevicePreview::keepPlace() const
+{
+    const std::unique_ptr<QSettings> kept = settings();
+    kept->setValue(positionKey, pos());
+    kept->setValue(sizeKey, sizeText(displaySize()));
+}
+
+bool DevicePreview::wasOpen()
+{
+    return settings()->value(openKey, false).toBool();
+}
+
+// Open at the end of a run, it opens again with the editor; closed by the user, it stays so.
+void DevicePreview::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        settings()->setValue(openKey, true);
+    QWidget::showEvent(event);
+}
+
+void DevicePreview::hideEvent(QHideEvent *event)
+{
+    if (!event->spontaneous())
+        keepPlace();
+    QWidget::hideEvent(event);
+}
+
+void DevicePreview::closeEvent(QCloseEvent *event)
+{
+    settings()->setValue(openKey, false);
+    QWidget::closeEvent(event);
+}
