@@ -234,10 +234,9 @@ void Form1::createPreviewKey()
 {
     m_previewAction = new QAction(QStringLiteral("Gerätevorschau"), this);
     m_previewAction->setObjectName(QStringLiteral("Gerätevorschau"));
-    m_previewAction->setShortcut(QKeySequence(Qt::Key_F4));
+    m_previewAction->setShortcut(QKeySequence(QString::fromLatin1(MenuCommands::find(MenuCommands::Preview)->shortcut)));
     m_previewAction->setShortcutContext(Qt::WindowShortcut);
-    connect(m_previewAction, &QAction::triggered, this,
-            [this] { setPreviewOpen(!m_preview || !m_preview->isVisible()); });
+    connect(m_previewAction, &QAction::triggered, this, [this] { runCommand(MenuCommands::Preview); });
     addAction(m_previewAction);
 }
 
@@ -488,6 +487,10 @@ void Form1::previewKey(const QKeyEvent *event)
 
 void Form1::runCommand(int index)
 {
+    if (index == MenuCommands::Preview) {
+        setPreviewOpen(!m_preview || !m_preview->isVisible());
+        return;
+    }
     // "speichern" never replaces, unasked, a menu file that the editor has not seen.
     if (index == MenuCommands::Save) {
         if (const std::optional<UnseenMenuFile> unseen = unseenMenuFile(m_state)) {

@@ -171,6 +171,8 @@ constexpr Command table[] = {
     {.index = 30},
     {.index = ExpandAll, .caption = u"alles öffnen", .handler = expandAll},
     {.index = CollapseAll, .caption = u"alles schliessen", .handler = collapseAll},
+    {.index = 40},
+    {.index = Preview, .caption = u"Gerätevorschau", .shortcut = "F4"},
 };
 
 } // namespace

@@ -27,7 +27,8 @@ enum Index : int {
     Save = 22,       // "speichern"
     Export = 23,     // "export"
     ExpandAll = 31,  // "alles öffnen"
-    CollapseAll = 32 // "alles schliessen"
+    CollapseAll = 32, // "alles schliessen"
+    Preview = 41      // "Gerätevorschau": opens or closes the window's preview; nothing headless
 };
 
 // How the edit history takes a command.

@@ -239,6 +239,7 @@ private slots:
     void followsTheWindow_data();
     void followsTheWindow();
     void f4OpensAndClosesItWhereItWas();
+    void popupItemOpensAndClosesIt();
     void displaySizes_data();
     void displaySizes();
     void drawsCharactersInCells_data();
@@ -451,6 +452,24 @@ void TestDevicePreview::f4OpensAndClosesItWhereItWas()
     closed.show();
     closed.form.restorePreview();
     QVERIFY(!closed.preview());
+}
+
+// The last item of the popup, after a separator, does what F4 does.
+void TestDevicePreview::popupItemOpensAndClosesIt()
+{
+    Window window;
+    window.show();
+    if (QTest::currentTestFailed())
+        return;
+    const QList<QAction *> items = window.form.popupMenu()->actions();
+    QCOMPARE(items.last()->text(), QStringLiteral("Gerätevorschau"));
+    QVERIFY(items[items.size() - 2]->isSeparator());
+    window.command(window.node(u"Info"_qs), Preview);
+    QTRY_VERIFY(window.preview() && window.preview()->isVisible());
+    QCOMPARE(window.shownEntries(), (QStringList{u"Messen"_qs, u"Info"_qs}));
+    window.command(window.node(u"Messen"_qs), Preview);
+    QTRY_VERIFY(!window.preview()->isVisible());
+    QVERIFY(window.form.failures.isEmpty());
 }
 
 void TestDevicePreview::displaySizes_data()

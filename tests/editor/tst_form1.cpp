@@ -373,7 +373,7 @@ void TestForm1::popupMenuItems()
     QCOMPARE(items, (QStringList{u"1 einfügen"_qs, u"2 anhängen (verborgen)"_qs, u"3 löschen"_qs, u"10 -"_qs,
                                  u"11 einrücken"_qs, u"12 ausrücken"_qs, u"20 -"_qs, u"21 laden"_qs,
                                  u"22 speichern"_qs, u"23 export"_qs, u"30 -"_qs, u"31 alles öffnen"_qs,
-                                 u"32 alles schliessen"_qs}));
+                                 u"32 alles schliessen"_qs, u"40 -"_qs, u"41 Gerätevorschau"_qs}));
 }
 
 void TestForm1::storedLayout()
