@@ -52,8 +52,12 @@ void TestKeyIndex::agreesWithASetUnderRandomChanges_data()
     QTest::addColumn<quint32>("seed");
 
     // Few keys keep the table small, so that probe runs wrap around its end and removals
-    // have to move entries back across it.
+    // have to move entries back across it. Twice as many fill a table of 32 or 64 slots to
+    // half, so that a removal also meets an entry across the end whose home is the very
+    // slot it empties.
     QTest::newRow("few keys") << 12 << 1u;
+    QTest::newRow("a small table half full") << 24 << 1u;
+    QTest::newRow("a small table half full, again") << 24 << 3u;
     QTest::newRow("some keys") << 300 << 2u;
     QTest::newRow("many keys") << 5000 << 3u;
 }
