@@ -1,0 +1,152 @@
+#include "menushapes.h"
+#include "registration.h"
+
+#include "editor/characterdisplay.h"
+#include "editor/devicepreview.h"
+#include "editor/form1.h"
+#include "model/menunode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using MenuShapes::Shape;
+
+namespace {
+
+bool anyRefused = false;
+
+class BenchForm1 : public Form1
+{
+public:
+    using Form1::Form1;
+
+protected:
+    void showFailure(const QString &) override { anyRefused = true; }
+};
+
+// The window on a generated tree with the preview open, or closed to tell the preview's share.
+class Window
+{
+public:
+    Window(Shape shape, int nodeCount, bool withPreview) : m_form(m_directory.path())
+    {
+        m_form.show();
+        tree().clear();
+        m_form.state().setLastKey(MenuShapes::build(tree(), shape, nodeCount));
+        if (withPreview) {
+            m_form.setPreviewOpen(true);
+            if (!QTest::qWaitForWindowExposed(m_form.devicePreview()))
+                anyRefused = true;
+        }
+        if (!QTest::qWaitForWindowExposed(&m_form))
+            anyRefused = true;
+        QApplication::processEvents();
+    }
+
+    MenuTree &tree() { return m_form.state().tree(); }
+    BenchForm1 &form() { return m_form; }
+
+    // What the preview shows must be what was measured: the node under its cursor.
+    void checkShown(const MenuNode *node) const
+    {
+        if (const DevicePreview *preview = m_form.devicePreview()) {
+            const CharacterDisplay *display = preview->display();
+            if (display->cursorRow() < 0 || !node->text().startsWith(display->lines()[display->cursorRow()].trimmed()))
+                anyRefused = true;
+        }
+    }
+
+private:
+    QTemporaryDir m_directory;
+    BenchForm1 m_form;
+};
+
+// Two nodes in the middle of the tree, chosen in turn: a click on a node, as the window's
+// selection step runs it, and the preview following it.
+void select(Window &window, benchmark::State &run)
+{
+    MenuNode *middle = MenuShapes::middleNode(window.tree());
+    MenuNode *other = middle->next() ? middle->next() : middle->previous() ? middle->previous() : middle->parent();
+    bool first = true;
+    for (auto _ : run) {
+        MenuNode *node = first ? middle : other;
+        window.form().state().setSelectedNode(node);
+        window.form().history().selectNode(node);
+        first = !first;
+    }
+    window.checkShown(first ? other : middle);
+}
+
+// A rename of the selected node, an edit of the menu shown, one step of the history.
+void rename(Window &window, benchmark::State &run)
+{
+    MenuNode *middle = MenuShapes::middleNode(window.tree());
+    window.form().state().setSelectedNode(middle);
+    int count = 0;
+    for (auto _ : run)
+        window.form().history().rename(middle, QStringLiteral("Eintrag %1").arg(++count));
+    window.checkShown(middle);
+}
+
+// Its undo: the preview follows the tree back.
+void undoRename(Window &window, benchmark::State &run)
+{
+    MenuNode *middle = MenuShapes::middleNode(window.tree());
+    window.form().state().setSelectedNode(middle);
+    for (auto _ : run) {
+        run.PauseTiming();
+        window.form().history().rename(middle, QStringLiteral("Umbenannt"));
+        run.ResumeTiming();
+        window.form().history().undo();
+    }
+    window.checkShown(middle);
+}
+
+struct Operation
+{
+    const char *name;
+    std::function<void(Window &, benchmark::State &)> body;
+    bool withPreview;
+};
+
+void registerAll()
+{
+    const Operation operations[] = {
+        {"select", select, true},
+        {"select-closed", select, false},
+        {"rename", rename, true},
+        {"rename-closed", rename, false},
+        {"undo-rename", undoRename, true},
+        {"undo-rename-closed", undoRename, false},
+    };
+    for (const Operation &operation : operations) {
+        MenuShapes::registerForEveryShape("preview", operation.name, false,
+                                          [operation](Shape shape, int nodeCount, benchmark::State &run) {
+                                              Window window(shape, nodeCount, operation.withPreview);
+                                              operation.body(window, run);
+                                          });
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    // The preview keeps its place in a scratch folder, never in the user's settings.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return anyRefused ? 1 : 0;
+}
