@@ -106,3 +106,24 @@ Menüeditor\**) ;;
 esac
 cmp -s "$program_dir/Menü.txt" "$session_dir/saved.txt" || fail "the recovery changed Menü.txt"
 echo "closing kept the change in $(basename "$recovery"); the next start began with it, marked unsaved"
+
+# F4 opens the preview beside the window, drawn as a character display: its unlit cells, in the
+# panel's colour, fill a good part of it. F4 in the preview closes it again.
+xdotool windowactivate --sync "$editor_window" key F4
+wait_for windows_shown 2 || fail "F4 opened no preview"
+preview=$(xdotool search --onlyvisible --name 'Gerätevorschau' 2>/dev/null | head -n1)
+[ -n "$preview" ] || fail "no window named Gerätevorschau"
+if command -v import >/dev/null && command -v convert >/dev/null; then
+    sleep 0.5
+    import -window "$preview" "$session_dir/preview.png"
+    [ -n "${SMOKE_SCREENSHOT:-}" ] && cp "$session_dir/preview.png" "${SMOKE_SCREENSHOT%.png}-preview.png"
+    cells=$(convert "$session_dir/preview.png" -fill black +opaque '#88B230' -fill white -opaque '#88B230' \
+        -format '%[fx:round(mean*w*h)]' info:)
+    [ "$cells" -gt 2000 ] || fail "the preview shows no display: $cells pixels of its cells"
+    echo "F4 opened the preview, drawn with $cells pixels of unlit cells"
+else
+    echo "F4 opened the preview (ImageMagick is not installed: its picture is not looked at)"
+fi
+xdotool windowactivate --sync "$preview" key F4
+wait_for windows_shown 1 || fail "F4 in the preview did not close it"
+kill -0 "$editor_pid" || fail "the editor ended"

@@ -78,8 +78,9 @@ start_display() {
     xvfb_pid=$!
     wait_for test -s "$session_dir/display" || fail "Xvfb did not start: $(cat "$session_dir/xvfb.log")"
     export DISPLAY=":$(head -n1 "$session_dir/display")"
-    # Files the editor keeps in the user's data folder stay in the session.
+    # Files the editor keeps in the user's data folder, and its settings, stay in the session.
     export XDG_DATA_HOME="$session_dir/data"
+    export XDG_CONFIG_HOME="$session_dir/config"
 }
 
 # Runs openbox on the display, as a desktop would: it frames each window once it is shown.
