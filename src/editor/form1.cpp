@@ -162,8 +162,9 @@ Form1::~Form1()
 {
     qApp->removeEventFilter(m_keyPreview.get());
     m_treeViewport->removeEventFilter(this);
-    // The view goes before the tree and the selection it shows, which are members and
-    // would otherwise be destroyed first.
+    // The view and the preview go before the tree and the selection they show, which are
+    // members and would otherwise be destroyed first.
+    delete m_preview;
     delete tvMenue;
 }
 

@@ -23,6 +23,14 @@
 
 using namespace MenuCommands;
 
+// A helper's failed check ends the test function that called it.
+#define STEP(call)                                                                                 \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+
 namespace {
 
 class CapturingForm1 : public Form1
@@ -268,12 +276,8 @@ void TestDevicePreview::init()
 void TestDevicePreview::walkIsTheWalkOfMenu2asm()
 {
     Window window;
-    window.show();
-    if (QTest::currentTestFailed())
-        return;
-    window.openPreview();
-    if (QTest::currentTestFailed())
-        return;
+    STEP(window.show());
+    STEP(window.openPreview());
     const std::vector<PrintedScreen> screens = printedScreens(QStringLiteral(TOOL_TEST_CASES "/walk-worked-example.txt"));
     QVERIFY(screens.size() > 5);
     bool escapeForBack = false;
@@ -366,12 +370,8 @@ void TestDevicePreview::followsTheWindow()
     QFETCH(int, cursor);
     QFETCH(QString, status);
     Window window;
-    window.show();
-    if (QTest::currentTestFailed())
-        return;
-    window.openPreview();
-    if (QTest::currentTestFailed())
-        return;
+    STEP(window.show());
+    STEP(window.openPreview());
     const std::map<QString, int> popupItems{{u"einfügen"_qs, Insert},     {u"löschen"_qs, Delete},
                                             {u"einrücken"_qs, Indent},    {u"ausrücken"_qs, Outdent},
                                             {u"laden"_qs, Load}};
@@ -419,13 +419,9 @@ void TestDevicePreview::f4OpensAndClosesItWhereItWas()
     QPoint place;
     {
         Window window;
-        window.show();
-        if (QTest::currentTestFailed())
-            return;
+        STEP(window.show());
         QVERIFY(!window.preview());
-        window.openPreview();
-        if (QTest::currentTestFailed())
-            return;
+        STEP(window.openPreview());
         window.preview()->setDisplaySize({16, 2});
         window.preview()->move(window.preview()->pos() + QPoint(30, 20));
         place = window.preview()->pos();
@@ -439,9 +435,7 @@ void TestDevicePreview::f4OpensAndClosesItWhereItWas()
     }
     QCOMPARE(DevicePreview::settings()->value(QStringLiteral("Gerätevorschau/offen")).toBool(), true);
     Window next;
-    next.show();
-    if (QTest::currentTestFailed())
-        return;
+    STEP(next.show());
     next.form.restorePreview();
     QVERIFY(next.preview() && next.preview()->isVisible());
     QCOMPARE(next.preview()->pos(), place);
@@ -449,7 +443,7 @@ void TestDevicePreview::f4OpensAndClosesItWhereItWas()
     QCOMPARE(next.preview()->displaySize().rows, 2);
     next.preview()->close();
     Window closed;
-    closed.show();
+    STEP(closed.show());
     closed.form.restorePreview();
     QVERIFY(!closed.preview());
 }
@@ -458,9 +452,7 @@ void TestDevicePreview::f4OpensAndClosesItWhereItWas()
 void TestDevicePreview::popupItemOpensAndClosesIt()
 {
     Window window;
-    window.show();
-    if (QTest::currentTestFailed())
-        return;
+    STEP(window.show());
     const QList<QAction *> items = window.form.popupMenu()->actions();
     QCOMPARE(items.last()->text(), QStringLiteral("Gerätevorschau"));
     QVERIFY(items[items.size() - 2]->isSeparator());
@@ -498,13 +490,9 @@ void TestDevicePreview::displaySizes()
     QFETCH(QString, freeRows);
     QFETCH(QStringList, display);
     Window window;
-    window.show();
-    if (QTest::currentTestFailed())
-        return;
+    STEP(window.show());
     window.click(window.node(u"Strom :I"_qs));
-    window.openPreview();
-    if (QTest::currentTestFailed())
-        return;
+    STEP(window.openPreview());
     auto *sizes = window.preview()->findChild<QComboBox *>(QStringLiteral("Anzeigegröße"));
     auto *columns = window.preview()->findChild<QSpinBox *>(QStringLiteral("Spalten"));
     auto *rows = window.preview()->findChild<QSpinBox *>(QStringLiteral("Zeilen"));
@@ -571,9 +559,7 @@ void TestDevicePreview::drawsCharactersInCells()
 void TestDevicePreview::closedPreviewLeavesTheWindowAsItWas()
 {
     Window window;
-    window.show();
-    if (QTest::currentTestFailed())
-        return;
+    STEP(window.show());
     const auto popup = [&] {
         QStringList items;
         for (const QAction *item : window.form.popupMenu()->actions())
@@ -583,9 +569,7 @@ void TestDevicePreview::closedPreviewLeavesTheWindowAsItWas()
     const QStringList items = popup();
     const QRect geometry = window.form.geometry();
     const QString caption = window.form.windowTitle();
-    window.openPreview();
-    if (QTest::currentTestFailed())
-        return;
+    STEP(window.openPreview());
     window.pressF4(window.preview()->display());
     QTRY_VERIFY(!window.preview()->isVisible());
     QCOMPARE(popup(), items);
