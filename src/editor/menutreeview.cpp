@@ -68,7 +68,7 @@ int MenuTreeView::rowOfIndex(const QModelIndex &index) const
 
 int MenuTreeView::rowOf(const MenuNode *node) const
 {
-    return m_shown.rowOf(node);
+    return m_shown.rowOf(node, firstRowOnScreen(), wholeRowsOnScreen() + 1);
 }
 
 int MenuTreeView::indentation() const

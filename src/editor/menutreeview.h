@@ -113,7 +113,7 @@ protected:
 private:
     // The rows are out of date; they are rebuilt when next asked for.
     void rowsChanged();
-    // The node's row, or -1 when it is not shown.
+    // The node's row, or -1 when it is not shown; searches the rows on screen first.
     int rowOf(const MenuNode *node) const;
     int rowAt(int y) const;
     int firstRowOnScreen() const;

@@ -6,25 +6,25 @@
 
 namespace {
 
-// Whether a comes before b in pre-order: an ancestor before its subtree, and of two nodes
-// in different subtrees the one under the earlier sibling. Costs a walk up from each.
-bool precedes(const MenuNode *a, const MenuNode *b)
+// Whether the row's node comes before the node at the end of path in pre-order; path holds
+// that node's ancestors from the top level down, then the node. An ancestor comes before its
+// subtree, and of two nodes in different subtrees the one under the earlier sibling: the
+// walk goes up from the row's node only, to where it meets the path.
+bool comesBefore(const MenuNode *row, const std::vector<const MenuNode *> &path)
 {
-    const int levelA = a->level();
-    const int levelB = b->level();
-    const MenuNode *upA = a;
-    const MenuNode *upB = b;
-    for (int level = levelA; level > levelB; --level)
-        upA = upA->parent();
-    for (int level = levelB; level > levelA; --level)
-        upB = upB->parent();
-    if (upA == upB)
-        return levelA < levelB;
-    while (upA->parent() != upB->parent()) {
-        upA = upA->parent();
-        upB = upB->parent();
+    const int pathLevel = int(path.size()) - 1;
+    const int rowLevel = row->level();
+    int level = rowLevel;
+    const MenuNode *up = row;
+    for (; level > pathLevel; --level)
+        up = up->parent();
+    if (up == path[size_t(level)])
+        return rowLevel < pathLevel;
+    while (up->parent() != path[size_t(level)]->parent()) {
+        up = up->parent();
+        --level;
     }
-    return upA->row() < upB->row();
+    return up->row() < path[size_t(level)]->row();
 }
 
 } // namespace
@@ -116,11 +116,21 @@ bool ShownRows::isShown(const MenuNode *node)
     return true;
 }
 
-int ShownRows::rowOf(const MenuNode *node) const
+int ShownRows::rowOf(const MenuNode *node, int nearFrom, int nearCount) const
 {
     if (!node || !isShown(node))
         return -1;
     const auto &shown = nodes();
-    const auto found = std::lower_bound(shown.begin(), shown.end(), node, precedes);
-    return found != shown.end() && *found == node ? int(found - shown.begin()) : -1;
+    const auto begin = shown.begin();
+    const int from = std::clamp(nearFrom, 0, int(shown.size()));
+    const int to = std::clamp(nearFrom + std::max(0, nearCount), from, int(shown.size()));
+    if (const auto near = std::find(begin + from, begin + to, node); near != begin + to)
+        return int(near - begin);
+    m_path.clear();
+    for (const MenuNode *up = node; up; up = up->parent())
+        m_path.push_back(up);
+    std::reverse(m_path.begin(), m_path.end());
+    const auto found =
+        std::partition_point(begin, shown.end(), [this](const MenuNode *row) { return comesBefore(row, m_path); });
+    return found != shown.end() && *found == node ? int(found - begin) : -1;
 }

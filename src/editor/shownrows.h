@@ -32,9 +32,11 @@ public:
     bool isEmpty() const { return nodes().empty(); }
     // The node in that row, or nullptr.
     MenuNode *nodeAt(int row) const;
-    // The row of the node, or -1 when it is not shown. Found by a binary search on the
-    // nodes' places in the tree, so that a node far off the screen costs no walk of the rows.
-    int rowOf(const MenuNode *node) const;
+    // The row of the node, or -1 when it is not shown. The nearCount rows from nearFrom (the
+    // rows on the screen) are looked at one by one first; elsewhere a binary search on the
+    // nodes' places in the tree finds it, so that a node far off the screen costs about
+    // log2(rows) walks up from a row to where it meets the node's ancestors.
+    int rowOf(const MenuNode *node, int nearFrom = 0, int nearCount = 0) const;
     // The level of the deepest row (0 for a top-level node).
     int deepestLevel() const;
     const std::vector<MenuNode *> &nodes() const;
@@ -50,4 +52,6 @@ private:
     mutable std::vector<MenuNode *> m_rows;
     mutable int m_deepestLevel = 0;
     mutable bool m_outOfDate = true;
+    // The ancestors of the node rowOf looks for, kept to spare an allocation a look-up.
+    mutable std::vector<const MenuNode *> m_path;
 };

@@ -5,6 +5,8 @@
 #include <QAbstractItemModelTester>
 #include <QTest>
 
+#include <utility>
+
 namespace {
 
 // Start(.1) A(.2) A1(.3) A2(.4) B(.5) Ende(.6) E1(.7)
@@ -157,6 +159,9 @@ void TestShownRows::rowsFollowTheTree()
         const auto place = std::find(nodes.begin(), nodes.end(), node);
         const int expected = place == nodes.end() ? -1 : int(place - nodes.begin());
         QCOMPARE(rows.rowOf(node), expected);
+        // Rows looked at one by one first, as the view does with those on the screen.
+        for (const auto &[from, count] : {std::pair{0, rows.count()}, {1, 2}, {rows.count() - 1, 5}, {-3, 4}})
+            QCOMPARE(rows.rowOf(node, from, count), expected);
         QCOMPARE(ShownRows::isShown(node), expected >= 0);
         if (expected >= 0)
             deepest = std::max(deepest, node->level());
