@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,7 +31,9 @@ protected:
     void showFailure(const QString &) override { anyRefused = true; }
 };
 
-// The window on a generated tree with the preview open, or closed to tell the preview's share.
+// The window on a generated tree, shown collapsed, with the preview open, or closed to tell the
+// preview's share; each operation is measured until its events are handled and the preview has
+// painted.
 class Window
 {
 public:
@@ -51,6 +54,16 @@ public:
 
     MenuTree &tree() { return m_form.state().tree(); }
     BenchForm1 &form() { return m_form; }
+
+    // Until the events are handled and the preview's display, when open, has painted once.
+    void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (DevicePreview *preview = m_form.devicePreview())
+            preview->display()->repaint();
+        QCoreApplication::processEvents();
+    }
 
     // What the preview shows must be what was measured: the node under its cursor.
     void checkShown(const MenuNode *node) const
@@ -78,6 +91,7 @@ void select(Window &window, benchmark::State &run)
         MenuNode *node = first ? middle : other;
         window.form().state().setSelectedNode(node);
         window.form().history().selectNode(node);
+        window.settle();
         first = !first;
     }
     window.checkShown(first ? other : middle);
@@ -89,8 +103,10 @@ void rename(Window &window, benchmark::State &run)
     MenuNode *middle = MenuShapes::middleNode(window.tree());
     window.form().state().setSelectedNode(middle);
     int count = 0;
-    for (auto _ : run)
+    for (auto _ : run) {
         window.form().history().rename(middle, QStringLiteral("Eintrag %1").arg(++count));
+        window.settle();
+    }
     window.checkShown(middle);
 }
 
@@ -102,8 +118,10 @@ void undoRename(Window &window, benchmark::State &run)
     for (auto _ : run) {
         run.PauseTiming();
         window.form().history().rename(middle, QStringLiteral("Umbenannt"));
+        window.settle();
         run.ResumeTiming();
         window.form().history().undo();
+        window.settle();
     }
     window.checkShown(middle);
 }
