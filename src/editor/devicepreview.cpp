@@ -5,6 +5,7 @@
 #include "model/nodetag.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -223,8 +224,10 @@ void DevicePreview::restorePlace()
             m_sizes->setCurrentIndex(int(offeredSizes().size()));
         setDisplaySize(*size);
     }
-    if (kept->contains(positionKey))
-        move(kept->value(positionKey).toPoint());
+    // A place on a screen that is gone no longer counts.
+    const QPoint place = kept->value(positionKey).toPoint();
+    if (kept->contains(positionKey) && QGuiApplication::screenAt(place))
+        move(place);
     else if (parentWidget())
         move(parentWidget()->frameGeometry().topRight() + QPoint(8, 0));
 }

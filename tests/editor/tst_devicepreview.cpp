@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -248,6 +249,7 @@ private slots:
     void followsTheWindow();
     void f4OpensAndClosesItWhereItWas();
     void popupItemOpensAndClosesIt();
+    void placeOffTheScreensIsPassedOver();
     void displaySizes_data();
     void displaySizes();
     void drawsCharactersInCells_data();
@@ -446,6 +448,22 @@ void TestDevicePreview::f4OpensAndClosesItWhereItWas()
     STEP(closed.show());
     closed.form.restorePreview();
     QVERIFY(!closed.preview());
+}
+
+// A place kept from a screen that is no longer there: the preview opens beside the window, and
+// a free size comes back as one.
+void TestDevicePreview::placeOffTheScreensIsPassedOver()
+{
+    DevicePreview::settings()->setValue(QStringLiteral("Gerätevorschau/Position"), QPoint(-30000, -30000));
+    DevicePreview::settings()->setValue(QStringLiteral("Gerätevorschau/Anzeige"), QStringLiteral("24x3"));
+    Window window;
+    STEP(window.show());
+    STEP(window.openPreview());
+    QVERIFY(QGuiApplication::screenAt(window.preview()->pos()));
+    QCOMPARE(window.preview()->pos().x(), window.form.frameGeometry().right() + 8);
+    QCOMPARE(window.preview()->screen()[1], u"  +"_qs + QString(24, u'-') + u'+');
+    QCOMPARE(window.preview()->findChild<QComboBox *>(QStringLiteral("Anzeigegröße"))->currentText(), u"frei"_qs);
+    QCOMPARE(window.preview()->findChild<QSpinBox *>(QStringLiteral("Zeilen"))->value(), 3);
 }
 
 // The last item of the popup, after a separator, does what F4 does.
