@@ -144,6 +144,7 @@ Form1::Form1(const MenuFilePath &menuFile, QWidget *parent)
     createPopupMenu();
     createUndoKeys();
     createPreviewKey();
+    createCommandKeys();
     connectState();
     resize(FormLayout::toPixels(FormLayout::storedInnerSize(), logicalDpiX(), logicalDpiY()));
     placeControls();
@@ -208,9 +209,37 @@ void Form1::createPopupMenu()
         action->setObjectName(QStringLiteral("pmnuitvMenü(%1)").arg(command.index));
         action->setData(command.index);
         action->setVisible(command.shown);
+        if (command.shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(command.shortcut)));
         pmnuitvMenue.append(action);
     }
     connect(pmnutvMenue, &QMenu::triggered, this, [this](QAction *action) { runCommand(action->data().toInt()); });
+}
+
+// The popup's items are also the keys of their commands, so the popup shows the key that
+// works. A key works only where its item is added besides the popup, as a popup that is not
+// open has no window to take a key; the rows the window gives an action of its own stay out.
+void Form1::createCommandKeys()
+{
+    for (const MenuCommands::Command &command : MenuCommands::commands()) {
+        if (!command.shortcut || command.keyScope == MenuCommands::KeyScope::Window)
+            continue;
+        QAction *item = popupItem(command.index);
+        item->setShortcutContext(Qt::WidgetShortcut);
+        tvMenue->addAction(item);
+        if (command.keyScope == MenuCommands::KeyScope::TreeAndField) {
+            txtLabel->addAction(item);
+            m_fieldCommandKeys.append(item->shortcut());
+        }
+    }
+    // The Menu key and Shift+F10 open the popup as a right click does, at the selected row.
+    auto *popupKey = new QAction(tvMenue);
+    popupKey->setObjectName(QStringLiteral("Menütaste"));
+    popupKey->setShortcuts({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    popupKey->setShortcutContext(Qt::WidgetShortcut);
+    connect(popupKey, &QAction::triggered, this, &Form1::openPopupAtSelection);
+    tvMenue->addAction(popupKey);
+    txtLabel->installEventFilter(this);
 }
 
 // The keys work while the tree has the focus; the field and the in-place editor keep
@@ -450,6 +479,17 @@ void Form1::placeControls()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    // Some desktops' key schemes give a text field Ctrl+E for the end of the line (End does
+    // that too); in the "Funktion :" field the keys of the file commands are the commands', so
+    // that a key means the same on every desktop.
+    if (watched == txtLabel) {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const QKeySequence pressed(static_cast<const QKeyEvent *>(event)->keyCombination());
+            if (m_fieldCommandKeys.contains(pressed))
+                return true;
+        }
+        return false;
+    }
     if (watched != m_treeViewport)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -474,6 +514,23 @@ void Form1::handleTreeButtonPress(const QMouseEvent *event)
     if (MenuNode *node = m_state.tree().nodeAt(index))
         m_state.setSelectedNode(node);
     const QPoint globalPosition = event->globalPosition().toPoint();
+    emit popupAboutToShow(globalPosition);
+    pmnutvMenue->popup(globalPosition);
+}
+
+// At the selected node's row, brought into sight, as the commands act on it; at the tree's
+// corner when no node is selected. The popup hangs below the row, which stays readable.
+void Form1::openPopupAtSelection()
+{
+    QPoint position = isRightToLeft() ? m_treeViewport->rect().topRight() : QPoint(0, 0);
+    if (MenuNode *selected = m_state.selectedNode()) {
+        const QModelIndex index = m_state.tree().indexOf(selected);
+        tvMenue->scrollTo(index, QAbstractItemView::EnsureVisible);
+        const QRect row = tvMenue->visualRect(index);
+        if (row.isValid())
+            position = QPoint(isRightToLeft() ? row.right() : row.left(), row.bottom() + 1);
+    }
+    const QPoint globalPosition = m_treeViewport->mapToGlobal(position);
     emit popupAboutToShow(globalPosition);
     pmnutvMenue->popup(globalPosition);
 }

@@ -5,6 +5,7 @@
 #include "model/editorstate.h"
 #include "undo/edithistory.h"
 
+#include <QKeySequence>
 #include <QList>
 #include <QTimer>
 #include <QWidget>
@@ -81,6 +82,7 @@ private:
     void createPopupMenu();
     void createUndoKeys();
     void createPreviewKey();
+    void createCommandKeys();
     void selectFromPreview(MenuNode *node);
     void connectState();
     void updateCaption();
@@ -94,6 +96,7 @@ private:
 
     void previewKey(const QKeyEvent *event);
     void handleTreeButtonPress(const QMouseEvent *event);
+    void openPopupAtSelection();
     void runCommand(int index);
     void askToOverwrite(const UnseenMenuFile &unseen);
     void performCommand(int index);
@@ -118,6 +121,8 @@ private:
     QLabel *Label1 = nullptr;
     QMenu *pmnutvMenue = nullptr;
     QList<QAction *> pmnuitvMenue;
+    // The keys that work in the "Funktion :" field as well as in the tree.
+    QList<QKeySequence> m_fieldCommandKeys;
     QAction *m_previewAction = nullptr;
     DevicePreview *m_preview = nullptr;
 };

@@ -158,21 +158,27 @@ using namespace MenuCommands;
 // One row a popup item, top to bottom; a row without a caption is a separator line. The Xvfb
 // scripts count the shown items' positions from these rows by their ".caption" and ".shown".
 constexpr Command table[] = {
-    {.index = Insert, .caption = u"einfügen", .recorded = Recorded::AsStep, .handler = succeeding<insert>},
+    {.index = Insert, .caption = u"einfügen", .recorded = Recorded::AsStep, .handler = succeeding<insert>, .shortcut = "Ins"},
     {.index = Append, .caption = u"anhängen", .shown = false},
-    {.index = Delete, .caption = u"löschen", .recorded = Recorded::AsStep, .handler = succeeding<deleteSelected>},
+    {.index = Delete, .caption = u"löschen", .recorded = Recorded::AsStep, .handler = succeeding<deleteSelected>,
+     .shortcut = "Del"},
     {.index = 10},
-    {.index = Indent, .caption = u"einrücken", .recorded = Recorded::AsStep, .handler = succeeding<indent>},
-    {.index = Outdent, .caption = u"ausrücken", .recorded = Recorded::AsStep, .handler = succeeding<outdent>},
+    {.index = Indent, .caption = u"einrücken", .recorded = Recorded::AsStep, .handler = succeeding<indent>,
+     .shortcut = "Alt+Right"},
+    {.index = Outdent, .caption = u"ausrücken", .recorded = Recorded::AsStep, .handler = succeeding<outdent>,
+     .shortcut = "Alt+Left"},
     {.index = 20},
-    {.index = Load, .caption = u"laden", .recorded = Recorded::AsStep, .handler = LoadMenuFile, .marksSaved = true},
-    {.index = Save, .caption = u"speichern", .recorded = Recorded::FieldFirst, .handler = save, .marksSaved = true},
-    {.index = Export, .caption = u"export", .recorded = Recorded::FieldFirst, .handler = ExportAsm},
+    {.index = Load, .caption = u"laden", .recorded = Recorded::AsStep, .handler = LoadMenuFile, .marksSaved = true,
+     .shortcut = "Ctrl+L", .keyScope = KeyScope::TreeAndField},
+    {.index = Save, .caption = u"speichern", .recorded = Recorded::FieldFirst, .handler = save, .marksSaved = true,
+     .shortcut = "Ctrl+S", .keyScope = KeyScope::TreeAndField},
+    {.index = Export, .caption = u"export", .recorded = Recorded::FieldFirst, .handler = ExportAsm,
+     .shortcut = "Ctrl+E", .keyScope = KeyScope::TreeAndField},
     {.index = 30},
     {.index = ExpandAll, .caption = u"alles öffnen", .handler = expandAll},
     {.index = CollapseAll, .caption = u"alles schliessen", .handler = collapseAll},
     {.index = 40},
-    {.index = Preview, .caption = u"Gerätevorschau", .shortcut = "F4"},
+    {.index = Preview, .caption = u"Gerätevorschau", .shortcut = "F4", .keyScope = KeyScope::Window},
 };
 
 } // namespace

@@ -31,6 +31,18 @@ enum Index : int {
     Preview = 41      // "Gerätevorschau": opens or closes the window's preview; nothing headless
 };
 
+// Where a command's key works.
+enum class KeyScope {
+    // While the tree has the focus: the "Funktion :" field and the in-place editor keep Del,
+    // Ins and Alt with the arrows for their text.
+    Tree,
+    // Also while the "Funktion :" field has the focus: the command acts on no node, and the
+    // text just typed is what it stores or keeps.
+    TreeAndField,
+    // The window gives the key an action of its own.
+    Window,
+};
+
 // How the edit history takes a command.
 enum class Recorded {
     // Changes no content (the nodes' expanded state, or nothing): no step.
@@ -51,8 +63,9 @@ struct Command
     Outcome (*handler)(EditorState &) = nullptr; // nullptr where the item does nothing
     // A success makes the menu what the menu file holds.
     bool marksSaved = false;
-    // In QKeySequence's portable text ("Ctrl+N"); no command has one yet.
+    // In QKeySequence's portable text ("Ctrl+N"); the popup shows it beside the caption.
     const char *shortcut = nullptr;
+    KeyScope keyScope = KeyScope::Tree;
 
     bool isSeparator() const { return caption == nullptr; }
     QStringView text() const { return caption ? QStringView(caption) : QStringView(); }

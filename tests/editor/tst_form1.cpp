@@ -26,10 +26,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
 
 #include <memory>
+#include <tuple>
 
 using namespace MenuCommands;
 
@@ -306,6 +308,15 @@ private slots:
     void aFailedWriteOfTheRecoveryFileIsToldOnce();
     void anUnreadableRecoveryFileIsSetAside_data();
     void anUnreadableRecoveryFileIsSetAside();
+
+    void commandKeysDoWhatTheirItemsDo_data();
+    void commandKeysDoWhatTheirItemsDo();
+    void popupKeysOpenThePopupAtTheSelectedRow_data();
+    void popupKeysOpenThePopupAtTheSelectedRow();
+    void aPopupOpenedByKeyIsUsedByKeys();
+    void popupShowsTheKeys();
+    void textControlsKeepTheirKeys_data();
+    void textControlsKeepTheirKeys();
 
 private:
     QTemporaryDir m_dataHome;
@@ -2028,3 +2039,282 @@ int main(int argc, char *argv[])
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_form1.moc"
+
+namespace {
+
+// The menu a command key is tried on: each tree command changes it its own way with "C"
+// selected, and a menu file on disk differs from it.
+const QStringList keyTestMenu{u"A"_qs, u"  B"_qs, u"  C"_qs, u"D"_qs};
+const QByteArray keyTestMenuFile("1-Geladen|\r\n1.1-Eintrag|Routine\r\n");
+
+QByteArray fileOrNothing(const QString &path)
+{
+    return QFile::exists(path) ? readBytes(path) : QByteArray("(keine Datei)");
+}
+
+// What a window holds after a command: the tree with its keys, the last key and the files.
+QStringList outcomeOf(Window &window)
+{
+    QStringList outcome = TreeText::flatten(window.tree(), TreeText::Keys::Shown);
+    outcome.append(u"last key "_qs + window.form.state().lastKey());
+    outcome.append(QString::fromLatin1(fileOrNothing(window.file(u"Menü.txt"_qs))));
+    outcome.append(QString::fromLatin1(fileOrNothing(window.file(u"Menü.asm"_qs))));
+    outcome.append(window.form.failures);
+    return outcome;
+}
+
+} // namespace
+
+void TestForm1::commandKeysDoWhatTheirItemsDo_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+    QTest::newRow("Einfg einfügen") << int(Insert) << int(Qt::Key_Insert) << Qt::KeyboardModifiers();
+    QTest::newRow("Entf löschen") << int(Delete) << int(Qt::Key_Delete) << Qt::KeyboardModifiers();
+    QTest::newRow("Alt+Rechts einrücken") << int(Indent) << int(Qt::Key_Right) << Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("Alt+Links ausrücken") << int(Outdent) << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("Strg+L laden") << int(Load) << int(Qt::Key_L) << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Strg+S speichern") << int(Save) << int(Qt::Key_S) << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Strg+E export") << int(Export) << int(Qt::Key_E) << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+// The key, with the tree's focus, does what the item does in a second window that is the
+// same but for the way the command came.
+void TestForm1::commandKeysDoWhatTheirItemsDo()
+{
+    QFETCH(int, command);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    QStringList outcomes[2];
+    QStringList before;
+    for (const bool byKey : {false, true}) {
+        Window window;
+        window.setTree(keyTestMenu);
+        window.tree().setExpanded(window.node(u".1"_qs), true);
+        STEP(window.show());
+        if (command == Load)
+            TestFiles::writeBytes(window.file(u"Menü.txt"_qs), keyTestMenuFile);
+        MenuNode *c = window.node(u".3"_qs);
+        STEP(window.click(c));
+        QTest::keyClicks(window.field(), u"RoutineC"_qs);
+        before = outcomeOf(window);
+        if (byKey) {
+            STEP(window.focusTree());
+            QTest::keyClick(window.view(), Qt::Key(key), modifiers);
+            QTest::qWait(0);
+            QVERIFY(!window.menu()->isVisible());
+        } else {
+            STEP(window.command(c, command));
+        }
+        outcomes[byKey] = outcomeOf(window);
+    }
+    QCOMPARE(outcomes[true], outcomes[false]);
+    QVERIFY(outcomes[true] != before);
+}
+
+void TestForm1::popupKeysOpenThePopupAtTheSelectedRow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<bool>("scrolledAway");
+
+    for (const auto &[name, key, modifiers] :
+         {std::tuple{"Menu", Qt::Key_Menu, Qt::KeyboardModifiers()},
+          std::tuple{"Shift+F10", Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        QTest::addRow("%s, a row", name) << int(key) << modifiers << u".3"_qs << false;
+        QTest::addRow("%s, a row scrolled away", name) << int(key) << modifiers << u".3"_qs << true;
+        QTest::addRow("%s, the last row", name) << int(key) << modifiers << u".40"_qs << false;
+        QTest::addRow("%s, nothing selected", name) << int(key) << modifiers << QString() << false;
+    }
+}
+
+void TestForm1::popupKeysOpenThePopupAtTheSelectedRow()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, selected);
+    QFETCH(bool, scrolledAway);
+
+    Window window;
+    QStringList menu;
+    for (int i = 1; i <= 40; ++i)
+        menu.append(u"Eintrag "_qs + QString::number(i));
+    window.setTree(menu);
+    STEP(window.show());
+    MenuNode *node = selected.isEmpty() ? nullptr : window.node(selected);
+    if (node) {
+        STEP(window.focusTree());
+        window.view()->scrollTo(window.tree().indexOf(node));
+        STEP(window.click(node));
+    }
+    QScrollBar *scrollBar = window.view()->verticalScrollBar();
+    if (scrolledAway) {
+        scrollBar->setValue(scrollBar->maximum());
+        QVERIFY(!window.view()->visualRect(window.tree().indexOf(node)).intersects(window.viewport()->rect()));
+    }
+    STEP(window.focusTree());
+    const QStringList before = TreeText::flatten(window.tree(), TreeText::Keys::Shown);
+    QSignalSpy popups(&window.form, &Form1::popupAboutToShow);
+
+    QTest::keyClick(window.view(), Qt::Key(key), modifiers);
+    QTRY_VERIFY(window.menu()->isVisible());
+
+    QPoint expected(0, 0);
+    if (node) {
+        const QRect row = window.view()->visualRect(window.tree().indexOf(node));
+        QVERIFY(window.viewport()->rect().contains(row.topLeft()));
+        expected = QPoint(row.left(), row.bottom() + 1);
+    }
+    QCOMPARE(popups.count(), 1);
+    QCOMPARE(popups.at(0).at(0).toPoint(), window.viewport()->mapToGlobal(expected));
+    const QRect wanted(window.viewport()->mapToGlobal(expected), window.menu()->size());
+    if (window.menu()->screen()->availableGeometry().contains(wanted))
+        QCOMPARE(window.menu()->geometry(), wanted);
+    QCOMPARE(window.form.state().selectedNode(), node);
+    QCOMPARE(TreeText::flatten(window.tree(), TreeText::Keys::Shown), before);
+    STEP(window.closePopup());
+}
+
+// A keyboard user opens the popup, walks it with the arrows and runs an item with Return.
+void TestForm1::aPopupOpenedByKeyIsUsedByKeys()
+{
+    Window window;
+    window.setTree(keyTestMenu);
+    window.tree().setExpanded(window.node(u".1"_qs), true);
+    STEP(window.show());
+    STEP(window.click(window.node(u".3"_qs)));
+    STEP(window.focusTree());
+
+    QTest::keyClick(window.view(), Qt::Key_Menu);
+    QTRY_VERIFY(window.menu()->isVisible());
+    QTest::keyClick(window.menu(), Qt::Key_Down);
+    QCOMPARE(window.menu()->activeAction(), window.form.popupItem(Insert));
+    QTest::keyClick(window.menu(), Qt::Key_Down);
+    QCOMPARE(window.menu()->activeAction(), window.form.popupItem(Delete));
+    QTest::keyClick(window.menu(), Qt::Key_Return);
+    QTRY_VERIFY(!window.menu()->isVisible());
+    QCOMPARE(TreeText::flatten(window.tree()), (QStringList{u"A"_qs, u"  B"_qs, u"D"_qs}));
+    QCOMPARE(window.form.state().selectedNode(), window.node(u".2"_qs));
+
+    // Shift+F10 opens it again, and Escape closes it with nothing done.
+    STEP(window.focusTree());
+    QTest::keyClick(window.view(), Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(window.menu()->isVisible());
+    QTest::keyClick(window.menu(), Qt::Key_Escape);
+    QTRY_VERIFY(!window.menu()->isVisible());
+    QCOMPARE(TreeText::flatten(window.tree()), (QStringList{u"A"_qs, u"  B"_qs, u"D"_qs}));
+}
+
+void TestForm1::popupShowsTheKeys()
+{
+    Window window;
+    STEP(window.show());
+    QStringList items;
+    for (QAction *action : window.menu()->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        const QString key = action->shortcut().toString(QKeySequence::NativeText);
+        items.append(key.isEmpty() ? action->text() : action->text() + u' ' + key);
+    }
+    QCOMPARE(items, (QStringList{u"einfügen Einfg"_qs, u"löschen Entf"_qs, u"einrücken Alt+Rechts"_qs,
+                                 u"ausrücken Alt+Links"_qs, u"laden Strg+L"_qs, u"speichern Strg+S"_qs,
+                                 u"export Strg+E"_qs, u"alles öffnen"_qs, u"alles schliessen"_qs,
+                                 u"Gerätevorschau F4"_qs}));
+}
+
+void TestForm1::textControlsKeepTheirKeys_data()
+{
+    QTest::addColumn<bool>("inPlaceEditor");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("runs");
+
+    const Qt::KeyboardModifiers none;
+    const Qt::KeyboardModifiers alt(Qt::AltModifier);
+    const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+    for (const bool editor : {false, true}) {
+        const char *control = editor ? "editor" : "field";
+        QTest::addRow("%s: Entf deletes a letter", control) << editor << int(Qt::Key_Delete) << none << u"ac"_qs << 1 << 0;
+        QTest::addRow("%s: Einfg", control) << editor << int(Qt::Key_Insert) << none << u"abc"_qs << 1 << 0;
+        // The in-place editor leaves Alt with the arrows to the tree, which moves on as with the
+        // arrow alone and ends the edit.
+        if (!editor) {
+            QTest::addRow("%s: Alt+Rechts", control) << editor << int(Qt::Key_Right) << alt << u"abc"_qs << 1 << 0;
+            QTest::addRow("%s: Alt+Links", control) << editor << int(Qt::Key_Left) << alt << u"abc"_qs << 1 << 0;
+        }
+        QTest::addRow("%s: Menu", control) << editor << int(Qt::Key_Menu) << none << u"abc"_qs << 1 << 0;
+        QTest::addRow("%s: Shift+F10", control)
+            << editor << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << u"abc"_qs << 1 << 0;
+    }
+    // The file commands act on no node, and "speichern" and "export" store the text just
+    // typed: in the field they run, but not while a node's text is edited in place.
+    QTest::newRow("field: Strg+S speichern") << false << int(Qt::Key_S) << ctrl << u"abc"_qs << 1 << int(Save);
+    QTest::newRow("field: Strg+E export") << false << int(Qt::Key_E) << ctrl << u"abc"_qs << 1 << int(Export);
+    QTest::newRow("field: Strg+L laden") << false << int(Qt::Key_L) << ctrl << QString() << 0 << int(Load);
+    QTest::newRow("editor: Strg+S") << true << int(Qt::Key_S) << ctrl << u"abc"_qs << 1 << 0;
+    QTest::newRow("editor: Strg+E") << true << int(Qt::Key_E) << ctrl << u"abc"_qs << 1 << 0;
+    QTest::newRow("editor: Strg+L") << true << int(Qt::Key_L) << ctrl << u"abc"_qs << 1 << 0;
+}
+
+void TestForm1::textControlsKeepTheirKeys()
+{
+    QFETCH(bool, inPlaceEditor);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(int, runs);
+
+    Window window;
+    window.setTree(keyTestMenu);
+    window.tree().setExpanded(window.node(u".1"_qs), true);
+    STEP(window.show());
+    MenuNode *c = window.node(u".3"_qs);
+    STEP(window.click(c));
+    QLineEdit *control = window.field();
+    if (inPlaceEditor) {
+        window.pressF2(window.view());
+        QTRY_VERIFY(window.editor());
+        control = qobject_cast<QLineEdit *>(window.editor());
+        QVERIFY(control);
+        control->clear();
+    } else {
+        control->setFocus();
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+    typeText(control, u"abc"_qs);
+    QTest::keyClick(control, Qt::Key_Home);
+    QTest::keyClick(control, Qt::Key_Right);
+    const QStringList before = TreeText::flatten(window.tree(), TreeText::Keys::Shown);
+    QSignalSpy popups(&window.form, &Form1::popupAboutToShow);
+    if (runs == Load)
+        TestFiles::writeBytes(window.file(u"Menü.txt"_qs), keyTestMenuFile);
+
+    QTest::keyClick(control, Qt::Key(key), modifiers);
+    QTest::qWait(0);
+
+    QCOMPARE(popups.count(), 0);
+    QVERIFY(!window.menu()->isVisible());
+    QVERIFY(window.form.failures.isEmpty());
+    QCOMPARE(control->text(), text);
+    QCOMPARE(control->cursorPosition(), cursor);
+    QCOMPARE(QFile::exists(window.file(u"Menü.asm"_qs)), runs == Export);
+    if (runs == Load) {
+        QCOMPARE(TreeText::flatten(window.tree()), (QStringList{u"Geladen |"_qs, u"  Eintrag |Routine"_qs}));
+        return;
+    }
+    QCOMPARE(QFile::exists(window.file(u"Menü.txt"_qs)), runs == Save);
+    if (runs == Save || runs == Export) {
+        QCOMPARE(GetFunction(c), u"abc"_qs);
+        return;
+    }
+    QCOMPARE(TreeText::flatten(window.tree(), TreeText::Keys::Shown), before);
+    if (inPlaceEditor)
+        QCOMPARE(window.editor(), control);
+}
