@@ -6,11 +6,11 @@
 #include "testfiles.h"
 #include "tables/devicetables.h"
 #include "textfile/windows1252.h"
+#include "toolrun.h"
 
 #include <QDir>
 #include <QRandomGenerator>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -362,19 +362,9 @@ struct ExpectedWalk
     }
 };
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QString output;
-};
-
 ToolRun runMenu2asm(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(MENU2ASM_PATH), arguments);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput())};
+    return runTool(QStringLiteral(MENU2ASM_PATH), arguments);
 }
 
 // Hand edits of an exported file: the first ones leave the tables as they were, the others
@@ -601,10 +591,10 @@ void TestAssembledTables::deviceWalksAsTheToolShows()
     writeBytes(asmFile, file);
 
     const ToolRun check = runMenu2asm({QStringLiteral("--check"), asmFile});
-    QVERIFY2(check.output.contains(QStringLiteral(": Fehler: ")) == device.walksWrong(), qPrintable(check.output));
+    QVERIFY2(check.outputText().contains(QStringLiteral(": Fehler: ")) == device.walksWrong(), qPrintable(check.outputText()));
     QCOMPARE(check.exitCode, device.walksWrong() ? 1 : 0);
     QCOMPARE(device.walksWrong(), handEdits[edit].changesTables);
-    QVERIFY2(check.output.contains(QString::fromUtf16(handEdits[edit].error)), qPrintable(check.output));
+    QVERIFY2(check.outputText().contains(QString::fromUtf16(handEdits[edit].error)), qPrintable(check.outputText()));
 
     ExpectedWalk expected{device, routines, {}, {}, std::vector<bool>(size_t(device.menuCount()), false)};
     if (!device.texts(0))
@@ -615,7 +605,7 @@ void TestAssembledTables::deviceWalksAsTheToolShows()
                                       QStringLiteral("%1x%2").arg(walkColumns).arg(walkRows), QStringLiteral("--keys"),
                                       expected.keys.join(u' ')});
     QCOMPARE(walk.exitCode, 0);
-    QCOMPARE(walk.output, expected.output);
+    QCOMPARE(walk.outputText(), expected.output);
 }
 
 QTEST_GUILESS_MAIN(TestAssembledTables)

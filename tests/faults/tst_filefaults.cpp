@@ -5,6 +5,7 @@
 #include "model/nodetag.h"
 #include "testfiles.h"
 #include "textfile/textfilewriter.h"
+#include "toolrun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -224,14 +225,11 @@ WriteRun runWrite(const QString &operation, const QString &directory, const QStr
         writeBytes(source + u"/Eingabe.asm"_qs, bytes);
         arguments = QStringList{u"--recover"_qs, source + u"/Eingabe.asm"_qs, u"-o"_qs, directory + u"/Menü.txt"_qs};
     }
-    QProcess process;
-    process.start(QStringLiteral(MENU2ASM_PATH), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        qFatal("menu2asm did not finish normally");
+    const ToolRun run = runTool(QStringLiteral(MENU2ASM_PATH), arguments);
     // --recover names what the tables do not hold; only a refusal says more.
-    QString message = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    QString message = run.standardError.trimmed();
     message.remove(QRegularExpression(u"^menu2asm: "_qs));
-    return {process.exitCode() == 0, process.exitCode() == 0 ? QString() : message};
+    return {run.exitCode == 0, run.exitCode == 0 ? QString() : message};
 }
 
 // The written file's path below the directory that runWrite is given.

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "testfiles.h"
+#include "toolrun.h"
 
 #include <filesystem>
 #include <vector>
@@ -24,22 +25,9 @@ QString fixture(const QString &name)
 const QString measuringMenu = QStringLiteral(MEASURING_CASE "/menu.txt");
 const QString measuringAsm = QStringLiteral(EXPORT_TEST_CASES "/worked_example/expected.asm");
 
-struct Run
+ToolRun runMenu2asm(const QStringList &arguments, const QString &workingDirectory)
 {
-    int exitCode = -1;
-    QString standardOutput;
-    QString standardError;
-};
-
-Run runTool(const QStringList &arguments, const QString &workingDirectory)
-{
-    QProcess process;
-    process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(MENU2ASM_PATH), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        qFatal("menu2asm did not finish normally");
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
+    return runTool(QStringLiteral(MENU2ASM_PATH), arguments, workingDirectory);
 }
 
 } // namespace
@@ -120,7 +108,7 @@ void TestMenu2Asm::convertsOrRefuses()
     }
     arguments.replaceInStrings(QStringLiteral("%DIR%"), directory.path());
 
-    const Run run = runTool(arguments, directory.path());
+    const ToolRun run = runMenu2asm(arguments, directory.path());
 
     QCOMPARE(run.exitCode, exitCode);
     if (errorStart.isEmpty()) {
@@ -143,23 +131,23 @@ void TestMenu2Asm::showsHelpAndVersion()
 {
     QTemporaryDir directory;
 
-    const Run help = runTool({QStringLiteral("--help")}, directory.path());
+    const ToolRun help = runMenu2asm({QStringLiteral("--help")}, directory.path());
     QCOMPARE(help.exitCode, 0);
-    QVERIFY2(help.standardOutput.contains(QStringLiteral("[Optionen] DATEI")), qPrintable(help.standardOutput));
-    QVERIFY(help.standardOutput.contains(QStringLiteral("-o, --output <ASMDATEI>")));
-    const Run helpAll = runTool({QStringLiteral("--help-all")}, directory.path());
+    QVERIFY2(help.outputText().contains(QStringLiteral("[Optionen] DATEI")), qPrintable(help.outputText()));
+    QVERIFY(help.outputText().contains(QStringLiteral("-o, --output <ASMDATEI>")));
+    const ToolRun helpAll = runMenu2asm({QStringLiteral("--help-all")}, directory.path());
     QCOMPARE(helpAll.exitCode, 0);
-    QCOMPARE(helpAll.standardOutput, help.standardOutput);
-    const Run usage = runTool({}, directory.path());
+    QCOMPARE(helpAll.outputText(), help.outputText());
+    const ToolRun usage = runMenu2asm({}, directory.path());
     QCOMPARE(usage.exitCode, 2);
     QVERIFY2(usage.standardError.endsWith(QStringLiteral(
                  " Aufruf: menu2asm MENÜDATEI [-o ASMDATEI], menu2asm --check DATEI [DATEI], menu2asm --walk DATEI, "
                  "menu2asm --recover ASMDATEI -o MENÜDATEI\n")),
              qPrintable(usage.standardError));
 
-    const Run version = runTool({QStringLiteral("--version")}, directory.path());
+    const ToolRun version = runMenu2asm({QStringLiteral("--version")}, directory.path());
     QCOMPARE(version.exitCode, 0);
-    QCOMPARE(version.standardOutput, QStringLiteral("menu2asm " MENU2ASM_VERSION "\n"));
+    QCOMPARE(version.outputText(), QStringLiteral("menu2asm " MENU2ASM_VERSION "\n"));
 }
 
 void TestMenu2Asm::refusesToOverwriteItsInput_data()
@@ -201,7 +189,7 @@ void TestMenu2Asm::refusesToOverwriteItsInput()
     const QStringList filesBefore = QDir(directory.path()).entryList(QDir::Files, QDir::Name);
     arguments.replaceInStrings(QStringLiteral("%DIR%"), directory.path());
 
-    const Run run = runTool(arguments, directory.path());
+    const ToolRun run = runMenu2asm(arguments, directory.path());
 
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.standardError.startsWith(QStringLiteral("menu2asm: Die Assemblerdatei „")), qPrintable(run.standardError));
@@ -275,7 +263,7 @@ void TestMenu2Asm::recoverRefusesAFileOverTheBound()
     QTemporaryDir directory;
     TestFiles::writeBytes(directory.filePath(u"Kette.asm"_qs), entrys + '\n' + text + cmdPos + '\n' + cmd);
 
-    const Run run = runTool({u"--recover"_qs, u"Kette.asm"_qs, u"-o"_qs, u"Neu.txt"_qs}, directory.path());
+    const ToolRun run = runMenu2asm({u"--recover"_qs, u"Kette.asm"_qs, u"-o"_qs, u"Neu.txt"_qs}, directory.path());
 
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.standardError, u"menu2asm: Kette.asm: Die Menüdatei wird nicht geschrieben: Sie wäre 269.042.001 Bytes "
@@ -324,7 +312,7 @@ void TestMenu2Asm::memoryCapIsARefusal()
             menu += outline.back() + "-P|R\r\n";
         }
         TestFiles::writeBytes(directory.filePath(u"Menü.txt"_qs), menu);
-        QCOMPARE(runTool({u"Menü.txt"_qs}, directory.path()).exitCode, 0);
+        QCOMPARE(runMenu2asm({u"Menü.txt"_qs}, directory.path()).exitCode, 0);
     }
 
     constexpr qint64 step = 1024 * 1024;

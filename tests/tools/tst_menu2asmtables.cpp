@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "testfiles.h"
+#include "toolrun.h"
 
 using namespace TestFiles;
 
@@ -12,23 +13,6 @@ namespace {
 
 const QString measuringMenu = QStringLiteral(MEASURING_CASE "/menu.txt");
 const QString measuringAsm = QStringLiteral(EXPORT_TEST_CASES "/worked_example/expected.asm");
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray standardOutput;
-    QString standardError;
-};
-
-Run runTool(const QStringList &arguments, const QString &workingDirectory)
-{
-    QProcess process;
-    process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(MENU2ASM_PATH), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        qFatal("menu2asm did not finish normally");
-    return {process.exitCode(), process.readAllStandardOutput(), QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 // A directory with Menü.txt (the measuring menu) and Menü.asm (its export).
 struct Workspace
@@ -39,7 +23,10 @@ struct Workspace
         QFile::copy(measuringAsm, path(QStringLiteral("Menü.asm")));
     }
     QString path(const QString &name) const { return directory.filePath(name); }
-    Run run(const QStringList &arguments) const { return runTool(arguments, directory.path()); }
+    ToolRun run(const QStringList &arguments) const
+    {
+        return runTool(QStringLiteral(MENU2ASM_PATH), arguments, directory.path());
+    }
 
     QTemporaryDir directory;
 };
@@ -65,7 +52,7 @@ private slots:
 void TestMenu2AsmTables::writesTheExportToStandardOutput()
 {
     const Workspace workspace;
-    const Run run = workspace.run({QStringLiteral("Menü.txt"), QStringLiteral("-o"), QStringLiteral("-")});
+    const ToolRun run = workspace.run({QStringLiteral("Menü.txt"), QStringLiteral("-o"), QStringLiteral("-")});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.standardError, QString());
     QCOMPARE(run.standardOutput, readBytes(measuringAsm));
@@ -130,7 +117,7 @@ void TestMenu2AsmTables::checks()
     const Workspace workspace;
     writeBytes(workspace.path(QStringLiteral("Menü.asm")), asmFile);
 
-    const Run run = workspace.run(arguments);
+    const ToolRun run = workspace.run(arguments);
 
     QCOMPARE(QString::fromLocal8Bit(run.standardOutput), output);
     QCOMPARE(run.standardError, QString());
@@ -144,12 +131,12 @@ void TestMenu2AsmTables::walksThroughKeys()
     const QString keys = QStringLiteral("enter down enter up enter down enter back back up");
     const QByteArray expected = readBytes(QStringLiteral(TOOL_TEST_CASES "/walk-worked-example.txt"));
     for (const QString &file : {QStringLiteral("Menü.txt"), QStringLiteral("Menü.asm")}) {
-        const Run run = workspace.run({QStringLiteral("--walk"), file, QStringLiteral("--keys"), keys});
+        const ToolRun run = workspace.run({QStringLiteral("--walk"), file, QStringLiteral("--keys"), keys});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.standardError, QString());
         QCOMPARE(run.standardOutput, expected);
     }
-    const Run small = workspace.run({QStringLiteral("--walk"), QStringLiteral("Menü.asm"), QStringLiteral("--display"),
+    const ToolRun small = workspace.run({QStringLiteral("--walk"), QStringLiteral("Menü.asm"), QStringLiteral("--display"),
                                      QStringLiteral("6x1"), QStringLiteral("--keys"), QStringLiteral("enter enter")});
     QCOMPARE(small.exitCode, 0);
     QVERIFY2(small.standardOutput.endsWith("Menü 2: Start > Messen\n  +------+\n> |Spannu|\n  +------+\n"),
@@ -182,7 +169,7 @@ void TestMenu2AsmTables::refusesToWalkWhatTheExportRefuses()
 {
     const Workspace workspace;
     writeBytes(workspace.path(QStringLiteral("Menü.txt")), "1-Start|\r\n1.1-Zwei|a, b\r\n1.2-Drei|1+1\r\n");
-    const Run run = workspace.run({QStringLiteral("--walk"), QStringLiteral("Menü.txt"), QStringLiteral("--keys"),
+    const ToolRun run = workspace.run({QStringLiteral("--walk"), QStringLiteral("Menü.txt"), QStringLiteral("--keys"),
                                    QStringLiteral("enter")});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.standardOutput, QByteArray());
@@ -199,7 +186,7 @@ void TestMenu2AsmTables::refusesToWalkWhatTheExportRefuses()
 void TestMenu2AsmTables::recoversAMenuFile()
 {
     const Workspace workspace;
-    const Run run = workspace.run(
+    const ToolRun run = workspace.run(
         {QStringLiteral("--recover"), QStringLiteral("Menü.asm"), QStringLiteral("-o"), QStringLiteral("Neu.txt")});
     QCOMPARE(run.exitCode, 0);
     // The export's own file holds nothing that the menu file cannot.
@@ -207,19 +194,19 @@ void TestMenu2AsmTables::recoversAMenuFile()
     QCOMPARE(readBytes(workspace.path(QStringLiteral("Neu.txt"))),
              QByteArray("1-Start|\r\n1.1-Messen|\r\n1.1.1-Spannung|MessU\r\n1.1.2-Strom|MessI\r\n1.2-Info|\r\n"));
 
-    const Run again = workspace.run({QStringLiteral("Neu.txt"), QStringLiteral("-o"), QStringLiteral("-")});
+    const ToolRun again = workspace.run({QStringLiteral("Neu.txt"), QStringLiteral("-o"), QStringLiteral("-")});
     QCOMPARE(again.standardOutput, readBytes(measuringAsm));
 
-    const Run toOutput =
+    const ToolRun toOutput =
         workspace.run({QStringLiteral("--recover"), QStringLiteral("Menü.asm"), QStringLiteral("-o"), QStringLiteral("-")});
     QCOMPARE(toOutput.standardOutput, readBytes(workspace.path(QStringLiteral("Neu.txt"))));
 
-    const Run menuFile = workspace.run(
+    const ToolRun menuFile = workspace.run(
         {QStringLiteral("--recover"), QStringLiteral("Menü.txt"), QStringLiteral("-o"), QStringLiteral("Neu2.txt")});
     QCOMPARE(menuFile.exitCode, 1);
     QVERIFY(!QFile::exists(workspace.path(QStringLiteral("Neu2.txt"))));
 
-    const Run ontoItself = workspace.run(
+    const ToolRun ontoItself = workspace.run(
         {QStringLiteral("--recover"), QStringLiteral("Menü.asm"), QStringLiteral("-o"), QStringLiteral("./Menü.asm")});
     QCOMPARE(ontoItself.exitCode, 1);
     QCOMPARE(readBytes(workspace.path(QStringLiteral("Menü.asm"))), readBytes(measuringAsm));
@@ -249,7 +236,7 @@ void TestMenu2AsmTables::refusesWrongUsage()
 {
     QFETCH(QStringList, arguments);
     const Workspace workspace;
-    const Run run = workspace.run(arguments);
+    const ToolRun run = workspace.run(arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.standardError.startsWith(QStringLiteral("menu2asm: ")), qPrintable(run.standardError));
     QCOMPARE(run.standardError.count(u'\n'), 1);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// A command-line program of the project (menu2asm and the tests' helpers), run to its end.
+struct ToolRun
+{
+    int exitCode = -1;
+    QByteArray standardOutput;
+    QString standardError;  // in the local encoding, as the program wrote it
+
+    QString outputText() const { return QString::fromLocal8Bit(standardOutput); }
+};
+
+// Runs program in workingDirectory (the current one when empty) and waits for it; a program
+// that does not end, or ends by a signal, ends the test run, since no row can judge it.
+ToolRun runTool(const QString &program, const QStringList &arguments, const QString &workingDirectory = QString());
