@@ -246,6 +246,7 @@ private slots:
     void wheelScrolls();
     void anotherScrollModeIsCaught_data();
     void anotherScrollModeIsCaught();
+    void deepNodesCanBeScrolledTo_data();
     void deepNodesCanBeScrolledTo();
     void accessibleRowsFollowTheTree_data();
     void accessibleRowsFollowTheTree();
@@ -640,12 +641,21 @@ void TestMenuTreeView::anotherScrollModeIsCaught()
     QVERIFY2(output.contains("the view scrolls by rows vertically and by pixels sideways"), output.constData());
 }
 
+void TestMenuTreeView::deepNodesCanBeScrolledTo_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
 void TestMenuTreeView::deepNodesCanBeScrolledTo()
 {
+    QFETCH(Qt::LayoutDirection, direction);
     QStringList chain;
     for (int level = 0; level < 60; ++level)
         chain.append(QString(2 * level, u' ') + u"Stufe %1"_qs.arg(level));
     Viewed viewed(chain, {300, 200});
+    viewed.view.setLayoutDirection(direction);
     QVERIFY(viewed.show());
     viewed.state.setSelectedNode(viewed.node(u".1"_qs));
     viewed.state.tree().setExpandedFrom(viewed.node(u".1"_qs), true);
@@ -653,7 +663,8 @@ void TestMenuTreeView::deepNodesCanBeScrolledTo()
     viewed.key(Qt::Key_End);
     QCOMPARE(viewed.currentKey(), u".60"_qs);
     const QRect rect = viewed.view.visualRect(viewed.view.currentIndex());
-    QVERIFY(viewed.view.viewport()->rect().contains(rect.topLeft()));
+    // Where the text starts is on the screen: its left end, or its right end right to left.
+    QVERIFY(viewed.view.viewport()->rect().contains(direction == Qt::LeftToRight ? rect.topLeft() : rect.topRight()));
     QCOMPARE(viewed.view.indexAt(rect.center()), viewed.view.currentIndex());
     viewed.key(Qt::Key_Home);
     QCOMPARE(viewed.view.horizontalScrollBar()->value(), 0);
