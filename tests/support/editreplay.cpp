@@ -53,8 +53,10 @@ namespace {
 
 bool storesTheField(const RecordedStep &step)
 {
-    return step.action == Action::Click
-        || (step.action == Action::Command && (step.index == MenuCommands::Save || step.index == MenuCommands::Export));
+    if (step.action != Action::Command)
+        return step.action == Action::Click;
+    const MenuCommands::Command *command = MenuCommands::find(step.index);
+    return command && command->recorded == MenuCommands::Recorded::FieldFirst;
 }
 
 // The picture before a step that stored the field, as its undo leaves it: the field shows the
