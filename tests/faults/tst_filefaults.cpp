@@ -3,6 +3,7 @@
 #include "menufile/recoveryfile.h"
 #include "model/editorstate.h"
 #include "model/nodetag.h"
+#include "sanitizers.h"
 #include "testfiles.h"
 #include "textfile/textfilewriter.h"
 #include "toolrun.h"
@@ -813,15 +814,8 @@ void TestFileFaults::allocationFailureIsARefusal()
     QFETCH(QStringList, sizes);
     QFETCH(bool, inPlace);
     QFETCH(bool, refused);
-#if !defined(__SANITIZE_ADDRESS__)
-#if defined(__has_feature)
-#if !__has_feature(address_sanitizer)
-    QSKIP("only the sanitizer build can make allocations fail");
-#endif
-#else
-    QSKIP("only the sanitizer build can make allocations fail");
-#endif
-#endif
+    if (!Sanitizers::address)
+        QSKIP("only the sanitizer build can make allocations fail");
     // In place: as in unprivilegedUser, a folder that the user running the helper may read
     // but not write (whether he owns it or not), with a file in it that he may write.
     QTemporaryDir base;

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "sanitizers.h"
 #include "testfiles.h"
 #include "toolrun.h"
 
@@ -212,15 +213,8 @@ void TestMenu2Asm::allocationFailureIsARefusal_data()
 void TestMenu2Asm::allocationFailureIsARefusal()
 {
     QFETCH(QStringList, arguments);
-#if !defined(__SANITIZE_ADDRESS__)
-#if defined(__has_feature)
-#if !__has_feature(address_sanitizer)
-    QSKIP("only the sanitizer build can make allocations fail");
-#endif
-#else
-    QSKIP("only the sanitizer build can make allocations fail");
-#endif
-#endif
+    if (!Sanitizers::address)
+        QSKIP("only the sanitizer build can make allocations fail");
     QTemporaryDir directory;
     for (const QString &name : {u"Menü.txt"_qs, u"Menü.asm"_qs}) {
         QFile file(directory.filePath(name));
