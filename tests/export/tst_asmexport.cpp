@@ -1,5 +1,6 @@
 #include "export/asmexport.h"
 #include "export/menuname.h"
+#include "goldencases.h"
 #include "model/editorstate.h"
 #include "model/menutree.h"
 #include "model/nodetag.h"
@@ -112,10 +113,7 @@ private slots:
 void TestAsmExport::encodesGoldenCases_data()
 {
     QTest::addColumn<QString>("caseName");
-    const QStringList cases = QDir(QStringLiteral(EXPORT_TEST_CASES)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    if (cases.isEmpty())
-        qFatal("no golden cases in %s", EXPORT_TEST_CASES);
-    for (const QString &name : cases)
+    for (const QString &name : GoldenCases::names(QStringLiteral(EXPORT_TEST_CASES)))
         QTest::newRow(qPrintable(name)) << name;
 }
 

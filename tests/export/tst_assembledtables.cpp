@@ -1,5 +1,6 @@
 #include "export/asmexport.h"
 #include "export/asmoperand.h"
+#include "goldencases.h"
 #include "nasm.h"
 #include "model/menutree.h"
 #include "model/nodetag.h"
@@ -504,10 +505,7 @@ void TestAssembledTables::goldenTablesLeadToTheirTexts_data()
 {
     QTest::addColumn<QString>("asmFile");
     const QDir cases(QStringLiteral(EXPORT_TEST_CASES));
-    const QStringList names = cases.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    if (names.isEmpty())
-        qFatal("no golden cases in %s", EXPORT_TEST_CASES);
-    for (const QString &name : names)
+    for (const QString &name : GoldenCases::names(cases.path()))
         QTest::newRow(qPrintable(name)) << cases.filePath(name + QStringLiteral("/expected.asm"));
 }
 

@@ -1,4 +1,5 @@
 #include "menufile/menufile.h"
+#include "goldencases.h"
 #include "menufiletesting.h"
 #include "model/editorstate.h"
 #include "model/menutree.h"
@@ -45,8 +46,7 @@ QString TestMenuFileCases::caseFile(const QString &caseName, const QString &file
 void TestMenuFileCases::addCases(const QStringList &requiredFiles)
 {
     QTest::addColumn<QString>("caseName");
-    const QDir cases(QStringLiteral(MENUFILE_CASES));
-    for (const QString &caseName : cases.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QString &caseName : GoldenCases::names(QStringLiteral(MENUFILE_CASES))) {
         const bool fits = std::all_of(requiredFiles.begin(), requiredFiles.end(), [&](const QString &file) {
             return QFileInfo::exists(caseFile(caseName, file));
         });

@@ -1,3 +1,4 @@
+#include "goldencases.h"
 #include "menufile/menufile.h"
 #include "model/menutree.h"
 #include "tables/asmtablesreader.h"
@@ -45,7 +46,7 @@ private slots:
 void TestTableCheck::findsWhatTheDeviceWouldGetWrong_data()
 {
     QTest::addColumn<QString>("caseName");
-    const QStringList cases = QDir(QStringLiteral(CHECK_TEST_CASES)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList cases = GoldenCases::names(QStringLiteral(CHECK_TEST_CASES));
     QVERIFY(cases.size() >= 15);
     for (const QString &name : cases)
         QTest::newRow(qPrintable(name)) << name;

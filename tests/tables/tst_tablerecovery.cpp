@@ -1,4 +1,5 @@
 #include "export/asmexport.h"
+#include "goldencases.h"
 #include "menufile/menufile.h"
 #include "model/menutree.h"
 #include "model/nodetag.h"
@@ -167,11 +168,7 @@ void TestTableRecovery::recoversTheExportGoldenFiles_data()
 {
     QTest::addColumn<QString>("asmFile");
     const QDir cases(QStringLiteral(EXPORT_TEST_CASES));
-    const QStringList names = cases.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    // Without rows the test would pass without recovering anything.
-    if (names.isEmpty())
-        qFatal("no golden cases in %s", EXPORT_TEST_CASES);
-    for (const QString &name : names)
+    for (const QString &name : GoldenCases::names(cases.path()))
         QTest::newRow(qPrintable(name)) << cases.filePath(name + QStringLiteral("/expected.asm"));
 }
 
