@@ -1,6 +1,7 @@
 #include "modes.h"
 #include "toolsupport.h"
 
+#include "findings/entryfindings.h"
 #include "tables/menureach.h"
 #include "tables/tablecheck.h"
 
@@ -110,13 +111,8 @@ int runCheck(const QStringList &files, int displayWidth)
     }
     CheckOptions options;
     options.displayWidth = displayWidth;
-    if (!source.isAsmFile)
-        options.meantAsRoutine = &source.meantAsRoutine;
-    std::vector<Finding> findings = checkTables(source.tables, options);
-    if (!source.isAsmFile) {
-        for (Finding &finding : findings)
-            finding.lineNumber = 0;
-    }
+    std::vector<Finding> findings =
+        source.isAsmFile ? checkTables(source.tables, options) : menuFileFindings(*source.tree, displayWidth);
     if (files.size() == 2) {
         const qsizetype menuFile = 1 - checked;
         const TablesSource &exported = sources[size_t(menuFile)];

@@ -54,7 +54,8 @@ Outcome readTables(const QString &path, TablesSource &source)
         source.asmBytes = bytes;
         return readDeviceTables(bytes, source.tables);
     }
-    MenuTree tree;
+    source.tree = std::make_shared<MenuTree>();
+    MenuTree &tree = *source.tree;
     QString lastKey;
     if (Outcome read = decodeMenuFile(bytes, tree, lastKey); !read)
         return read;

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
+
+class MenuTree;
 
 // Exit codes that build scripts can tell apart.
 constexpr int exitRefused = 1;
@@ -33,5 +36,7 @@ struct TablesSource
     DeviceTables tables;
     std::vector<bool> meantAsRoutine;
     QStringList walkFaults;
+    // The menu file's tree, which a check of it checks entry by entry.
+    std::shared_ptr<MenuTree> tree;
 };
 Outcome readTables(const QString &path, TablesSource &source);

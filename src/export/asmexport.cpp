@@ -286,16 +286,9 @@ Outcome checkKnownRoutines(MenuNumbering &numbering)
     for (const MenuNumbering::KnownRoutine &routine : numbering.knownRoutines) {
         if (routine.word > menuCount)
             continue;
-        const QString command = commandOf(functionTextOf(routine.node)).toString();
-        Outcome fault = Outcome::failure(QStringLiteral("Die Funktion %1 des Eintrags %2 hat den Wert %3 (%4h), nicht über "
-                                               "der Menüanzahl %5: das Gerät öffnet damit ein Menü, statt eine "
-                                               "Routine anzuspringen. Eine Routine ist ein Name oder eine Adresse "
-                                               "über %5.")
-                                    .arg(QuotedText::quoted(command), entryName(routine.node))
-                                    .arg(routine.word)
-                                    .arg(FormatHex(routine.word, QStringLiteral("W")))
-                                    .arg(menuCount));
-        if (Outcome refused = walkFault(numbering, std::move(fault)); !refused)
+        if (Outcome refused = walkFault(numbering, Outcome::failure(routineAsMenuFault(routine.node, routine.word,
+                                                                                        menuCount)));
+            !refused)
             return refused;
     }
     return Outcome::success();
@@ -470,10 +463,7 @@ Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
 {
     const qsizetype entries = entryCount(tree, first);
     if (entries > maxByteValue)
-        return Outcome::failure(QStringLiteral("Das %1 hat %2 Einträge; höchstens %3 sind möglich.")
-                                    .arg(menuName(first))
-                                    .arg(entries)
-                                    .arg(maxByteValue));
+        return Outcome::failure(tooManyEntriesFault(first, entries));
 
     // The menu is appended straight to the tables, so that nothing is copied twice, and
     // taken back when it is refused.
@@ -483,11 +473,7 @@ Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
     Outcome outcome = appendEntries(tree, first, tables, numbering, length);
     if (outcome) {
         if (length > maxByteValue)
-            outcome = Outcome::failure(QStringLiteral("Das %1 hat eine Textlänge von %2 Bytes; höchstens %3 "
-                                                      "sind möglich.")
-                                           .arg(menuName(first))
-                                           .arg(length)
-                                           .arg(maxByteValue));
+            outcome = Outcome::failure(textTooLongFault(first, length));
     }
     if (!outcome) {
         tables.strMenueText.truncate(textLineStart);
@@ -534,6 +520,69 @@ Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes, QStringList *walkFaults
         bytes = fileBytes(tables);
         return Outcome::success();
     });
+}
+
+EntryFaults entryFaults(const MenuNode *node)
+{
+    EntryFaults faults;
+    MenuNumbering numbering;
+    QStringList collected;
+    numbering.walkFaults = &collected;
+    const QStringView display = displayText(node->text());
+    QByteArray written(display.size(), Qt::Uninitialized);
+    const unsigned met = writeChecked(written.data(), display);
+    faults.bytes = display.size();
+    if (met & Refused) {
+        collected.append(refuseWritten(node, display, QStringLiteral("Der Text")).message());
+    } else if (Outcome counted = countElementBytes(node, display, met & Apostrophe, faults.bytes, numbering);
+               !counted) {
+        collected.append(counted.message());
+    }
+    faults.submenu = node->childCount() > 0;
+    if (!faults.submenu) {
+        const QStringView function = functionTextOf(node);
+        const QStringView command = commandOf(function);
+        written.resize(command.size());
+        if (writeChecked(written.data(), command) & Refused)
+            collected.append(refuseWritten(node, command, QStringLiteral("Die Funktion")).message());
+        else if (Outcome oneWord = walkFault(numbering, checkOneWord(node, function, command, numbering)); !oneWord)
+            collected.append(oneWord.message());
+        faults.withoutRoutine = command == noRoutineCommand;
+        if (!numbering.knownRoutines.empty()) {
+            faults.hasKnownWord = true;
+            faults.word = numbering.knownRoutines.front().word;
+        }
+    }
+    faults.errors = std::move(collected);
+    return faults;
+}
+
+QString routineAsMenuFault(const MenuNode *node, quint16 word, int menuCount)
+{
+    const QString command = commandOf(functionTextOf(node)).toString();
+    return QStringLiteral("Die Funktion %1 des Eintrags %2 hat den Wert %3 (%4h), nicht über der Menüanzahl %5: das "
+                          "Gerät öffnet damit ein Menü, statt eine Routine anzuspringen. Eine Routine ist ein Name "
+                          "oder eine Adresse über %5.")
+        .arg(QuotedText::quoted(command), entryName(node))
+        .arg(word)
+        .arg(FormatHex(word, QStringLiteral("W")))
+        .arg(menuCount);
+}
+
+QString tooManyEntriesFault(const MenuNode *first, qsizetype entries)
+{
+    return QStringLiteral("Das %1 hat %2 Einträge; höchstens %3 sind möglich.")
+        .arg(menuName(first))
+        .arg(entries)
+        .arg(maxByteValue);
+}
+
+QString textTooLongFault(const MenuNode *first, qsizetype length)
+{
+    return QStringLiteral("Das %1 hat eine Textlänge von %2 Bytes; höchstens %3 sind möglich.")
+        .arg(menuName(first))
+        .arg(length)
+        .arg(maxByteValue);
 }
 
 QString routineCommand(QStringView functionText)

@@ -53,6 +53,31 @@ struct MenuNumbering
 // Windows-1252 byte.
 Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering);
 
+// What the export refuses of one entry, decided by the same rules as EmitMenuLevel, each fault of
+// it (of its text, then of its command) as the message the export gives; and what a check of its
+// menu needs to know of it.
+struct EntryFaults
+{
+    QStringList errors;
+    // The bytes its display text assembles to, without the closing 00h.
+    qsizetype bytes = 0;
+    bool submenu = false;
+    // A command node whose function text names no routine.
+    bool withoutRoutine = false;
+    // A command node whose routine is a word of known value, which must be above the number of menus.
+    bool hasKnownWord = false;
+    quint16 word = 0;
+};
+EntryFaults entryFaults(const MenuNode *node);
+
+// The export's refusals that depend on more than one entry: a routine of known value not above
+// the number of menus (the top-level menu counted), a menu of too many entries, of too long a text.
+QString routineAsMenuFault(const MenuNode *node, quint16 word, int menuCount);
+QString tooManyEntriesFault(const MenuNode *first, qsizetype entries);
+QString textTooLongFault(const MenuNode *first, qsizetype length);
+// The largest entry count and text length of a menu.
+inline constexpr qsizetype maxMenuByteValue = 255;
+
 // The export's placeholder for the command of an entry without a function text.
 inline constexpr QStringView noRoutineCommand = u"xxxxh";
 

@@ -1,3 +1,4 @@
+#include "findings/entryfindings.h"
 #include "goldencases.h"
 #include "menufile/menufile.h"
 #include "model/menutree.h"
@@ -63,11 +64,11 @@ void TestTableCheck::findsWhatTheDeviceWouldGetWrong()
     DeviceTables tables;
     std::vector<bool> meantAsRoutine;
     QStringList walkFaults;
+    MenuTree tree;
     if (directory.exists(QStringLiteral("input.asm"))) {
         const Outcome read = readDeviceTables(readBytes(directory.filePath(QStringLiteral("input.asm"))), tables);
         QVERIFY2(read.ok(), qPrintable(read.message()));
     } else {
-        MenuTree tree;
         QString lastKey;
         QVERIFY(decodeMenuFile(readBytes(directory.filePath(QStringLiteral("input.txt"))), tree, lastKey).ok());
         QByteArray asmBytes;
@@ -77,16 +78,15 @@ void TestTableCheck::findsWhatTheDeviceWouldGetWrong()
     }
 
     // Tables that the export refuses to write are not checked: its reasons are the findings.
+    // A menu file is checked entry by entry, as the editor checks it; it has no lines of the
+    // assembler file to point to.
     std::vector<Finding> findings;
     for (const QString &fault : walkFaults)
         findings.push_back({Finding::Severity::Error, 0, fault});
-    if (walkFaults.isEmpty())
+    if (!options.meantAsRoutine)
         findings = checkTables(tables, options);
-    // A menu file has no lines of the assembler file to point to.
-    if (options.meantAsRoutine) {
-        for (Finding &finding : findings)
-            finding.lineNumber = 0;
-    }
+    else if (walkFaults.isEmpty())
+        findings = menuFileFindings(tree, options.displayWidth);
 
     QCOMPARE(findingLines(findings), readLines(directory.filePath(QStringLiteral("expected.txt"))));
     const bool anyError = readLines(directory.filePath(QStringLiteral("expected.txt"))).join(u'\n').contains(QStringLiteral(": Fehler: "));

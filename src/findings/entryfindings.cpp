@@ -1,0 +1,173 @@
+#include "entryfindings.h"
+
+#include "export/asmexport.h"
+#include "export/bytelist.h"
+#include "export/menuname.h"
+#include "model/menutree.h"
+#include "tables/devicetables.h"
+#include "textfile/windows1252.h"
+
+namespace {
+
+// What the device shows of the entry: the bytes its display text assembles to.
+QString shownText(const MenuNode *node)
+{
+    const QStringView display = displayText(node->text());
+    if (!display.contains(u'\''))
+        return deviceText(Windows1252::encode(display));
+    QString element;
+    element.reserve(display.size() + 2);
+    element += u'\'';
+    element += display;
+    element += u'\'';
+    return deviceText(assembleByteList(element).bytes);
+}
+
+// Whether the entry's shown text is empty or a sibling shows the same.
+bool isShownTextAmbiguous(const MenuTree &tree, const MenuNode *node)
+{
+    const QString text = shownText(node);
+    if (text.isEmpty())
+        return true;
+    const MenuNode *parent = node->parent();
+    const int count = parent ? parent->childCount() : tree.topLevelCount();
+    for (int row = 0; row < count; ++row) {
+        const MenuNode *sibling = parent ? parent->childAt(row) : tree.topLevelAt(row);
+        if (sibling != node && shownText(sibling) == text)
+            return true;
+    }
+    return false;
+}
+
+// The entry named as a check of the tables names it: by the path of what the device shows,
+// with the outline number in front where a level of the path is ambiguous.
+QString shownEntryName(const MenuTree &tree, const MenuNode *node)
+{
+    QString path = EntryPath::level(shownText(node));
+    for (const MenuNode *level = node->parent(); level; level = level->parent()) {
+        if (!EntryPath::prependLevel(path, EntryPath::level(shownText(level))))
+            break;
+    }
+    bool ambiguous = false;
+    for (const MenuNode *level = node; level && !ambiguous; level = level->parent())
+        ambiguous = isShownTextAmbiguous(tree, level);
+    const QString quoted = u'„' + path + u'“';
+    if (!ambiguous)
+        return quoted;
+    constexpr qsizetype maxCharacters = 72;
+    QString number = QString::number(node->row() + 1);
+    for (const MenuNode *level = node->parent(); level; level = level->parent()) {
+        if (number.size() > maxCharacters)
+            return QStringLiteral("….") + number + u' ' + quoted;
+        number.prepend(u'.');
+        number.prepend(QString::number(level->row() + 1));
+    }
+    return number + u' ' + quoted;
+}
+
+QString bytesCounted(qsizetype bytes)
+{
+    return QStringLiteral("%1 %2").arg(bytes).arg(bytes == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"));
+}
+
+} // namespace
+
+EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, int displayWidth, Detail detail)
+{
+    EntryFaults faults = entryFaults(node);
+    EntryCheck check;
+    check.bytes = faults.bytes;
+    check.submenu = faults.submenu;
+    check.hasKnownWord = faults.hasKnownWord;
+    check.word = faults.word;
+    check.errors = int(faults.errors.size());
+    check.warnings = int(faults.withoutRoutine) + int(displayWidth > 0 && faults.bytes > displayWidth);
+    if (detail == Detail::Counts)
+        return check;
+    for (QString &error : faults.errors)
+        check.findings.push_back({NodeFinding::Severity::Error, std::move(error)});
+    if (faults.withoutRoutine)
+        check.findings.push_back({NodeFinding::Severity::Warning,
+                                  QStringLiteral("Eintrag %1 hat keine Routine (%2).")
+                                      .arg(shownEntryName(tree, node), noRoutineCommand.toString())});
+    if (displayWidth > 0 && faults.bytes > displayWidth)
+        check.findings.push_back({NodeFinding::Severity::Warning,
+                                  QStringLiteral("Eintrag %1 ist %2 lang, die Anzeige nur %3 breit.")
+                                      .arg(shownEntryName(tree, node), bytesCounted(faults.bytes))
+                                      .arg(displayWidth)});
+    return check;
+}
+
+std::vector<NodeFinding> checkLevelAsMenu(const MenuTree &tree, const MenuNode *first, qsizetype textLength)
+{
+    std::vector<NodeFinding> findings;
+    const MenuNode *parent = first->parent();
+    const qsizetype entries = parent ? parent->childCount() : tree.topLevelCount();
+    if (entries > maxMenuByteValue)
+        findings.push_back({NodeFinding::Severity::Error, tooManyEntriesFault(first, entries)});
+    if (textLength > maxMenuByteValue)
+        findings.push_back({NodeFinding::Severity::Error, textTooLongFault(first, textLength)});
+    return findings;
+}
+
+bool isRoutineAsMenu(quint16 word, int menuCount)
+{
+    return word <= menuCount;
+}
+
+NodeFinding routineAsMenuFinding(const MenuNode *node, quint16 word, int menuCount)
+{
+    return {NodeFinding::Severity::Error, routineAsMenuFault(node, word, menuCount)};
+}
+
+LevelFindings checkLevel(const MenuTree &tree, const MenuNode *first, int displayWidth, int menuCount)
+{
+    LevelFindings level;
+    qsizetype textLength = 0;
+    for (const MenuNode *node = first; node; node = node->next()) {
+        EntryCheck check = checkEntry(tree, node, displayWidth);
+        textLength += check.bytes + 1;
+        if (check.hasKnownWord && isRoutineAsMenu(check.word, menuCount))
+            check.findings.insert(check.findings.begin() + check.errors,
+                                  routineAsMenuFinding(node, check.word, menuCount));
+        level.entries.push_back({node, std::move(check.findings)});
+    }
+    if (first) {
+        std::vector<NodeFinding> menu = checkLevelAsMenu(tree, first, textLength);
+        auto &own = level.entries.front().findings;
+        own.insert(own.begin(), menu.begin(), menu.end());
+    }
+    return level;
+}
+
+std::vector<LevelFindings> checkMenu(const MenuTree &tree, int displayWidth)
+{
+    std::vector<LevelFindings> levels;
+    if (tree.isEmpty())
+        return levels;
+    int menuCount = 1;
+    tree.forEachNode([&](MenuNode *node) { menuCount += node->childCount() > 0; });
+    std::vector<const MenuNode *> menus{tree.first()};
+    for (size_t i = 0; i < menus.size(); ++i) {
+        levels.push_back(checkLevel(tree, menus[i], displayWidth, menuCount));
+        for (const MenuNode *node = menus[i]; node; node = node->next()) {
+            if (const MenuNode *child = node->child())
+                menus.push_back(child);
+        }
+    }
+    return levels;
+}
+
+std::vector<Finding> menuFileFindings(const MenuTree &tree, int displayWidth)
+{
+    std::vector<Finding> findings;
+    for (const LevelFindings &level : checkMenu(tree, displayWidth)) {
+        for (const LevelFindings::Entry &entry : level.entries) {
+            for (const NodeFinding &finding : entry.findings)
+                findings.push_back({finding.severity == NodeFinding::Severity::Error ? Finding::Severity::Error
+                                                                                       : Finding::Severity::Warning,
+                                    0, finding.message});
+        }
+    }
+    return findings;
+}
