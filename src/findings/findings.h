@@ -1,0 +1,104 @@
+#pragma once
+
+#include "entryfindings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+class MenuNode;
+class MenuTree;
+
+// The findings of every node of a tree, kept up to date from the tree's change signals: an edit
+// re-checks the entries it changed, the menus they stand in, and the routines whose value a
+// changed number of menus turns into a menu or back; never the whole tree. The counts are kept
+// for every node; the messages are built when a node's findings are asked for.
+class Findings : public QObject
+{
+    Q_OBJECT
+
+public:
+    // displayWidth: the device display's width in bytes, 0 checks no width.
+    explicit Findings(MenuTree &tree, int displayWidth = 0, QObject *parent = nullptr);
+
+    void setDisplayWidth(int displayWidth);
+    int displayWidth() const { return m_displayWidth; }
+
+    int errorCount() const { return m_errors; }
+    int warningCount() const { return m_warnings; }
+    // "2 Fehler, 5 Warnungen".
+    QString countsText() const;
+    // The number of menus, the top-level menu counted.
+    int menuCount() const { return m_menuCount; }
+
+    int errorsOf(const MenuNode *node) const;
+    int warningsOf(const MenuNode *node) const;
+    bool hasFindings(const MenuNode *node) const { return errorsOf(node) + warningsOf(node) > 0; }
+    // The node's findings with their messages: those of its menu first when it opens the level
+    // list, then its errors, then its warnings.
+    std::vector<NodeFinding> findingsOf(const MenuNode *node) const;
+
+    // The next and the previous node with a finding in pre-order, from node (the tree's start
+    // when nullptr), round the end of the tree; node itself when it is the only one, nullptr
+    // when there is none.
+    MenuNode *nextWithFinding(const MenuNode *node) const;
+    MenuNode *previousWithFinding(const MenuNode *node) const;
+
+signals:
+    // The counts of node changed, or it came to open its level list or ceased to.
+    void nodeChanged(const MenuNode *node);
+    void countsChanged();
+
+private:
+    struct Entry
+    {
+        qsizetype bytes = 0;
+        int errors = 0;
+        int warnings = 0;
+        quint16 word = 0;
+        bool submenu = false;
+        bool hasKnownWord = false;
+    };
+    struct Level
+    {
+        qsizetype textLength = 0;
+        int errors = 0;
+    };
+
+    void rebuild();
+    void addEntry(const MenuNode *node);
+    void removeEntry(const MenuNode *node);
+    void recheckEntry(const MenuNode *node);
+    void addSubtree(const MenuNode *top);
+    void removeSubtree(const MenuNode *top);
+    void recheckLevel(const MenuNode *parent);
+    void updateMenuCount();
+    void finishEdit(int errorsBefore, int warningsBefore);
+    bool isRoutineAsMenu(const Entry &entry) const;
+
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+    void rowsRemoved(const QModelIndex &parent);
+    void rowsInserted(const QModelIndex &parent, int first, int last);
+    void rowsAboutToBeMoved(const QModelIndex &from, int first, int last);
+    void rowsMoved(const QModelIndex &from, const QModelIndex &to);
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+
+    MenuTree &m_tree;
+    int m_displayWidth = 0;
+    std::unordered_map<const MenuNode *, Entry> m_entries;
+    // By the node that opens the level list, nullptr for the top level.
+    std::unordered_map<const MenuNode *, Level> m_levels;
+    // The command nodes whose routine is a word of known value, by that value.
+    std::multimap<quint16, const MenuNode *> m_knownWords;
+    qsizetype m_submenus = 0;
+    int m_menuCount = 1;
+    int m_errors = 0;
+    int m_warnings = 0;
+    // Between a change's two signals: the nodes being moved, the counts before the change.
+    std::vector<const MenuNode *> m_moving;
+    int m_errorsBefore = 0;
+    int m_warningsBefore = 0;
+};

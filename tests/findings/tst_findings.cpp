@@ -1,0 +1,287 @@
+#include "findings/findings.h"
+#include "menufile/menufile.h"
+#include "model/editorstate.h"
+#include "model/menutree.h"
+#include "model/nodetag.h"
+#include "editor/menucommands.h"
+#include "treetext.h"
+#include "undo/edithistory.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int displayWidth = 12;
+
+// Each node's findings as "key: Fehler|Warnung: message", in pre-order.
+QStringList listed(const MenuTree &tree, const std::function<std::vector<NodeFinding>(const MenuNode *)> &of)
+{
+    QStringList lines;
+    tree.forEachNode([&](MenuNode *node) {
+        for (const NodeFinding &finding : of(node))
+            lines.append(QStringLiteral("%1: %2: %3")
+                             .arg(node->keyView(),
+                                  finding.severity == NodeFinding::Severity::Error ? QStringLiteral("Fehler")
+                                                                                   : QStringLiteral("Warnung"),
+                                  finding.message));
+    });
+    return lines;
+}
+
+// The findings of the whole tree, each level list checked afresh.
+QStringList fullCheck(const MenuTree &tree, int width)
+{
+    int menus = 1;
+    tree.forEachNode([&](MenuNode *node) { menus += node->childCount() > 0; });
+    std::unordered_map<const MenuNode *, std::vector<NodeFinding>> all;
+    const auto addLevel = [&](const MenuNode *first) {
+        for (LevelFindings::Entry &entry : checkLevel(tree, first, width, menus).entries)
+            all[entry.node] = std::move(entry.findings);
+    };
+    if (!tree.isEmpty())
+        addLevel(tree.first());
+    tree.forEachNode([&](MenuNode *node) {
+        if (node->child())
+            addLevel(node->child());
+    });
+    return listed(tree, [&](const MenuNode *node) { return all[node]; });
+}
+
+int severityCount(const QStringList &lines, const QString &severity)
+{
+    return int(std::count_if(lines.begin(), lines.end(),
+                             [&](const QString &line) { return line.section(u':', 1, 1).trimmed() == severity; }));
+}
+
+void compareWithFullCheck(const MenuTree &tree, const Findings &findings)
+{
+    const QStringList full = fullCheck(tree, findings.displayWidth());
+    QCOMPARE(listed(tree, [&](const MenuNode *node) { return findings.findingsOf(node); }), full);
+    QCOMPARE(findings.errorCount(), severityCount(full, QStringLiteral("Fehler")));
+    QCOMPARE(findings.warningCount(), severityCount(full, QStringLiteral("Warnung")));
+    tree.forEachNode([&](MenuNode *node) {
+        QCOMPARE(findings.hasFindings(node), !findings.findingsOf(node).empty());
+    });
+}
+
+// Menu 0 is [Start, Ende], menu 1 [Messen, Info], menu 2 [Spannung, Strom]: three menus.
+const QStringList workedExample{
+    QStringLiteral("Start"),
+    QStringLiteral("  Messen"),
+    QStringLiteral("    Spannung |MessU"),
+    QStringLiteral("    Strom :I | MessI "),
+    QStringLiteral("  Info |ShowInfo"),
+    QStringLiteral("Ende |Off"),
+};
+
+} // namespace
+
+class TestFindings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void followsEdits_data();
+    void followsEdits();
+    void followsEditHistory_data();
+    void followsEditHistory();
+    void stepsThroughFindings();
+    void countsText_data();
+    void countsText();
+};
+
+void TestFindings::followsEdits_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<int>("warnings");
+
+    // Keys: .1 Start, .2 Messen, .3 Spannung, .4 Strom, .5 Info, .6 Ende.
+    QTest::newRow("worked example unchanged") << workedExample << "none" << "" << "" << 0 << 0;
+    QTest::newRow("rename wider than the display") << workedExample << "rename" << ".3" << "Spannung messen" << 0 << 1;
+    QTest::newRow("rename with the byte 0") << workedExample << "rename" << ".5" << "In', 00h, 'fo" << 1 << 0;
+    QTest::newRow("rename to a character without a byte") << workedExample << "rename" << ".6" << u"Ende ☃"_qs << 1 << 0;
+    QTest::newRow("rename the opener of a menu") << workedExample << "rename" << ".2" << "Messen :M" << 0 << 0;
+    QTest::newRow("function text emptied") << workedExample << "function" << ".5" << "" << 0 << 1;
+    QTest::newRow("function text of blanks") << workedExample << "function" << ".5" << " \t " << 0 << 1;
+    QTest::newRow("function text with a comma") << workedExample << "function" << ".5" << "a, b" << 1 << 0;
+    QTest::newRow("routine equal to the number of menus")
+        << workedExample << "function" << ".6" << "0003h" << 1 << 0;
+    QTest::newRow("routine above the number of menus") << workedExample << "function" << ".6" << "4" << 0 << 0;
+    QTest::newRow("insert turns a routine into a submenu")
+        << workedExample << "insert" << ".5" << "Version" << 0 << 1;
+    QTest::newRow("insert makes a routine a menu")
+        << (QStringList(workedExample) << QStringLiteral("Vier |0004h")) << "insert" << ".6" << "Neu" << 1 << 1;
+    QTest::newRow("remove makes a menu a routine again")
+        << (QStringList(workedExample) << QStringLiteral("Drei |3") << QStringLiteral("  Unter |Run")) << "remove"
+        << ".8" << "" << 1 << 0;
+    QTest::newRow("remove lowers the number of menus under a routine")
+        << (QStringList(workedExample) << QStringLiteral("Drei") << QStringLiteral("  Unter |Run")
+                                       << QStringLiteral("Fünf |0004h"))
+        << "remove" << ".8" << "" << 0 << 1;
+    QTest::newRow("remove a subtree with findings")
+        << QStringList{u"Start"_qs, u"  Ein', 00h, 'Aus"_qs, u"  Leer"_qs, u"Ende |Off"_qs} << "remove" << ".1" << ""
+        << 0 << 0;
+    QTest::newRow("move a command node under another")
+        << workedExample << "move" << ".6" << ".5" << 0 << 0;
+    QTest::newRow("move the last child away makes a command node")
+        << workedExample << "move" << ".5" << ".6" << 0 << 0;
+    QTest::newRow("move makes a menu a routine of known value")
+        << (QStringList(workedExample) << QStringLiteral("Vier |3") << QStringLiteral("  Unter |Run")) << "move"
+        << ".8" << ".2" << 1 << 0;
+    QTest::newRow("load a menu with findings")
+        << workedExample << "load" << ""
+        << u"1-Start|\r\n1.1-Info|   \r\n1.2-Zwei|a, b\r\n1.3-Drei|0002h\r\n1.4-Vier|Init ;x\r\n2-Ende', 00h, 'X|Off\r\n"_qs
+        << 4 << 1;
+    QTest::newRow("load an empty menu") << workedExample << "load" << "" << "" << 0 << 0;
+
+    QStringList wide{u"Start"_qs};
+    for (int i = 0; i < 23; ++i)
+        wide.append(QStringLiteral("  Eintrag %1 |Run").arg(i, 2, 10, QChar(u'0')));
+    QTest::newRow("rename makes a menu's text too long") << wide << "rename" << ".2" << "Eintrag 00 lang" << 1 << 1;
+    QStringList many{u"Start"_qs};
+    for (int i = 0; i < 255; ++i)
+        many.append(QStringLiteral("  E |Run"));
+    QTest::newRow("insert makes a menu of too many entries") << many << "insert" << ".1" << "E" << 2 << 1;
+    QTest::newRow("remove from a menu of too many entries")
+        << (QStringList(many) << u"  E |Run"_qs) << "remove" << ".2" << "" << 1 << 0;
+}
+
+void TestFindings::followsEdits()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QString, edit);
+    QFETCH(QString, key);
+    QFETCH(QString, argument);
+    QFETCH(int, errors);
+    QFETCH(int, warnings);
+
+    MenuTree menu;
+    QAbstractItemModelTester tester(&menu, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    TreeText::build(menu, tree);
+    Findings findings(menu, displayWidth);
+    compareWithFullCheck(menu, findings);
+
+    MenuNode *node = key.isEmpty() ? nullptr : menu.find(key);
+    QVERIFY(key.isEmpty() || node);
+    if (edit == u"rename") {
+        QVERIFY(menu.setData(menu.indexOf(node), argument));
+    } else if (edit == u"function") {
+        SetFunction(menu, node, argument);
+    } else if (edit == u"insert") {
+        QVERIFY(menu.addChildTo(node, u"neu", argument));
+    } else if (edit == u"remove") {
+        menu.remove(node);
+    } else if (edit == u"move") {
+        QVERIFY(menu.setParent(node, menu.find(argument)));
+    } else if (edit == u"load") {
+        MenuTree loaded;
+        QString lastKey;
+        QVERIFY(decodeMenuFile(argument.toLatin1(), loaded, lastKey));
+        menu.takeNodesFrom(loaded);
+    } else {
+        QCOMPARE(edit, u"none");
+    }
+    compareWithFullCheck(menu, findings);
+    QCOMPARE(findings.errorCount(), errors);
+    QCOMPARE(findings.warningCount(), warnings);
+}
+
+void TestFindings::followsEditHistory_data()
+{
+    QTest::addColumn<QList<int>>("commands");
+    QTest::addColumn<QString>("selected");
+
+    using namespace MenuCommands;
+    QTest::newRow("insert under a routine of value 3") << QList<int>{Insert, Indent} << ".6";
+    QTest::newRow("delete and outdent") << QList<int>{Delete, Outdent} << ".3";
+    QTest::newRow("indent twice") << QList<int>{Indent, Indent, Insert} << ".5";
+}
+
+void TestFindings::followsEditHistory()
+{
+    QFETCH(QList<int>, commands);
+    QFETCH(QString, selected);
+
+    EditorState state;
+    QAbstractItemModelTester tester(&state.tree(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    TreeText::build(state.tree(), QStringList(workedExample) << QStringLiteral("Drei |0003h"));
+    state.setLastKey(QStringLiteral(".7"));
+    EditHistory history(state);
+    Findings findings(state.tree(), displayWidth);
+    QCOMPARE(findings.errorCount(), 1);
+
+    state.setSelectedNode(state.tree().find(selected));
+    for (int command : commands) {
+        QVERIFY(history.run(command));
+        compareWithFullCheck(state.tree(), findings);
+    }
+    while (history.canUndo()) {
+        history.undo();
+        compareWithFullCheck(state.tree(), findings);
+    }
+    QCOMPARE(findings.errorCount(), 1);
+    while (history.canRedo()) {
+        history.redo();
+        compareWithFullCheck(state.tree(), findings);
+    }
+}
+
+void TestFindings::stepsThroughFindings()
+{
+    MenuTree menu;
+    TreeText::build(menu, {u"Start"_qs, u"  Messen"_qs, u"    Spannung |MessU"_qs, u"    Strom"_qs, u"  Info |1"_qs,
+                           u"Ende |Off"_qs});
+    Findings findings(menu);
+    MenuNode *strom = menu.find(u".4");
+    MenuNode *info = menu.find(u".5");
+    QCOMPARE(findings.nextWithFinding(nullptr), strom);
+    QCOMPARE(findings.nextWithFinding(strom), info);
+    QCOMPARE(findings.nextWithFinding(info), strom);
+    QCOMPARE(findings.previousWithFinding(strom), info);
+    QCOMPARE(findings.previousWithFinding(menu.find(u".6")), info);
+    QCOMPARE(findings.previousWithFinding(nullptr), info);
+
+    qRegisterMetaType<const MenuNode *>();
+    QSignalSpy counts(&findings, &Findings::countsChanged);
+    QSignalSpy nodes(&findings, &Findings::nodeChanged);
+    SetFunction(menu, info, u"ShowInfo"_qs);
+    QCOMPARE(counts.count(), 1);
+    QVERIFY(std::any_of(nodes.begin(), nodes.end(),
+                        [&](const QVariantList &signal) { return signal.at(0).value<const MenuNode *>() == info; }));
+    QCOMPARE(findings.nextWithFinding(strom), strom);
+    SetFunction(menu, strom, u"MessI"_qs);
+    QCOMPARE(findings.nextWithFinding(strom), nullptr);
+    QCOMPARE(findings.previousWithFinding(nullptr), nullptr);
+}
+
+void TestFindings::countsText_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("none") << QStringList{u"Start |Run"_qs} << "0 Fehler, 0 Warnungen";
+    QTest::newRow("one warning") << QStringList{u"Start"_qs} << "0 Fehler, 1 Warnung";
+    QTest::newRow("errors and warnings")
+        << QStringList{u"Start |1"_qs, u"Zwei |a,b"_qs, u"Drei"_qs, u"Vier"_qs} << "2 Fehler, 2 Warnungen";
+}
+
+void TestFindings::countsText()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QString, text);
+    MenuTree menu;
+    TreeText::build(menu, tree);
+    const Findings findings(menu);
+    QCOMPARE(findings.countsText(), text);
+}
+
+QTEST_GUILESS_MAIN(TestFindings)
+#include "tst_findings.moc"
