@@ -127,3 +127,31 @@ fi
 xdotool windowactivate --sync "$preview" key F4
 wait_for windows_shown 1 || fail "F4 in the preview did not close it"
 kill -0 "$editor_pid" || fail "the editor ended"
+
+# The keys on a real X server. Ctrl+L loads a one-entry menu in place of the recovered one. The
+# Menu key opens one popup, not a second one from the server's own context menu event for the
+# key; Escape closes it. In the field, where the X11 key scheme takes Ctrl+E for the end of
+# the line, Ctrl+E exports; Shift+Tab, Einfg and Ctrl+S then insert into the tree and save it.
+rm -f "$program_dir/Menü.asm"
+printf '1-Start|\r\n' >"$program_dir/Menü.txt"
+xdotool windowactivate --sync "$editor_window"
+xdotool mousemove --window "$editor_window" 50 34 mousemove --window "$editor_window" 30 14 click 1
+xdotool key ctrl+l
+wait_for sh -c "! xdotool getwindowname $editor_window | grep -q '^Menüeditor\*'" || fail "Ctrl+L did not load"
+xdotool mousemove --window "$editor_window" 50 34 mousemove --window "$editor_window" 30 14 click 1
+xdotool key Menu
+wait_for windows_shown 2 || fail "the Menu key opened no popup"
+sleep 0.3
+[ "$(visible_windows)" -eq 2 ] || fail "the Menu key opened $(($(visible_windows) - 1)) popups"
+xdotool key Escape
+wait_for windows_shown 1 || fail "Escape did not close the popup"
+xdotool key Tab
+xdotool type --delay 20 Taste
+xdotool key Home ctrl+e
+wait_for test -s "$program_dir/Menü.asm" || fail "Ctrl+E in the field wrote no Menü.asm"
+xdotool key shift+Tab Insert ctrl+s
+wait_for grep -q '^1\.1-leer|' "$program_dir/Menü.txt" || fail "Einfg and Ctrl+S saved no new entry"
+printf '1-Start|Taste\r\n1.1-leer|\r\n' | cmp -s - "$program_dir/Menü.txt" ||
+    fail "Ctrl+S saved $(od -c "$program_dir/Menü.txt" | head -n 3)"
+kill -0 "$editor_pid" || fail "the editor ended"
+echo "the Menu key opened one popup; Ctrl+E in the field exported, Einfg and Ctrl+S in the tree saved"
