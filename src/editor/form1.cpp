@@ -163,6 +163,8 @@ Form1::~Form1()
 {
     qApp->removeEventFilter(m_keyPreview.get());
     m_treeViewport->removeEventFilter(this);
+    txtLabel->removeEventFilter(this);
+    pmnutvMenue->removeEventFilter(this);
     // The view and the preview go before the tree and the selection they show, which are
     // members and would otherwise be destroyed first.
     delete m_preview;
@@ -240,6 +242,7 @@ void Form1::createCommandKeys()
     connect(popupKey, &QAction::triggered, this, &Form1::openPopupAtSelection);
     tvMenue->addAction(popupKey);
     txtLabel->installEventFilter(this);
+    pmnutvMenue->installEventFilter(this);
 }
 
 // The keys work while the tree has the focus; the field and the in-place editor keep
@@ -490,6 +493,21 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    // In the open popup a key it shows runs its item. Where the platform leaves the focus in the
+    // tree while the popup is open, the key's shortcut has run the item before.
+    if (watched == pmnutvMenue) {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const QKeySequence pressed(static_cast<const QKeyEvent *>(event)->keyCombination());
+        const QList<QAction *> treeKeys = tvMenue->actions();
+        for (QAction *item : std::as_const(pmnuitvMenue)) {
+            if (item->isVisible() && item->shortcut() == pressed && treeKeys.contains(item)) {
+                item->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
     if (watched != m_treeViewport)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -545,6 +563,8 @@ void Form1::previewKey(const QKeyEvent *event)
 
 void Form1::runCommand(int index)
 {
+    // A key shown in the open popup runs its item as a pick would, and the popup goes.
+    pmnutvMenue->hide();
     if (index == MenuCommands::Preview) {
         setPreviewOpen(!m_preview || !m_preview->isVisible());
         return;

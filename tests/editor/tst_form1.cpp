@@ -2207,6 +2207,14 @@ void TestForm1::aPopupOpenedByKeyIsUsedByKeys()
     QTest::keyClick(window.menu(), Qt::Key_Escape);
     QTRY_VERIFY(!window.menu()->isVisible());
     QCOMPARE(TreeText::flatten(window.tree()), (QStringList{u"A"_qs, u"  B"_qs, u"D"_qs}));
+
+    // A key the open popup shows runs its item once, and the popup closes.
+    STEP(window.focusTree());
+    QTest::keyClick(window.view(), Qt::Key_Menu);
+    QTRY_VERIFY(window.menu()->isVisible());
+    QTest::keyClick(window.menu(), Qt::Key_Insert);
+    QTRY_VERIFY(!window.menu()->isVisible());
+    QCOMPARE(TreeText::flatten(window.tree()), (QStringList{u"A"_qs, u"  B"_qs, u"    leer"_qs, u"D"_qs}));
 }
 
 void TestForm1::popupShowsTheKeys()
