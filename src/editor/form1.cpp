@@ -548,7 +548,10 @@ void Form1::openPopupAtSelection()
         if (row.isValid())
             position = QPoint(isRightToLeft() ? row.right() : row.left(), row.bottom() + 1);
     }
-    const QPoint globalPosition = m_treeViewport->mapToGlobal(position);
+    QPoint globalPosition = m_treeViewport->mapToGlobal(position);
+    // A popup stands right of the point it is given; right to left, it ends at the row's end.
+    if (isRightToLeft())
+        globalPosition.rx() -= pmnutvMenue->sizeHint().width() - 1;
     emit popupAboutToShow(globalPosition);
     pmnutvMenue->popup(globalPosition);
 }

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
@@ -2121,15 +2122,19 @@ void TestForm1::popupKeysOpenThePopupAtTheSelectedRow_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<bool>("scrolledAway");
+    QTest::addColumn<bool>("rightToLeft");
 
     for (const auto &[name, key, modifiers] :
          {std::tuple{"Menu", Qt::Key_Menu, Qt::KeyboardModifiers()},
           std::tuple{"Shift+F10", Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
-        QTest::addRow("%s, a row", name) << int(key) << modifiers << u".3"_qs << false;
-        QTest::addRow("%s, a row scrolled away", name) << int(key) << modifiers << u".3"_qs << true;
-        QTest::addRow("%s, the last row", name) << int(key) << modifiers << u".40"_qs << false;
-        QTest::addRow("%s, nothing selected", name) << int(key) << modifiers << QString() << false;
+        QTest::addRow("%s, a row", name) << int(key) << modifiers << u".3"_qs << false << false;
+        QTest::addRow("%s, a row scrolled away", name) << int(key) << modifiers << u".3"_qs << true << false;
+        QTest::addRow("%s, the last row", name) << int(key) << modifiers << u".40"_qs << false << false;
+        QTest::addRow("%s, nothing selected", name) << int(key) << modifiers << QString() << false << false;
     }
+    QTest::newRow("right to left, a row") << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << u".3"_qs << false << true;
+    QTest::newRow("right to left, nothing selected")
+        << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << QString() << false << true;
 }
 
 void TestForm1::popupKeysOpenThePopupAtTheSelectedRow()
@@ -2138,7 +2143,12 @@ void TestForm1::popupKeysOpenThePopupAtTheSelectedRow()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, selected);
     QFETCH(bool, scrolledAway);
+    QFETCH(bool, rightToLeft);
 
+    // Right to left is the application's, as a translation sets it, and reaches the popup.
+    if (rightToLeft)
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto leftToRightAgain = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
     Window window;
     QStringList menu;
     for (int i = 1; i <= 40; ++i)
@@ -2163,15 +2173,18 @@ void TestForm1::popupKeysOpenThePopupAtTheSelectedRow()
     QTest::keyClick(window.view(), Qt::Key(key), modifiers);
     QTRY_VERIFY(window.menu()->isVisible());
 
-    QPoint expected(0, 0);
+    // The popup hangs below the row from where its text starts, or from the corner.
+    QPoint expected = rightToLeft ? window.viewport()->rect().topRight() : QPoint(0, 0);
     if (node) {
         const QRect row = window.view()->visualRect(window.tree().indexOf(node));
         QVERIFY(window.viewport()->rect().contains(row.topLeft()));
-        expected = QPoint(row.left(), row.bottom() + 1);
+        expected = QPoint(rightToLeft ? row.right() : row.left(), row.bottom() + 1);
     }
+    QRect wanted(window.viewport()->mapToGlobal(expected), window.menu()->size());
+    if (rightToLeft)
+        wanted.moveRight(wanted.left());
     QCOMPARE(popups.count(), 1);
-    QCOMPARE(popups.at(0).at(0).toPoint(), window.viewport()->mapToGlobal(expected));
-    const QRect wanted(window.viewport()->mapToGlobal(expected), window.menu()->size());
+    QCOMPARE(popups.at(0).at(0).toPoint(), wanted.topLeft());
     if (window.menu()->screen()->availableGeometry().contains(wanted))
         QCOMPARE(window.menu()->geometry(), wanted);
     QCOMPARE(window.form.state().selectedNode(), node);
