@@ -126,17 +126,6 @@ QByteArray labelPrefix(QByteArrayView label, QByteArrayView directive)
     return prefix;
 }
 
-QStringView withoutSurroundingSpaces(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == u' ')
-        ++begin;
-    while (end > begin && text[end - 1] == u' ')
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 bool isBlankOnly(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' ' || c == u'\t'; });

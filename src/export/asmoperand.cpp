@@ -768,3 +768,14 @@ QString quoteName(QChar quote)
 {
     return QStringLiteral("„%1“").arg(quote);
 }
+
+QStringView withoutSurroundingSpaces(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.sliced(begin, end - begin);
+}

@@ -64,3 +64,8 @@ qsizetype commentStart(QStringView line);
 
 // The German name of a quote character for messages: „'“.
 QString quoteName(QChar quote);
+
+// A function text as the command table's operand: without the spaces around it. Tabs stay;
+// the export writes them as they stand and an assembler skips them, so the reader of the
+// exported tables takes the same operand from the same text.
+QStringView withoutSurroundingSpaces(QStringView text);

@@ -55,17 +55,6 @@ QStringView trimmedBlanks(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-QStringView withoutSpaces(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == u' ')
-        ++begin;
-    while (end > begin && text[end - 1] == u' ')
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 Outcome refused(int lineNumber, const QString &reason)
 {
     return Outcome::failure(QStringLiteral("Zeile %1: %2").arg(lineNumber).arg(reason));
@@ -254,7 +243,7 @@ private:
         for (qsizetype i = 0; i < count; ++i) {
             const OperandList::Operand &operand = list.operands[size_t(i)];
             // The export keeps tabs around a routine; an assembler skips them.
-            const QStringView text = withoutSpaces(operand.text);
+            const QStringView text = withoutSurroundingSpaces(operand.text);
             const QStringView value = trimmedBlanks(text);
             const qsizetype column = start + operand.position + (value.data() - operand.text.data());
             if (value.isEmpty()) {
