@@ -1,6 +1,7 @@
 #include "editor/menucommands.h"
 #include "export/asmexport.h"
 #include "model/editorstate.h"
+#include "scratchstate.h"
 #include "model/nodetag.h"
 #include "testfiles.h"
 #include "treetext.h"
@@ -355,10 +356,8 @@ void TestMenuCommands::saveStoresTheTypedFunctionText()
     QFETCH(QString, field);
     QFETCH(QString, currentKey);
 
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    EditorState state;
-    state.startUp(directory.path());
+    ScratchState editor;
+    EditorState &state = editor.state;
     state.tree().clear();
     TreeText::build(state.tree(), {u"A"_qs, u"B |alt"_qs});
     state.selectNode(state.tree().find(u".1"_qs));
@@ -387,9 +386,8 @@ void TestMenuCommands::exportStoresTheFieldOnlyForASelectedNode()
     QFETCH(bool, selected);
     QFETCH(QString, function);
     QFETCH(QByteArray, commandLine);
-    QTemporaryDir directory;
-    EditorState state;
-    state.startUp(directory.path());
+    ScratchState editor;
+    EditorState &state = editor.state;
     MenuNode *start = state.tree().first();
     state.selectNode(start);
     state.setFunctionText(QStringLiteral("Init"));

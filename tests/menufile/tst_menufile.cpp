@@ -1,6 +1,7 @@
 #include "menufile/menufile.h"
 #include "menufiletesting.h"
 #include "model/editorstate.h"
+#include "scratchstate.h"
 #include "model/menutree.h"
 #include "model/nodetag.h"
 #include "textfile/textfilewriter.h"
@@ -93,10 +94,8 @@ void TestMenuFile::saveRefusesAnUnstorableEntry()
     QFETCH(QString, functionText);
     QFETCH(QString, message);
 
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    EditorState state;
-    state.startUp(directory.path());
+    ScratchState editor;
+    EditorState &state = editor.state;
     state.tree().clear();
     TreeText::build(state.tree(), tree);
     MenuNode *node = state.tree().find(key);
@@ -111,7 +110,7 @@ void TestMenuFile::saveRefusesAnUnstorableEntry()
     QCOMPARE(SaveMenuFile(state).message(), message);
     QCOMPARE(readBytes(state.menuFile()), oldFile);
     QCOMPARE(snapshotOf(state), before);
-    QCOMPARE(QDir(directory.path()).entryList(QDir::Files), QStringList(u"Menü.txt"_qs));
+    QCOMPARE(QDir(editor.directory.path()).entryList(QDir::Files), QStringList(u"Menü.txt"_qs));
 
     QByteArray bytes = "unverändert";
     QVERIFY(!encodeMenuFile(state.tree(), bytes));
@@ -122,10 +121,8 @@ void TestMenuFile::saveRefusesAnUnstorableEntry()
 // so that the test needs no file of 256 MiB; the bound itself is the reader's.
 void TestMenuFile::saveRefusesAFileTooLargeToLoad()
 {
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    EditorState state;
-    state.startUp(directory.path());
+    ScratchState editor;
+    EditorState &state = editor.state;
     state.tree().clear();
     TreeText::build(state.tree(), {u"Start |Init"_qs, u"  Info"_qs, u"Ende"_qs});
     QByteArray expected;
@@ -140,7 +137,7 @@ void TestMenuFile::saveRefusesAFileTooLargeToLoad()
                    u"nicht mehr laden. Die Datei bleibt, wie sie ist."_qs.arg(expected.size()).arg(expected.size() - 1));
     QCOMPARE(readBytes(state.menuFile()), oldFile);
     QCOMPARE(snapshotOf(state), before);
-    QCOMPARE(QDir(directory.path()).entryList(QDir::Files), QStringList(u"Menü.txt"_qs));
+    QCOMPARE(QDir(editor.directory.path()).entryList(QDir::Files), QStringList(u"Menü.txt"_qs));
 
     QVERIFY(SaveMenuFile(state, expected.size()));
     QCOMPARE(readBytes(state.menuFile()), expected);
@@ -173,10 +170,8 @@ void TestMenuFile::savedBlockByBlockAsEncoded_data()
 void TestMenuFile::savedBlockByBlockAsEncoded()
 {
     QFETCH(QStringList, tree);
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    EditorState state;
-    state.startUp(directory.path());
+    ScratchState editor;
+    EditorState &state = editor.state;
     state.tree().clear();
     TreeText::build(state.tree(), tree);
     QByteArray expected;
@@ -186,7 +181,7 @@ void TestMenuFile::savedBlockByBlockAsEncoded()
 
     QVERIFY(SaveMenuFile(state));
     QCOMPARE(readBytes(state.menuFile()), expected);
-    QCOMPARE(QDir(directory.path()).entryList(QDir::Files), QStringList(u"Menü.txt"_qs));
+    QCOMPARE(QDir(editor.directory.path()).entryList(QDir::Files), QStringList(u"Menü.txt"_qs));
 }
 
 void TestMenuFile::refusalAfterBlocksWereWrittenKeepsTheOldFile_data()
@@ -230,10 +225,8 @@ void TestMenuFile::refusalAfterBlocksWereWrittenKeepsTheOldFile()
     QFETCH(qint64, spaceLeft);
     QFETCH(QString, message);
 
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    EditorState state;
-    state.startUp(directory.path());
+    ScratchState editor;
+    EditorState &state = editor.state;
     state.tree().clear();
     TreeText::build(state.tree(), {QString(menuFileBlockSize * 5 / 2, u'x') + u" |Init"_qs, u"  Info"_qs,
                                    u"Ende |"_qs + lastFunction});
@@ -247,7 +240,7 @@ void TestMenuFile::refusalAfterBlocksWereWrittenKeepsTheOldFile()
              QString(message).replace(u"%FILE%"_qs, QDir::toNativeSeparators(state.menuFile())));
     QCOMPARE(readBytes(state.menuFile()), oldFile);
     QCOMPARE(snapshotOf(state), before);
-    QCOMPARE(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden), QStringList(u"Menü.txt"_qs));
+    QCOMPARE(QDir(editor.directory.path()).entryList(QDir::Files | QDir::Hidden), QStringList(u"Menü.txt"_qs));
 }
 
 void TestMenuFile::saveIntoAMissingDirectoryWritesNothing()
@@ -268,16 +261,14 @@ void TestMenuFile::saveIntoAMissingDirectoryWritesNothing()
 
 void TestMenuFile::saveIntoAReadOnlyDirectoryKeepsTheOldFile()
 {
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    EditorState state;
-    state.startUp(directory.path());
+    ScratchState editor;
+    EditorState &state = editor.state;
     const QByteArray oldFile = "1-Alt|Bleibt\r\n";
     writeBytes(state.menuFile(), oldFile);
-    const QFile::Permissions writable = QFile::permissions(directory.path());
-    QVERIFY(QFile::setPermissions(directory.path(), QFile::ReadOwner | QFile::ExeOwner));
-    auto restore = qScopeGuard([&] { QFile::setPermissions(directory.path(), writable); });
-    QFile probe(directory.filePath(u"probe"_qs));
+    const QFile::Permissions writable = QFile::permissions(editor.directory.path());
+    QVERIFY(QFile::setPermissions(editor.directory.path(), QFile::ReadOwner | QFile::ExeOwner));
+    auto restore = qScopeGuard([&] { QFile::setPermissions(editor.directory.path(), writable); });
+    QFile probe(editor.directory.filePath(u"probe"_qs));
     if (probe.open(QIODevice::WriteOnly))
         QSKIP("this user may write into a read-only directory");
 
@@ -289,10 +280,8 @@ void TestMenuFile::saveIntoAReadOnlyDirectoryKeepsTheOldFile()
 
 void TestMenuFile::loadWithoutAFileEmptiesTreeAndField()
 {
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    EditorState state;
-    state.startUp(directory.path());
+    ScratchState editor;
+    EditorState &state = editor.state;
     state.selectNode(state.tree().first());
     state.setFunctionText(u"getippt"_qs);
     state.setLastKey(u".5"_qs);
@@ -306,11 +295,9 @@ void TestMenuFile::loadWithoutAFileEmptiesTreeAndField()
 
 void TestMenuFile::loadOfAnUnreadableFileChangesNothing()
 {
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    EditorState state;
-    state.startUp(directory.path());
-    QVERIFY(QDir(directory.path()).mkdir(u"Menü.txt"_qs));
+    ScratchState editor;
+    EditorState &state = editor.state;
+    QVERIFY(QDir(editor.directory.path()).mkdir(u"Menü.txt"_qs));
     state.selectNode(state.tree().first());
     state.setFunctionText(u"getippt"_qs);
     const Snapshot before = snapshotOf(state);

@@ -2,13 +2,13 @@
 #include "goldencases.h"
 #include "menufiletesting.h"
 #include "model/editorstate.h"
+#include "scratchstate.h"
 #include "model/menutree.h"
 #include "model/nodetag.h"
 #include "treetext.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -69,10 +69,8 @@ void TestMenuFileCases::save_data()
 void TestMenuFileCases::save()
 {
     QFETCH(QString, caseName);
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    EditorState state;
-    state.startUp(directory.path());
+    ScratchState editor;
+    EditorState &state = editor.state;
     state.tree().clear();
     TreeText::build(state.tree(), readLines(caseFile(caseName, u"tree.txt"_qs)));
     const Snapshot before = snapshotOf(state);
@@ -97,10 +95,8 @@ void TestMenuFileCases::load()
     const QString input = QFileInfo::exists(caseFile(caseName, u"input.menu"_qs))
                               ? caseFile(caseName, u"input.menu"_qs)
                               : caseFile(caseName, u"expected.menu"_qs);
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    EditorState state;
-    state.startUp(directory.path());
+    ScratchState editor;
+    EditorState &state = editor.state;
     state.selectNode(state.tree().first());
     state.setFunctionText(u"getippt"_qs);
     writeBytes(state.menuFile(), readBytes(input));
@@ -136,10 +132,8 @@ void TestMenuFileCases::refusedLoad()
     QCOMPARE(scratch.nodeCount(), 0);
     QCOMPARE(lastKey, u"unverändert"_qs);
 
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    EditorState state;
-    state.startUp(directory.path());
+    ScratchState editor;
+    EditorState &state = editor.state;
     state.tree().clear();
     TreeText::build(state.tree(), {u"Start"_qs, u"  Info |ShowInfo"_qs, u"Ende"_qs});
     state.selectNode(state.tree().find(u".2"_qs));
