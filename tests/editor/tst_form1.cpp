@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,7 @@
 #include <QScrollBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 
@@ -316,6 +318,7 @@ private slots:
     void popupKeysOpenThePopupAtTheSelectedRow();
     void aPopupOpenedByKeyIsUsedByKeys();
     void popupShowsTheKeys();
+    void everyKeyIsOneCommands();
     void textControlsKeepTheirKeys_data();
     void textControlsKeepTheirKeys();
 
@@ -2338,4 +2341,37 @@ void TestForm1::textControlsKeepTheirKeys()
     QCOMPARE(TreeText::flatten(window.tree(), TreeText::Keys::Shown), before);
     if (inPlaceEditor)
         QCOMPARE(window.editor(), control);
+}
+
+// A key written wrong in the table of commands reads as no key, and a key that two actions
+// share runs neither of them.
+void TestForm1::everyKeyIsOneCommands()
+{
+    for (const Command &command : commands()) {
+        if (!command.shortcut)
+            continue;
+        const QString text = QString::fromLatin1(command.shortcut);
+        const QKeySequence key(text, QKeySequence::PortableText);
+        QCOMPARE(key.count(), 1);
+        QCOMPARE(key.toString(QKeySequence::PortableText), text);
+    }
+
+    Window window;
+    STEP(window.show());
+    QHash<QKeySequence, QString> owners;
+    for (QAction *action : window.form.findChildren<QAction *>()) {
+        const QList<QObject *> places = action->associatedObjects();
+        const bool works = std::any_of(places.begin(), places.end(),
+                                       [&](QObject *place) { return place != window.menu(); });
+        if (!works)
+            continue;
+        for (const QKeySequence &key : action->shortcuts()) {
+            const QString name = action->text().isEmpty() ? action->objectName() : action->text();
+            QVERIFY2(!owners.contains(key), qPrintable(key.toString() + u": "_qs + owners.value(key) + u", "_qs + name));
+            owners.insert(key, name);
+        }
+    }
+    for (const char *key : {"Ins", "Del", "Alt+Right", "Alt+Left", "Ctrl+L", "Ctrl+S", "Ctrl+E", "F4", "Menu",
+                            "Shift+F10", "Ctrl+Z", "Ctrl+Y"})
+        QVERIFY2(owners.contains(QKeySequence(QString::fromLatin1(key))), key);
 }
