@@ -2,6 +2,7 @@
 #include "editor/menucommands.h"
 #include "editor/menufilechoice.h"
 #include "testfiles.h"
+#include "toolrun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,15 +35,6 @@ public:
 protected:
     void showFailure(const QString &message) override { failures.append(message); }
 };
-
-bool runQuietly(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 // A folder this process may not write into: without root its permissions say so; root
 // writes anywhere its permissions allow, so there it is a read-only file system mounted over

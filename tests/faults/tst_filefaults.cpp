@@ -83,15 +83,6 @@ bool isRoot()
 #endif
 }
 
-bool runQuietly(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // A tmpfs of a few pages of its own, mounted for as long as the object lives; mounted()
 // is false where this process may not mount one.
 class SmallFileSystem

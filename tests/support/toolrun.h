@@ -17,3 +17,7 @@ struct ToolRun
 // Runs program in workingDirectory (the current one when empty) and waits for it; a program
 // that does not end, or ends by a signal, ends the test run, since no row can judge it.
 ToolRun runTool(const QString &program, const QStringList &arguments, const QString &workingDirectory = QString());
+
+// Runs a system program (mount, umount) with its output discarded and its errors shown;
+// whether it ended by itself with exit code 0 within 30 seconds.
+bool runQuietly(const QString &program, const QStringList &arguments);
