@@ -1,0 +1,163 @@
+#include "menushapes.h"
+
+#include "export/asmexport.h"
+#include "findings/findings.h"
+#include "model/menutree.h"
+#include "model/nodetag.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using MenuShapes::Shape;
+
+namespace {
+
+// A tree with its findings index, or without one for the cost of the edit alone.
+struct Workspace
+{
+    Workspace(int nodeCount, bool indexed)
+    {
+        MenuShapes::build(tree, Shape::Wide, nodeCount);
+        if (indexed)
+            findings = std::make_unique<Findings>(tree, 20);
+    }
+
+    MenuTree tree;
+    std::unique_ptr<Findings> findings;
+};
+
+// The last node in pre-order: a command node.
+MenuNode *lastNode(const MenuTree &tree)
+{
+    MenuNode *node = tree.topLevelAt(tree.topLevelCount() - 1);
+    while (node->child())
+        node = node->childAt(node->childCount() - 1);
+    return node;
+}
+
+// An edit made and taken back: only the edit is timed. The node it acts on is found before.
+struct Edit
+{
+    std::function<void(MenuTree &, MenuNode *)> make;
+    std::function<void(MenuTree &, MenuNode *)> takeBack;
+    MenuNode *(*target)(const MenuTree &) = lastNode;
+};
+
+Edit renameMiddle()
+{
+    return {[](MenuTree &tree, MenuNode *node) { tree.setText(node, QStringLiteral("Umbenannt und zu lang")); },
+            [](MenuTree &tree, MenuNode *node) { tree.setText(node, QStringLiteral("Eintrag")); },
+            MenuShapes::middleNode};
+}
+
+// A routine of known value not above the number of menus: an error, and back.
+Edit functionText()
+{
+    return {[](MenuTree &tree, MenuNode *node) { SetFunction(tree, node, QStringLiteral("0002h")); },
+            [](MenuTree &tree, MenuNode *node) { SetFunction(tree, node, QStringLiteral("Run")); }};
+}
+
+// A child under a command node: a new menu, so the routines of known value are judged again.
+Edit insertChild()
+{
+    return {[](MenuTree &tree, MenuNode *node) { (void)tree.addChildTo(node, u"bench", QStringLiteral("Neu")); },
+            [](MenuTree &tree, MenuNode *) { tree.remove(tree.find(u"bench")); }};
+}
+
+Edit removeLeaf()
+{
+    return {[](MenuTree &tree, MenuNode *) { tree.remove(tree.find(u"bench")); },
+            [](MenuTree &tree, MenuNode *node) { (void)tree.addChildTo(node, u"bench", QStringLiteral("Neu")); }};
+}
+
+// The last node, moved below the first top-level node and back to the end of its menu.
+Edit moveLeaf()
+{
+    return {[](MenuTree &tree, MenuNode *) { (void)tree.setParent(tree.find(u"bench"), MenuShapes::firstNode(tree)); },
+            [](MenuTree &tree, MenuNode *home) { (void)tree.setParent(tree.find(u"bench"), home); }};
+}
+
+// The export writes the menu number into the tag of every node, which the index hears of.
+void exportWithFindings(benchmark::State &run, int nodeCount, bool indexed)
+{
+    Workspace workspace(nodeCount, indexed);
+    QByteArray bytes;
+    for (auto _ : run) {
+        run.PauseTiming();
+        // Tags as a freshly loaded menu has them, so that each export writes every one.
+        workspace.tree.forEachNode([&](MenuNode *node) { SetMenuNumber(workspace.tree, node, 7); });
+        run.ResumeTiming();
+        if (!encodeAsmFile(workspace.tree, bytes))
+            run.SkipWithError("the export is refused");
+    }
+    run.counters["nodes"] = nodeCount;
+}
+
+void registerAll()
+{
+    for (const bool indexed : {true, false}) {
+        for (int nodeCount : {1000, 10000, 1000000}) {
+            const std::string name = std::string(indexed ? "findings" : "treeonly") + "/export/wide/"
+                                     + std::to_string(nodeCount);
+            benchmark::RegisterBenchmark(name.c_str(), [indexed, nodeCount](benchmark::State &run) {
+                exportWithFindings(run, nodeCount, indexed);
+            })
+                ->Iterations(nodeCount >= 1000000 ? 3 : 20)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+    const std::pair<const char *, Edit> edits[] = {
+        {"rename", renameMiddle()}, {"function", functionText()}, {"insert", insertChild()},
+        {"remove", removeLeaf()},   {"move", moveLeaf()},
+    };
+    for (const auto &[editName, edit] : edits) {
+        for (const bool indexed : {true, false}) {
+            for (int nodeCount : {1000, 10000, 1000000}) {
+                const std::string name = std::string(indexed ? "findings/" : "treeonly/") + editName + "/wide/"
+                                         + std::to_string(nodeCount);
+                const bool needsLeaf = std::string(editName) == "remove" || std::string(editName) == "move";
+                benchmark::RegisterBenchmark(name.c_str(), [edit, indexed, nodeCount, needsLeaf](benchmark::State &run) {
+                    Workspace workspace(nodeCount, indexed);
+                    MenuNode *const target = edit.target(workspace.tree);
+                    if (needsLeaf)
+                        (void)workspace.tree.addChildTo(target, u"bench", QStringLiteral("Neu"));
+                    for (auto _ : run) {
+                        edit.make(workspace.tree, target);
+                        run.PauseTiming();
+                        edit.takeBack(workspace.tree, target);
+                        run.ResumeTiming();
+                    }
+                    if (workspace.findings) {
+                        const Findings fresh(workspace.tree, 20);
+                        if (fresh.errorCount() != workspace.findings->errorCount()
+                            || fresh.warningCount() != workspace.findings->warningCount())
+                            run.SkipWithError("the index differs from a full check");
+                    }
+                    run.counters["nodes"] = nodeCount;
+                })
+                    ->Unit(benchmark::kMicrosecond)
+                    ->UseRealTime();
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
