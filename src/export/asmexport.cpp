@@ -518,8 +518,16 @@ EntryFaults entryFaults(const MenuNode *node)
     QStringList collected;
     numbering.walkFaults = &collected;
     const QStringView display = displayText(node->text());
-    QByteArray written(display.size(), Qt::Uninitialized);
-    const unsigned met = writeChecked(written.data(), display);
+    // The bytes are of no use here, only what writeChecked meets; short texts need no buffer.
+    std::array<char, 256> shortText;
+    QByteArray longText;
+    const auto room = [&](qsizetype size) {
+        if (size <= qsizetype(shortText.size()))
+            return shortText.data();
+        longText.resize(size);
+        return longText.data();
+    };
+    const unsigned met = writeChecked(room(display.size()), display);
     faults.bytes = display.size();
     if (met & Refused) {
         collected.append(refuseWritten(node, display, QStringLiteral("Der Text")).message());
@@ -531,8 +539,7 @@ EntryFaults entryFaults(const MenuNode *node)
     if (!faults.submenu) {
         const QStringView function = functionTextOf(node);
         const QStringView command = commandOf(function);
-        written.resize(command.size());
-        if (writeChecked(written.data(), command) & Refused)
+        if (writeChecked(room(command.size()), command) & Refused)
             collected.append(refuseWritten(node, command, QStringLiteral("Die Funktion")).message());
         else if (Outcome oneWord = walkFault(numbering, checkOneWord(node, function, command, numbering)); !oneWord)
             collected.append(oneWord.message());

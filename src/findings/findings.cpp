@@ -172,7 +172,7 @@ void Findings::rebuild()
     recheckLevel(nullptr);
 }
 
-void Findings::addEntry(const MenuNode *node)
+Findings::Entry Findings::entryOf(const MenuNode *node) const
 {
     const EntryCheck check = checkEntry(m_tree, node, m_displayWidth, Detail::Counts);
     Entry entry;
@@ -182,12 +182,33 @@ void Findings::addEntry(const MenuNode *node)
     entry.submenu = check.submenu;
     entry.hasKnownWord = check.hasKnownWord;
     entry.word = check.word;
-    m_errors += entry.errors + int(isRoutineAsMenu(entry));
-    m_warnings += entry.warnings;
-    m_submenus += entry.submenu;
-    if (entry.hasKnownWord)
-        m_knownWords.emplace(entry.word, node);
-    m_levels[node->parent()].textLength += entry.bytes + 1;
+    return entry;
+}
+
+// Adds what the entry contributes to the counts, its menu's text length and the routines of
+// known value (sign 1), or takes it away (sign -1).
+void Findings::count(const MenuNode *node, const Entry &entry, int sign)
+{
+    m_errors += sign * (entry.errors + int(isRoutineAsMenu(entry)));
+    m_warnings += sign * entry.warnings;
+    m_submenus += sign * int(entry.submenu);
+    if (entry.hasKnownWord) {
+        if (sign > 0) {
+            m_knownWords.emplace(entry.word, node);
+        } else {
+            auto [begin, end] = m_knownWords.equal_range(entry.word);
+            const auto known = std::find_if(begin, end, [node](const auto &pair) { return pair.second == node; });
+            if (known != end)
+                m_knownWords.erase(known);
+        }
+    }
+    m_levels[node->parent()].textLength += sign * (entry.bytes + 1);
+}
+
+void Findings::addEntry(const MenuNode *node)
+{
+    const Entry entry = entryOf(node);
+    count(node, entry, 1);
     m_entries[node] = entry;
 }
 
@@ -196,24 +217,25 @@ void Findings::removeEntry(const MenuNode *node)
     const auto found = m_entries.find(node);
     if (found == m_entries.end())
         return;
-    const Entry &entry = found->second;
-    m_errors -= entry.errors + int(isRoutineAsMenu(entry));
-    m_warnings -= entry.warnings;
-    m_submenus -= entry.submenu;
-    if (entry.hasKnownWord) {
-        auto [begin, end] = m_knownWords.equal_range(entry.word);
-        const auto known = std::find_if(begin, end, [node](const auto &pair) { return pair.second == node; });
-        if (known != end)
-            m_knownWords.erase(known);
-    }
-    m_levels[node->parent()].textLength -= entry.bytes + 1;
+    count(node, found->second, -1);
     m_entries.erase(found);
 }
 
+// In place: the export rewrites the tag of every node, and most stay as they were.
 void Findings::recheckEntry(const MenuNode *node)
 {
-    removeEntry(node);
-    addEntry(node);
+    const Entry entry = entryOf(node);
+    const auto found = m_entries.find(node);
+    if (found == m_entries.end()) {
+        count(node, entry, 1);
+        m_entries.emplace(node, entry);
+    } else if (found->second == entry) {
+        return;
+    } else {
+        count(node, found->second, -1);
+        count(node, entry, 1);
+        found->second = entry;
+    }
     emit nodeChanged(node);
 }
 

@@ -61,6 +61,7 @@ private:
         quint16 word = 0;
         bool submenu = false;
         bool hasKnownWord = false;
+        bool operator==(const Entry &) const = default;
     };
     struct Level
     {
@@ -69,6 +70,8 @@ private:
     };
 
     void rebuild();
+    Entry entryOf(const MenuNode *node) const;
+    void count(const MenuNode *node, const Entry &entry, int sign);
     void addEntry(const MenuNode *node);
     void removeEntry(const MenuNode *node);
     void recheckEntry(const MenuNode *node);
