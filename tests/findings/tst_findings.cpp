@@ -1,3 +1,4 @@
+#include "export/asmexport.h"
 #include "findings/findings.h"
 #include "menufile/menufile.h"
 #include "model/editorstate.h"
@@ -141,6 +142,13 @@ void TestFindings::followsEdits_data()
         << u"1-Start|\r\n1.1-Info|   \r\n1.2-Zwei|a, b\r\n1.3-Drei|0002h\r\n1.4-Vier|Init ;x\r\n2-Ende', 00h, 'X|Off\r\n"_qs
         << 4 << 1;
     QTest::newRow("load an empty menu") << workedExample << "load" << "" << "" << 0 << 0;
+    // The export writes every node's menu number, a tag change per run of siblings.
+    QTest::newRow("export keeps the findings")
+        << (QStringList(workedExample) << QStringLiteral("Leer") << QStringLiteral("Zwei |0002h")) << "export" << ""
+        << "" << 1 << 1;
+    QTest::newRow("narrower display") << workedExample << "width" << "" << "5" << 0 << 2;
+    QTest::newRow("no display width")
+        << (QStringList(workedExample) << QStringLiteral("Sehr langer Eintrag |Run")) << "width" << "" << "0" << 0 << 0;
 
     QStringList wide{u"Start"_qs};
     for (int i = 0; i < 23; ++i)
@@ -186,6 +194,12 @@ void TestFindings::followsEdits()
         QString lastKey;
         QVERIFY(decodeMenuFile(argument.toLatin1(), loaded, lastKey));
         menu.takeNodesFrom(loaded);
+    } else if (edit == u"export") {
+        QByteArray bytes;
+        QStringList walkFaults;
+        QVERIFY(encodeAsmFile(menu, bytes, &walkFaults));
+    } else if (edit == u"width") {
+        findings.setDisplayWidth(argument.toInt());
     } else {
         QCOMPARE(edit, u"none");
     }
