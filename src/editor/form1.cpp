@@ -136,7 +136,8 @@ Form1::Form1(const QString &programDirectory, QWidget *parent) : Form1(MenuFileP
 }
 
 Form1::Form1(const MenuFilePath &menuFile, QWidget *parent)
-    : QWidget(parent), m_history(m_state), m_geometry(FormLayout::storedGeometry())
+    : QWidget(parent), m_history(m_state),
+      m_findings(m_state.tree(), DevicePreview::offeredSizes().front().columns), m_geometry(FormLayout::storedGeometry())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowIcon(editorIcon());
@@ -176,6 +177,7 @@ void Form1::createControls()
     tvMenue = new MenuTreeView(this);
     tvMenue->setObjectName(QStringLiteral("tvMenü"));
     tvMenue->setModel(&m_state.tree());
+    tvMenue->setFindings(&m_findings);
     tvMenue->setSelectionModel(m_state.selectionModel());
     tvMenue->setSelectionMode(QAbstractItemView::SingleSelection);
     // Renaming starts only with F2, which the window handles itself.

@@ -2,6 +2,7 @@
 
 #include "editor/formlayout.h"
 #include "editor/menutreeview.h"
+#include "findings/findings.h"
 #include "model/editorstate.h"
 #include "undo/edithistory.h"
 
@@ -39,6 +40,8 @@ public:
 
     EditorState &state() { return m_state; }
     EditHistory &history() { return m_history; }
+    // The findings of the menu, which the rows and the preview show.
+    const Findings &findings() const { return m_findings; }
     MenuTreeView *treeView() const { return tvMenue; }
     QLineEdit *functionField() const { return txtLabel; }
     QLabel *functionLabel() const { return Label1; }
@@ -103,6 +106,7 @@ private:
 
     EditorState m_state;
     EditHistory m_history;
+    Findings m_findings;
     FormGeometry m_geometry;
     std::unique_ptr<QObject> m_keyPreview;
     Qt::MouseButton m_lastReleasedButton = Qt::NoButton;

@@ -34,7 +34,11 @@ public:
     QString text(QAccessible::Text type) const override
     {
         const MenuNode *node = this->node();
-        return node && type == QAccessible::Name ? node->text() : QString();
+        if (!node)
+            return {};
+        if (type == QAccessible::Description)
+            return m_view->findingsText(index());
+        return type == QAccessible::Name ? node->text() : QString();
     }
 
     QRect rect() const override

@@ -1,5 +1,6 @@
 #include "menutreeview.h"
 
+#include "findings/findings.h"
 #include "menutreeaccessible.h"
 #include "model/menutree.h"
 
@@ -7,7 +8,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -16,6 +19,11 @@ namespace {
 // Beyond this many selected rows a selection change repaints the whole viewport instead
 // of looking up each row.
 constexpr int rowsLookedUpForASelection = 64;
+
+// Colours that stand out from the selection's highlight as from the base; the shapes tell the
+// two apart without the colours.
+const QColor errorColour(0xd3, 0x2f, 0x2f);
+const QColor warningColour(0xf0, 0xa0, 0x00);
 
 } // namespace
 
@@ -39,6 +47,39 @@ void MenuTreeView::setModel(QAbstractItemModel *model)
     m_shown.setTree(m_tree, [this] { rowsChanged(); });
     QAbstractItemView::setModel(model);
     rowsChanged();
+}
+
+void MenuTreeView::setFindings(const Findings *findings)
+{
+    disconnect(m_findingsChanged);
+    m_findings = findings;
+    // A node's findings can change while the counts stay.
+    if (m_findings)
+        m_findingsChanged = connect(m_findings, &Findings::nodeChanged, viewport(), qOverload<>(&QWidget::update));
+    viewport()->update();
+}
+
+MenuTreeView::Marker MenuTreeView::markerOfRow(int row) const
+{
+    const MenuNode *node = m_shown.nodeAt(row);
+    if (!node || !m_findings)
+        return Marker::None;
+    if (m_findings->errorsOf(node) > 0)
+        return Marker::Error;
+    return m_findings->warningsOf(node) > 0 ? Marker::Warning : Marker::None;
+}
+
+QString MenuTreeView::findingsText(const QModelIndex &index) const
+{
+    const MenuNode *node = m_tree ? m_tree->nodeAt(index) : nullptr;
+    if (!node || !m_findings || !m_findings->hasFindings(node))
+        return {};
+    QStringList lines;
+    for (const NodeFinding &finding : m_findings->findingsOf(node))
+        lines.append((finding.severity == NodeFinding::Severity::Error ? QStringLiteral("Fehler: ")
+                                                                         : QStringLiteral("Warnung: "))
+                     + finding.message);
+    return lines.join(u'\n');
 }
 
 void MenuTreeView::rowsChanged()
@@ -593,6 +634,18 @@ bool MenuTreeView::viewportEvent(QEvent *event)
     case QEvent::Leave:
         m_hoverY = -1;
         break;
+    case QEvent::ToolTip: {
+        // The model has no tooltips; a row's are its findings.
+        const auto *help = static_cast<const QHelpEvent *>(event);
+        const QString text = findingsText(indexAt(help->pos()));
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, viewport(), rowRect(rowAt(help->pos())));
+        }
+        return true;
+    }
     default:
         break;
     }
@@ -647,6 +700,35 @@ void MenuTreeView::drawRow(QPainter &painter, int row, const QStyleOptionViewIte
     if (index == currentIndex() && hasFocus())
         option.state |= QStyle::State_HasFocus;
     itemDelegateForIndex(index)->paint(&painter, option, index);
+    if (const Marker marker = markerOfRow(row); marker != Marker::None)
+        drawMarker(painter, QRect(left, rowRect.y(), rowRect.width() - left, rowRect.height()), node, marker);
+}
+
+// After the text, or at the row's end where the text reaches it; laid out from the left.
+void MenuTreeView::drawMarker(QPainter &painter, const QRect &textRect, const MenuNode *node, Marker marker) const
+{
+    const int size = std::max(6, rowHeight() * 3 / 5);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int textEnd = textRect.left() + 2 * margin + fontMetrics().horizontalAdvance(node->text()) + margin;
+    const int left = std::max(textRect.left(), std::min(textEnd, viewport()->width() - size - margin));
+    const QRectF box = QRectF(mirrored(QRect(left, textRect.top() + (textRect.height() - size) / 2, size, size)));
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Base), 1.0));
+    if (marker == Marker::Error) {
+        painter.setBrush(errorColour);
+        painter.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    } else {
+        QPainterPath triangle;
+        triangle.moveTo(box.center().x(), box.top() + 0.5);
+        triangle.lineTo(box.right() - 0.5, box.bottom() - 0.5);
+        triangle.lineTo(box.left() + 0.5, box.bottom() - 0.5);
+        triangle.closeSubpath();
+        painter.setBrush(warningColour);
+        painter.drawPath(triangle);
+    }
+    painter.restore();
 }
 
 void MenuTreeView::drawBranches(QPainter &painter, const QRect &rowRect, const MenuNode *node, int level,

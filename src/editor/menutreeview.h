@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QElapsedTimer>
 
+class Findings;
 class MenuNode;
 class MenuTree;
 
@@ -23,6 +24,9 @@ class MenuTree;
 // - editing in place through the delegate and the base class's edit triggers;
 // - hover, focus and selected states painted by the style; right-to-left layouts mirror the
 //   indentation, the indicators and the text.
+// Beyond a QTreeView: a row whose node has a finding carries a marker after its text, a red
+// disc for an error, an amber triangle for a warning, and the findings as its tooltip and its
+// accessible description.
 // What it does not do that a QTreeView does:
 // - no header, no second column, no sorting, no hidden rows, no rows of their own height
 //   or wrapped text, no fetchMore for children not yet loaded;
@@ -73,6 +77,15 @@ public:
     // Counts the changes of the rows: a row number read under one count names the same node
     // until the count moves on.
     quint64 rowsVersion() const { return m_rowsVersion; }
+
+    // The findings the rows show; nullptr shows none. The index must outlive the view or be
+    // replaced first.
+    void setFindings(const Findings *findings);
+    enum class Marker { None, Warning, Error };
+    // The marker the row carries: an error outweighs a warning.
+    Marker markerOfRow(int row) const;
+    // The node's findings, one a line, each after "Fehler: " or "Warnung: "; empty without.
+    QString findingsText(const QModelIndex &index) const;
 
 signals:
     // A key (an arrow, Home, End, a page key, a letter of a node's text) selected another node.
@@ -136,10 +149,13 @@ private:
     void setNodeExpanded(MenuNode *node, bool expanded, Announce announce = Announce::StateChange);
 
     void drawRow(QPainter &painter, int row, const QStyleOptionViewItem &base) const;
+    void drawMarker(QPainter &painter, const QRect &textRect, const MenuNode *node, Marker marker) const;
     void drawBranches(QPainter &painter, const QRect &rowRect, const MenuNode *node, int level,
                       const QStyleOptionViewItem &base) const;
 
     MenuTree *m_tree = nullptr;
+    const Findings *m_findings = nullptr;
+    QMetaObject::Connection m_findingsChanged;
     ShownRows m_shown;
     quint64 m_rowsVersion = 0;
     // The rows changed since the accessibility clients were last told.

@@ -10,6 +10,7 @@
 #include "treetext.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScreen>
@@ -321,6 +323,9 @@ private slots:
     void everyKeyIsOneCommands();
     void textControlsKeepTheirKeys_data();
     void textControlsKeepTheirKeys();
+
+    void aMarkerFollowsTheEditThatMakesAndMendsAFault_data();
+    void aMarkerFollowsTheEditThatMakesAndMendsAFault();
 
 private:
     QTemporaryDir m_dataHome;
@@ -1990,60 +1995,6 @@ void TestForm1::aSecondEditorsSaveIsNotReplacedUnasked()
     QVERIFY(runSecondEditor(window.directory.path()));
     QCOMPARE(readBytes(path), "1-Eintrag 1|f1\r\n1.1-leer|\r\n2-Eintrag 2|f2\r\n3-Eintrag 3|f3\r\n3.1-leer|\r\n");
 }
-
-// The second editor of the tests above: "laden", "einfügen" on the first entry, "speichern";
-// or, as a killed editor, "einfügen" and a rename, then waiting to be killed.
-class SecondEditor : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void loadInsertAndSave()
-    {
-        if (qEnvironmentVariableIsSet("TST_FORM1_KILLED_EDITOR"))
-            QSKIP("a killed editor");
-        Window window(qEnvironmentVariable("TST_FORM1_SECOND_EDITOR"));
-        STEP(window.show());
-        STEP(window.command(window.tree().first(), Load));
-        STEP(window.command(window.tree().first(), Insert));
-        STEP(window.command(window.tree().first(), Save));
-        QTest::qWait(0);
-        QVERIFY(!window.question());
-        QVERIFY(window.form.failures.isEmpty());
-    }
-
-    void changeAndWaitToBeKilled()
-    {
-        if (!qEnvironmentVariableIsSet("TST_FORM1_KILLED_EDITOR"))
-            QSKIP("a second editor that saves");
-        Form1::setRecoveryIntervalForTesting(qEnvironmentVariableIntValue("TST_FORM1_KILLED_EDITOR"));
-        Window window(qEnvironmentVariable("TST_FORM1_SECOND_EDITOR"));
-        STEP(window.show());
-        MenuNode *start = window.tree().first();
-        STEP(window.command(start, Insert));
-        STEP(window.command(start, ExpandAll));
-        STEP(window.focusTree());
-        STEP(window.rename(start->child(), u"Gerettet"_qs));
-        QTest::qWait(120000);
-        QFAIL("not killed");
-    }
-};
-
-int main(int argc, char *argv[])
-{
-    QTEST_MAIN_SETUP()
-    if (qEnvironmentVariableIsSet("TST_FORM1_SECOND_EDITOR")) {
-        SecondEditor editor;
-        char silent[] = "-silent";
-        char *arguments[] = {argv[0], silent};
-        return QTest::qExec(&editor, 2, arguments);
-    }
-    TestForm1 test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
-#include "tst_form1.moc"
-
 namespace {
 
 // The menu a command key is tried on: each tree command changes it its own way with "C"
@@ -2375,3 +2326,152 @@ void TestForm1::everyKeyIsOneCommands()
                             "Shift+F10", "Ctrl+Z", "Ctrl+Y"})
         QVERIFY2(owners.contains(QKeySequence(QString::fromLatin1(key))), key);
 }
+
+namespace {
+
+// Gives the node the text, or the function text through the field, as a user does.
+void editNode(Window &window, const QString &how, MenuNode *node, const QString &text)
+{
+    if (how == u"rename"_qs) {
+        STEP(window.rename(node, text));
+        return;
+    }
+    STEP(window.click(node));
+    QTest::keyClick(window.field(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window.field(), Qt::Key_Backspace);
+    typeText(window.field(), text);
+    STEP(window.click(window.tree().first()));
+}
+
+int rowOfNode(Window &window, const MenuNode *node)
+{
+    return window.view()->rowOfIndex(window.tree().indexOf(node));
+}
+
+// What the row shows of its findings: the tooltip a help event asks for, and the accessible
+// description a screen reader reads; both must be the same.
+QString findingsShown(Window &window, const MenuNode *node)
+{
+    const int row = rowOfNode(window, node);
+    const QPoint point = window.pointOf(const_cast<MenuNode *>(node));
+    QHelpEvent help(QEvent::ToolTip, point, window.viewport()->mapToGlobal(point));
+    QToolTip::hideText();
+    QCoreApplication::sendEvent(window.viewport(), &help);
+    const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(window.view());
+    QAccessibleInterface *rowItem = tree ? tree->child(row) : nullptr;
+    const QString description = rowItem ? rowItem->text(QAccessible::Description) : u"(keine Zeile)"_qs;
+    return tip == description ? tip : u"Tooltip „"_qs + tip + u"“, Beschreibung „"_qs + description + u"“"_qs;
+}
+
+} // namespace
+
+void TestForm1::aMarkerFollowsTheEditThatMakesAndMendsAFault_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("mend");
+    QTest::addColumn<MenuTreeView::Marker>("marker");
+    QTest::addColumn<QString>("shown");
+
+    using Marker = MenuTreeView::Marker;
+    // One menu: a routine of value 1 is what the device takes for a menu number.
+    QTest::newRow("function text with a comma")
+        << "function" << ".2" << "a, b" << "ShowInfo" << Marker::Error << "Fehler: Die Funktion";
+    QTest::newRow("routine the device takes for a menu")
+        << "function" << ".2" << "0001h" << "ShowInfo" << Marker::Error << "Fehler: ";
+    QTest::newRow("function text emptied")
+        << "function" << ".2" << "" << "ShowInfo" << Marker::Warning << "Warnung: Eintrag „Info“ hat keine Routine";
+    QTest::newRow("text wider than the display") << "rename" << ".3" << "Ende des Programms jetzt" << "Ende"
+                                                 << Marker::Warning << "Warnung: Eintrag „Ende des Programms jetzt“ ist 24 Bytes lang";
+}
+
+void TestForm1::aMarkerFollowsTheEditThatMakesAndMendsAFault()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, key);
+    QFETCH(QString, fault);
+    QFETCH(QString, mend);
+    QFETCH(MenuTreeView::Marker, marker);
+    QFETCH(QString, shown);
+    using Marker = MenuTreeView::Marker;
+
+    Window window;
+    window.setTree({u"Start |Init"_qs, u"Info |ShowInfo"_qs, u"Ende |Off"_qs});
+    STEP(window.show());
+    MenuNode *node = window.node(key);
+    for (int row = 0; row < window.view()->shownRowCount(); ++row)
+        QCOMPARE(window.view()->markerOfRow(row), Marker::None);
+    QCOMPARE(findingsShown(window, node), QString());
+
+    STEP(editNode(window, how, node, fault));
+    QCOMPARE(window.view()->markerOfRow(rowOfNode(window, node)), marker);
+    QCOMPARE(window.view()->markerOfRow(0), Marker::None);
+    QVERIFY2(findingsShown(window, node).startsWith(shown), qPrintable(findingsShown(window, node)));
+
+    STEP(editNode(window, how, node, mend));
+    QCOMPARE(window.view()->markerOfRow(rowOfNode(window, node)), Marker::None);
+    QCOMPARE(findingsShown(window, node), QString());
+
+    STEP(window.focusTree());
+    QTest::keyClick(window.view(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(window.view()->markerOfRow(rowOfNode(window, node)), marker);
+    QVERIFY2(findingsShown(window, node).startsWith(shown), qPrintable(findingsShown(window, node)));
+    QTest::keyClick(window.view(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(window.view()->markerOfRow(rowOfNode(window, node)), Marker::None);
+}
+
+
+// The second editor of the tests above: "laden", "einfügen" on the first entry, "speichern";
+// or, as a killed editor, "einfügen" and a rename, then waiting to be killed.
+class SecondEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadInsertAndSave()
+    {
+        if (qEnvironmentVariableIsSet("TST_FORM1_KILLED_EDITOR"))
+            QSKIP("a killed editor");
+        Window window(qEnvironmentVariable("TST_FORM1_SECOND_EDITOR"));
+        STEP(window.show());
+        STEP(window.command(window.tree().first(), Load));
+        STEP(window.command(window.tree().first(), Insert));
+        STEP(window.command(window.tree().first(), Save));
+        QTest::qWait(0);
+        QVERIFY(!window.question());
+        QVERIFY(window.form.failures.isEmpty());
+    }
+
+    void changeAndWaitToBeKilled()
+    {
+        if (!qEnvironmentVariableIsSet("TST_FORM1_KILLED_EDITOR"))
+            QSKIP("a second editor that saves");
+        Form1::setRecoveryIntervalForTesting(qEnvironmentVariableIntValue("TST_FORM1_KILLED_EDITOR"));
+        Window window(qEnvironmentVariable("TST_FORM1_SECOND_EDITOR"));
+        STEP(window.show());
+        MenuNode *start = window.tree().first();
+        STEP(window.command(start, Insert));
+        STEP(window.command(start, ExpandAll));
+        STEP(window.focusTree());
+        STEP(window.rename(start->child(), u"Gerettet"_qs));
+        QTest::qWait(120000);
+        QFAIL("not killed");
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QTEST_MAIN_SETUP()
+    if (qEnvironmentVariableIsSet("TST_FORM1_SECOND_EDITOR")) {
+        SecondEditor editor;
+        char silent[] = "-silent";
+        char *arguments[] = {argv[0], silent};
+        return QTest::qExec(&editor, 2, arguments);
+    }
+    TestForm1 test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_form1.moc"
