@@ -379,29 +379,58 @@ private:
     }
 
     // A menu that no entry opens is named once; the menus only it opens are never shown
-    // either, and go without a line of their own.
+    // either, and go without a line of their own. Menus that open each other but are opened
+    // from no shown menu have no such first menu: the first of each such ring is named.
     void checkUnreached()
     {
         if (m_menus == 0)
             return;
         const int menuCount = m_tables.menuCount();
         std::vector<bool> openedFromUnreached(size_t(m_menus), false);
-        for (int menu = 1; menu < m_menus; ++menu) {
-            if (m_reach.isReached(menu))
-                continue;
+        const auto opensUnreached = [&](int menu, auto &&visit) {
             for (qsizetype entry = 0; entry < m_tables.entryCount(menu); ++entry) {
                 const MenuCommand *command = m_tables.commandAt(menu, entry);
-                if (command && MenuReach::opensMenu(*command, menuCount) && command->value < m_menus
-                    && command->value != menu)
-                    openedFromUnreached[command->value] = true;
+                if (command && MenuReach::opensMenu(*command, menuCount) && command->value > 0
+                    && command->value < m_menus && command->value != menu && !m_reach.isReached(command->value))
+                    visit(int(command->value));
             }
+        };
+        for (int menu = 1; menu < m_menus; ++menu) {
+            if (!m_reach.isReached(menu))
+                opensUnreached(menu, [&](int opened) { openedFromUnreached[size_t(opened)] = true; });
         }
+        std::vector<bool> accountedFor(size_t(m_menus), false);
+        const auto account = [&](int first) {
+            std::vector<int> pending{first};
+            accountedFor[size_t(first)] = true;
+            while (!pending.empty()) {
+                const int menu = pending.back();
+                pending.pop_back();
+                opensUnreached(menu, [&](int opened) {
+                    if (!accountedFor[size_t(opened)]) {
+                        accountedFor[size_t(opened)] = true;
+                        pending.push_back(opened);
+                    }
+                });
+            }
+        };
         int named = 0;
         for (int menu = 1; menu < m_commandsInPlace; ++menu) {
             if (m_reach.isReached(menu) || openedFromUnreached[size_t(menu)])
                 continue;
+            account(menu);
             if (named++ < maxMenusNamed)
                 error(textLine(menu), QStringLiteral("Menü %1 wird von keinem Eintrag geöffnet: das Gerät zeigt es nie.")
+                                          .arg(menu));
+        }
+        for (int menu = 1; menu < m_commandsInPlace; ++menu) {
+            if (m_reach.isReached(menu) || accountedFor[size_t(menu)])
+                continue;
+            account(menu);
+            if (named++ < maxMenusNamed)
+                error(textLine(menu), QStringLiteral("Menü %1 wird nur von Menüs geöffnet, die das Gerät nie zeigt: "
+                                                     "sie öffnen einander, aber kein gezeigtes Menü öffnet eines von "
+                                                     "ihnen.")
                                           .arg(menu));
         }
         summed(named);

@@ -51,11 +51,16 @@ bool followExportOrder(const DeviceTables &tables, Submenus &submenus)
     return expected == menuCount;
 }
 
-void followDevice(const DeviceTables &tables, Submenus &submenus)
+// Gives the first menu that the device never reaches from menu 0, or 0 when it reaches all.
+int followDevice(const DeviceTables &tables, Submenus &submenus)
 {
     const MenuReach reach(tables);
-    for (int menu = 1; menu < tables.completeMenuCount(); ++menu)
+    for (int menu = 1; menu < tables.completeMenuCount(); ++menu) {
+        if (!reach.isReached(menu))
+            return menu;
         submenus[size_t(reach.parentMenu(menu))][size_t(reach.parentEntry(menu))] = menu;
+    }
+    return 0;
 }
 
 // The tables must describe menus that the export could have written: as many text lengths as
@@ -290,7 +295,10 @@ Outcome recoverMenuFile(const DeviceTables &tables, QByteArray &menuFile, QStrin
                 return Outcome::failure(QStringLiteral("Die Tabellen ergeben keinen Menübaum: %1").arg(finding.message));
         }
         submenus = emptySubmenus(tables);
-        followDevice(tables, submenus);
+        if (const int unreached = followDevice(tables, submenus))
+            return Outcome::failure(QStringLiteral("Die Tabellen ergeben keinen Menübaum: Menü %1 erreicht das Gerät "
+                                                   "von Menü 0 aus nie.")
+                                        .arg(unreached));
     }
 
     // Outline numbers grow with the depth, so a chain of a few thousand levels in a small

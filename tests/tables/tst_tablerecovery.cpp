@@ -270,6 +270,12 @@ void TestTableRecovery::refusesTablesThatFormNoTree_data()
         << QByteArray("MenueEntrys: DB 02h, 02h, 02h\nMenueText: DB 'A', 00h\n DB 'a', 00h\n DB 'b', 00h\n"
                       "MenueCmdPos: DB 01h, 01h, 01h\nMenueCmd: DW 0001h\n DW 0001h\n DW R\n")
                                         << QStringLiteral("Die Tabellen ergeben keinen Menübaum: ");
+    // Menus 1 and 2 open each other, and menu 0 opens neither: each is opened by an entry, so
+    // no menu is "never opened", yet the device shows neither.
+    QTest::newRow("ring of menus that no shown menu opens")
+        << QByteArray("MenueEntrys: DB 02h, 02h, 02h\nMenueText: DB 'A', 00h\n DB 'a', 00h\n DB 'b', 00h\n"
+                      "MenueCmdPos: DB 01h, 01h, 01h\nMenueCmd: DW Run\n DW 0002h\n DW 0001h\n")
+        << QStringLiteral("Die Tabellen ergeben keinen Menübaum: ");
     QTest::newRow("00h inside a text") << QByteArray("MenueEntrys: DB 04h\nMenueText: DB 'A', 00h, 'B', 00h\n"
                                                      "MenueCmdPos: DB 01h\nMenueCmd: DW R\n")
                                        << QStringLiteral("Zeile 2: Menü 0 hat nicht zu jedem Kommando");
