@@ -146,6 +146,7 @@ Form1::Form1(const MenuFilePath &menuFile, QWidget *parent)
     createUndoKeys();
     createPreviewKey();
     createCommandKeys();
+    createFindingKeys();
     connectState();
     resize(FormLayout::toPixels(FormLayout::storedInnerSize(), logicalDpiX(), logicalDpiY()));
     placeControls();
@@ -285,8 +286,9 @@ void Form1::setPreviewOpen(bool open)
     if (!m_preview) {
         m_preview = new DevicePreview(m_state, this);
         m_preview->addAction(m_previewAction);
+        m_preview->addActions(m_findingKeys);
         m_preview->restorePlace();
-        connect(m_preview, &DevicePreview::nodeChosen, this, &Form1::selectFromPreview);
+        connect(m_preview, &DevicePreview::nodeChosen, this, &Form1::selectInSight);
     }
     m_preview->show();
     m_preview->raise();
@@ -299,9 +301,34 @@ void Form1::restorePreview()
         setPreviewOpen(true);
 }
 
-// The node the preview's cursor went to is selected as one the keys select in the tree,
-// opened to sight.
-void Form1::selectFromPreview(MenuNode *node)
+// The keys work in both windows, and in the "Funktion :" field: the text typed there is
+// stored as a click on another node stores it.
+void Form1::createFindingKeys()
+{
+    const auto addKey = [this](const QString &name, const QKeySequence &key, bool forward) {
+        auto *action = new QAction(this);
+        action->setObjectName(name);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, forward] { selectFinding(forward); });
+        addAction(action);
+        m_findingKeys.append(action);
+    };
+    addKey(QStringLiteral("nächster Befund"), QKeySequence(Qt::Key_F8), true);
+    addKey(QStringLiteral("voriger Befund"), QKeySequence(Qt::SHIFT | Qt::Key_F8), false);
+}
+
+void Form1::selectFinding(bool forward)
+{
+    const MenuNode *from = m_state.selectedNode();
+    MenuNode *found = forward ? m_findings.nextWithFinding(from) : m_findings.previousWithFinding(from);
+    if (found && found != from)
+        selectInSight(found);
+}
+
+// The node (the one the preview's cursor went to, or the next with a finding) is selected as
+// one the keys select in the tree, opened to sight.
+void Form1::selectInSight(MenuNode *node)
 {
     for (MenuNode *above = node->parent(); above; above = above->parent()) {
         if (!above->isExpanded())

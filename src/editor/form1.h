@@ -51,6 +51,9 @@ public:
 
     // The tool window "Gerätevorschau", made when it first opens; nullptr until then.
     DevicePreview *devicePreview() const { return m_preview; }
+    // F8 and Shift+F8, in the window and in the preview: select the next and the previous node
+    // with a finding, round the end of the tree.
+    QList<QAction *> findingKeys() const { return m_findingKeys; }
     // F4, in the window and in the preview: opens or closes the preview.
     QAction *previewAction() const { return m_previewAction; }
     void setPreviewOpen(bool open);
@@ -86,7 +89,9 @@ private:
     void createUndoKeys();
     void createPreviewKey();
     void createCommandKeys();
-    void selectFromPreview(MenuNode *node);
+    void createFindingKeys();
+    void selectFinding(bool forward);
+    void selectInSight(MenuNode *node);
     void connectState();
     void updateCaption();
     void showSavedState();
@@ -128,5 +133,7 @@ private:
     // The keys that work in the "Funktion :" field as well as in the tree.
     QList<QKeySequence> m_fieldCommandKeys;
     QAction *m_previewAction = nullptr;
+    // F8 and Shift+F8: the next and the previous node with a finding.
+    QList<QAction *> m_findingKeys;
     DevicePreview *m_preview = nullptr;
 };

@@ -326,6 +326,8 @@ private slots:
 
     void aMarkerFollowsTheEditThatMakesAndMendsAFault_data();
     void aMarkerFollowsTheEditThatMakesAndMendsAFault();
+    void f8StepsThroughTheFindings_data();
+    void f8StepsThroughTheFindings();
 
 private:
     QTemporaryDir m_dataHome;
@@ -2422,6 +2424,66 @@ void TestForm1::aMarkerFollowsTheEditThatMakesAndMendsAFault()
     QCOMPARE(window.view()->markerOfRow(rowOfNode(window, node)), Marker::None);
 }
 
+
+void TestForm1::f8StepsThroughTheFindings_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("inTheField");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("selected");
+
+    // .3 has an error and hides in the closed menu .2; .5 has a warning (no routine).
+    const QStringList faults{u"Start |Init"_qs, u"Menü"_qs, u"  A |a, b"_qs, u"  B |Run"_qs, u"Ende"_qs};
+    QTest::newRow("F8 opens the menu that hides the next") << faults << ".1" << false << QStringList{u"F8"_qs} << ".3";
+    QTest::newRow("F8 goes on from there") << faults << ".1" << false << QStringList{u"F8"_qs, u"F8"_qs} << ".5";
+    QTest::newRow("F8 round the end") << faults << ".5" << false << QStringList{u"F8"_qs} << ".3";
+    QTest::newRow("Shift+F8 goes back") << faults << ".5" << false << QStringList{u"Shift+F8"_qs} << ".3";
+    QTest::newRow("Shift+F8 round the start") << faults << ".1" << false << QStringList{u"Shift+F8"_qs} << ".5";
+    QTest::newRow("F8 and back") << faults << ".5" << false << QStringList{u"F8"_qs, u"Shift+F8"_qs} << ".5";
+    QTest::newRow("F8 in the field stores what was typed")
+        << faults << ".1" << true << QStringList{u"F8"_qs} << ".3";
+    QTest::newRow("F8 without findings keeps the selection")
+        << QStringList{u"Start |Init"_qs, u"Ende |Off"_qs} << ".2" << false << QStringList{u"F8"_qs, u"Shift+F8"_qs} << ".2";
+    QTest::newRow("F8 on the only finding stays there")
+        << QStringList{u"Start |Init"_qs, u"Ende"_qs} << ".2" << false << QStringList{u"F8"_qs} << ".2";
+}
+
+void TestForm1::f8StepsThroughTheFindings()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QString, from);
+    QFETCH(bool, inTheField);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, selected);
+
+    Window window;
+    window.setTree(tree);
+    STEP(window.show());
+    STEP(window.click(window.node(from)));
+    QWidget *control = window.view();
+    if (inTheField) {
+        control = window.field();
+        QTest::mouseClick(control, Qt::LeftButton);
+        QTest::keyClick(control, Qt::Key_End);
+        typeText(control, u"2"_qs);
+    } else {
+        STEP(window.focusTree());
+    }
+    for (const QString &key : keys) {
+        const QKeySequence sequence(key);
+        QTest::keyClick(control, sequence[0].key(), sequence[0].keyboardModifiers());
+    }
+
+    MenuNode *node = window.node(selected);
+    QCOMPARE(window.form.state().selectedNode(), node);
+    QCOMPARE(window.form.state().currentNode(), node);
+    QVERIFY(window.view()->rowOfIndex(window.tree().indexOf(node)) >= 0);
+    QVERIFY(window.view()->visualRect(window.tree().indexOf(node)).intersects(window.viewport()->rect()));
+    QCOMPARE(window.field()->text(), GetFunction(node));
+    if (inTheField)
+        QCOMPARE(GetFunction(window.node(from)), u"Init2"_qs);
+}
 
 // The second editor of the tests above: "laden", "einfügen" on the first entry, "speichern";
 // or, as a killed editor, "einfügen" and a rename, then waiting to be killed.
