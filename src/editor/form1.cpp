@@ -642,8 +642,36 @@ void Form1::performCommand(int index)
         if (MenuNode *moved = m_state.selectedNode())
             tvMenue->scrollTo(m_state.tree().indexOf(moved), QAbstractItemView::EnsureVisible);
     }
-    if (!outcome)
-        showFailure(outcome.message());
+    if (outcome)
+        return;
+    // The user sees the entry at fault behind the message.
+    if (index == MenuCommands::Save || index == MenuCommands::Export) {
+        if (MenuNode *entry = refusedEntry(outcome))
+            selectInSight(entry);
+    }
+    showFailure(outcome.message());
+}
+
+// The entry the refusal names: the writer of the menu file gives it; an export refusal is
+// the error of the findings that says the same, as both come from the same check.
+MenuNode *Form1::refusedEntry(const Outcome &refusal) const
+{
+    const MenuTree &tree = m_state.tree();
+    if (refusal.entry())
+        return tree.nodeAt(tree.indexOf(refusal.entry()));
+    const MenuNode *first = m_findings.nextWithFinding(nullptr);
+    for (const MenuNode *node = first; node;) {
+        if (m_findings.errorsOf(node) > 0) {
+            for (const NodeFinding &finding : m_findings.findingsOf(node)) {
+                if (finding.severity == NodeFinding::Severity::Error && finding.message == refusal.message())
+                    return tree.nodeAt(tree.indexOf(node));
+            }
+        }
+        node = m_findings.nextWithFinding(node);
+        if (node == first)
+            break;
+    }
+    return nullptr;
 }
 
 void Form1::showFailure(const QString &message)

@@ -92,6 +92,7 @@ private:
     void createFindingKeys();
     void selectFinding(bool forward);
     void selectInSight(MenuNode *node);
+    MenuNode *refusedEntry(const Outcome &refusal) const;
     void connectState();
     void updateCaption();
     void showSavedState();

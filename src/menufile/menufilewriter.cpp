@@ -172,7 +172,8 @@ QString unstorableReason(QStringView text, const QString &what)
 Outcome refusedEntry(const MenuNode *node, const QString &outlineNumber, const QString &reason)
 {
     return Outcome::failure(QStringLiteral("Eintrag %1 %2: %3")
-                                .arg(QuotedText::shown(outlineNumber), QuotedText::quoted(node->text()), reason));
+                                .arg(QuotedText::shown(outlineNumber), QuotedText::quoted(node->text()), reason),
+                            node);
 }
 
 

@@ -328,6 +328,8 @@ private slots:
     void aMarkerFollowsTheEditThatMakesAndMendsAFault();
     void f8StepsThroughTheFindings_data();
     void f8StepsThroughTheFindings();
+    void aRefusalSelectsTheEntryAtFault_data();
+    void aRefusalSelectsTheEntryAtFault();
 
 private:
     QTemporaryDir m_dataHome;
@@ -2483,6 +2485,52 @@ void TestForm1::f8StepsThroughTheFindings()
     QCOMPARE(window.field()->text(), GetFunction(node));
     if (inTheField)
         QCOMPARE(GetFunction(window.node(from)), u"Init2"_qs);
+}
+
+void TestForm1::aRefusalSelectsTheEntryAtFault_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QString>("entry");
+
+    const QKeyCombination exportKey(Qt::CTRL | Qt::Key_E);
+    const QKeyCombination saveKey(Qt::CTRL | Qt::Key_S);
+    // The entry at fault stands in a closed menu, after entries without findings.
+    QTest::newRow("export: a function text with a comma")
+        << QStringList{u"Start |Init"_qs, u"Menü"_qs, u"  A |Run"_qs, u"  B |a, b"_qs, u"Ende |Off"_qs} << exportKey
+        << ".4";
+    QTest::newRow("export: a routine the device takes for a menu")
+        << QStringList{u"Start |Init"_qs, u"Menü"_qs, u"  A |0002h"_qs, u"Ende |Off"_qs} << exportKey << ".3";
+    QTest::newRow("export: a warning before the error")
+        << QStringList{u"Start"_qs, u"  Leer"_qs, u"Zwei |a, b"_qs} << exportKey << ".3";
+    QTest::newRow("speichern: a text without a Windows-1252 byte")
+        << QStringList{u"Start |Init"_qs, u"Menü"_qs, u"  A ☃ |Run"_qs, u"Ende |Off"_qs} << saveKey << ".3";
+    QTest::newRow("speichern: a function text without a Windows-1252 byte")
+        << QStringList{u"Start |Init"_qs, u"Menü"_qs, u"  A |Ru☃n"_qs, u"Ende |Off"_qs} << saveKey << ".3";
+    QTest::newRow("speichern: what would look like UTF-8")
+        << QStringList{u"Start |Init"_qs, u"Unter"_qs, u"  MenÃ¼ |Run"_qs} << saveKey << ".3";
+}
+
+void TestForm1::aRefusalSelectsTheEntryAtFault()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QKeyCombination, key);
+    QFETCH(QString, entry);
+
+    Window window;
+    window.setTree(tree);
+    STEP(window.show());
+    STEP(window.click(window.node(u".1"_qs)));
+    STEP(window.focusTree());
+    QTest::keyClick(window.view(), key.key(), key.keyboardModifiers());
+
+    QCOMPARE(window.form.failures.size(), 1);
+    MenuNode *node = window.node(entry);
+    QCOMPARE(window.form.state().selectedNode(), node);
+    QVERIFY(window.view()->visualRect(window.tree().indexOf(node)).intersects(window.viewport()->rect()));
+    QCOMPARE(window.field()->text(), GetFunction(node));
+    QVERIFY(!QFile::exists(window.file(u"Menü.asm"_qs)));
+    QVERIFY(!QFile::exists(window.file(u"Menü.txt"_qs)));
 }
 
 // The second editor of the tests above: "laden", "einfügen" on the first entry, "speichern";
