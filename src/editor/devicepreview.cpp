@@ -1,6 +1,7 @@
 #include "devicepreview.h"
 
 #include "editor/characterdisplay.h"
+#include "findings/findings.h"
 #include "model/editorstate.h"
 #include "model/nodetag.h"
 
@@ -90,6 +91,10 @@ void DevicePreview::createControls()
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
     m_status->setMinimumHeight(m_status->fontMetrics().lineSpacing());
+    m_findingsLine = new QLabel(this);
+    m_findingsLine->setObjectName(QStringLiteral("Befunde"));
+    m_findingsLine->setTextFormat(Qt::PlainText);
+    m_findingsLine->setWordWrap(true);
 
     m_sizes = new QComboBox(this);
     m_sizes->setObjectName(QStringLiteral("Anzeigegröße"));
@@ -119,6 +124,7 @@ void DevicePreview::createControls()
     layout->addWidget(m_title);
     layout->addWidget(m_display, 1);
     layout->addWidget(m_status);
+    layout->addWidget(m_findingsLine);
     layout->addLayout(sizeRow);
 
     setDisplaySize(offeredSizes().front());
@@ -182,12 +188,43 @@ void DevicePreview::showWalk()
     m_title->setText(m_walk.title());
     m_display->setLines(m_walk.displayLines(), m_walk.cursorRow());
     m_status->setText(m_walk.status());
+    showFindings();
+}
+
+void DevicePreview::setFindings(Findings *findings)
+{
+    if (m_findings)
+        disconnect(m_findings, nullptr, this, nullptr);
+    m_findings = findings;
+    if (m_findings) {
+        m_findings->setDisplayWidth(displaySize().columns);
+        // The selected node's findings can change while the counts stay.
+        connect(m_findings, &Findings::nodeChanged, this, [this](const MenuNode *node) {
+            if (node == m_state.selectedNode())
+                showFindings();
+        });
+        connect(m_findings, &Findings::countsChanged, this, &DevicePreview::showFindings);
+    }
+    showFindings();
+}
+
+void DevicePreview::showFindings()
+{
+    if (!m_findings) {
+        m_findingsLine->clear();
+        return;
+    }
+    const QString ofSelected = findingsText(*m_findings, m_state.selectedNode());
+    m_findingsLine->setText(ofSelected.isEmpty() ? m_findings->countsText()
+                                                 : ofSelected + u'\n' + m_findings->countsText());
 }
 
 void DevicePreview::setDisplaySize(DisplaySize size)
 {
     m_walk.setSize(size);
     m_display->setSize(size);
+    if (m_findings)
+        m_findings->setDisplayWidth(size.columns);
     const auto offered = std::find_if(offeredSizes().begin(), offeredSizes().end(), [&](DisplaySize known) {
         return known.columns == size.columns && known.rows == size.rows;
     });

@@ -17,6 +17,7 @@ QT_END_NAMESPACE
 
 class CharacterDisplay;
 class EditorState;
+class Findings;
 class MenuNode;
 
 // The tool window "Gerätevorschau": the menu of the tree's selected node as the device's
@@ -41,6 +42,10 @@ public:
     QStringList screen() const { return m_walk.screen(); }
     CharacterDisplay *display() const { return m_display; }
     QLabel *statusLine() const { return m_status; }
+    // The line under the status line: the selected node's findings and the counts of all.
+    QLabel *findingsLine() const { return m_findingsLine; }
+    // The findings shown, whose display width follows the display's; nullptr shows none.
+    void setFindings(Findings *findings);
 
     // Where the window's place and display size are kept between runs.
     static std::unique_ptr<QSettings> settings();
@@ -63,6 +68,7 @@ private:
     void follow();
     void press(MenuWalk::Key key);
     void showWalk();
+    void showFindings();
     void sizeChosen(int index);
     void keepPlace() const;
 
@@ -75,6 +81,8 @@ private:
     QLabel *m_title = nullptr;
     CharacterDisplay *m_display = nullptr;
     QLabel *m_status = nullptr;
+    QLabel *m_findingsLine = nullptr;
+    Findings *m_findings = nullptr;
     QComboBox *m_sizes = nullptr;
     QSpinBox *m_columns = nullptr;
     QSpinBox *m_rows = nullptr;

@@ -285,6 +285,7 @@ void Form1::setPreviewOpen(bool open)
     }
     if (!m_preview) {
         m_preview = new DevicePreview(m_state, this);
+        m_preview->setFindings(&m_findings);
         m_preview->addAction(m_previewAction);
         m_preview->addActions(m_findingKeys);
         m_preview->restorePlace();

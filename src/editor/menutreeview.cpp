@@ -51,11 +51,14 @@ void MenuTreeView::setModel(QAbstractItemModel *model)
 
 void MenuTreeView::setFindings(const Findings *findings)
 {
-    disconnect(m_findingsChanged);
-    m_findings = findings;
-    // A node's findings can change while the counts stay.
     if (m_findings)
-        m_findingsChanged = connect(m_findings, &Findings::nodeChanged, viewport(), qOverload<>(&QWidget::update));
+        disconnect(m_findings, nullptr, viewport(), nullptr);
+    m_findings = findings;
+    // A node's findings can change while the counts stay; a new display width re-checks all.
+    if (m_findings) {
+        connect(m_findings, &Findings::nodeChanged, viewport(), qOverload<>(&QWidget::update));
+        connect(m_findings, &Findings::countsChanged, viewport(), qOverload<>(&QWidget::update));
+    }
     viewport()->update();
 }
 
@@ -72,14 +75,7 @@ MenuTreeView::Marker MenuTreeView::markerOfRow(int row) const
 QString MenuTreeView::findingsText(const QModelIndex &index) const
 {
     const MenuNode *node = m_tree ? m_tree->nodeAt(index) : nullptr;
-    if (!node || !m_findings || !m_findings->hasFindings(node))
-        return {};
-    QStringList lines;
-    for (const NodeFinding &finding : m_findings->findingsOf(node))
-        lines.append((finding.severity == NodeFinding::Severity::Error ? QStringLiteral("Fehler: ")
-                                                                         : QStringLiteral("Warnung: "))
-                     + finding.message);
-    return lines.join(u'\n');
+    return m_findings ? ::findingsText(*m_findings, node) : QString();
 }
 
 void MenuTreeView::rowsChanged()

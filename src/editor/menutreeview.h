@@ -155,7 +155,6 @@ private:
 
     MenuTree *m_tree = nullptr;
     const Findings *m_findings = nullptr;
-    QMetaObject::Connection m_findingsChanged;
     ShownRows m_shown;
     quint64 m_rowsVersion = 0;
     // The rows changed since the accessibility clients were last told.

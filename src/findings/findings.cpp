@@ -388,3 +388,15 @@ void Findings::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottom
     updateMenuCount();
     finishEdit(errors, warnings);
 }
+
+QString findingsText(const Findings &findings, const MenuNode *node)
+{
+    if (!node || !findings.hasFindings(node))
+        return {};
+    QStringList lines;
+    for (const NodeFinding &finding : findings.findingsOf(node))
+        lines.append((finding.severity == NodeFinding::Severity::Error ? QStringLiteral("Fehler: ")
+                                                                         : QStringLiteral("Warnung: "))
+                     + finding.message);
+    return lines.join(u'\n');
+}

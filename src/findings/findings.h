@@ -105,3 +105,7 @@ private:
     int m_errorsBefore = 0;
     int m_warningsBefore = 0;
 };
+
+// The node's findings as the window shows them: one a line, each after "Fehler: " or
+// "Warnung: "; empty without findings.
+QString findingsText(const Findings &findings, const MenuNode *node);

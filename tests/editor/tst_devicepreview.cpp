@@ -255,6 +255,8 @@ private slots:
     void drawsCharactersInCells_data();
     void drawsCharactersInCells();
     void closedPreviewLeavesTheWindowAsItWas();
+    void findingsLineShowsTheSelectedNodesFindings_data();
+    void findingsLineShowsTheSelectedNodesFindings();
 
 private:
     QTemporaryDir m_settings;
@@ -594,6 +596,74 @@ void TestDevicePreview::closedPreviewLeavesTheWindowAsItWas()
     QCOMPARE(window.form.geometry(), geometry);
     QCOMPARE(window.form.windowTitle(), caption);
     QCOMPARE(window.form.popupItem(Load)->text(), QStringLiteral("laden"));
+}
+
+void TestDevicePreview::findingsLineShowsTheSelectedNodesFindings_data()
+{
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QString>("finding");
+    QTest::addColumn<QString>("counts");
+
+    // Text beyond the prefix names the entry by its path.
+    const QString wide = u"Warnung: Eintrag „"_qs;
+    QTest::newRow("a menu without findings") << QStringList{u"click Info"_qs} << "" << "0 Fehler, 0 Warnungen";
+    QTest::newRow("a text wider than the display")
+        << QStringList{u"click Info"_qs, u"rename Information zum Geraet"_qs} << wide << "0 Fehler, 1 Warnung";
+    QTest::newRow("another node shows the counts")
+        << QStringList{u"click Info"_qs, u"rename Information zum Geraet"_qs, u"click Ende"_qs} << ""
+        << "0 Fehler, 1 Warnung";
+    QTest::newRow("an error and a warning")
+        << QStringList{u"click Info"_qs, u"type a, b"_qs, u"click Ende"_qs, u"clear"_qs, u"click Info"_qs}
+        << "Fehler: " << "1 Fehler, 1 Warnung";
+    QTest::newRow("undo takes the finding back")
+        << QStringList{u"click Info"_qs, u"rename Information zum Geraet"_qs, u"undo"_qs} << ""
+        << "0 Fehler, 0 Warnungen";
+    QTest::newRow("a wider display takes the warning back")
+        << QStringList{u"click Info"_qs, u"rename Information zum Geraet"_qs, u"size 40 × 2"_qs} << ""
+        << "0 Fehler, 0 Warnungen";
+    QTest::newRow("a narrower display makes a warning")
+        << QStringList{u"click Spannung"_qs, u"rename Spannung messen AC"_qs, u"size 16 × 2"_qs} << wide
+        << "0 Fehler, 1 Warnung";
+}
+
+void TestDevicePreview::findingsLineShowsTheSelectedNodesFindings()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(QString, finding);
+    QFETCH(QString, counts);
+    Window window("1-Start|\r\n1.1-Messen|\r\n1.1.1-Spannung|MessU\r\n1.1.2-Strom :I| MessI \r\n"
+                  "1.2-Info|ShowInfo\r\n2-Ende|Off\r\n");
+    STEP(window.show());
+    STEP(window.openPreview());
+    for (const QString &action : actions) {
+        const QString verb = action.section(u' ', 0, 0);
+        const QString argument = action.section(u' ', 1);
+        if (verb == u"click") {
+            window.click(window.node(argument));
+        } else if (verb == u"rename") {
+            window.rename(argument);
+        } else if (verb == u"type") {
+            window.type(argument);
+        } else if (verb == u"clear") {
+            window.type(QString());
+            QTest::keyClick(window.form.functionField(), Qt::Key_Backspace);
+        } else if (verb == u"undo") {
+            window.undoKey(Qt::Key_Z, Qt::ControlModifier);
+        } else {
+            QCOMPARE(verb, QStringLiteral("size"));
+            window.activate(window.preview());
+            auto *sizes = window.preview()->findChild<QComboBox *>(QStringLiteral("Anzeigegröße"));
+            QTest::keyClick(sizes, Qt::Key_Home);
+            while (sizes->currentText() != argument && sizes->currentIndex() < sizes->count() - 1)
+                QTest::keyClick(sizes, Qt::Key_Down);
+            QCOMPARE(sizes->currentText(), argument);
+        }
+        if (QTest::currentTestFailed())
+            return;
+    }
+    const QStringList lines = window.preview()->findingsLine()->text().split(u'\n');
+    QCOMPARE(lines.last(), counts);
+    QCOMPARE(lines.size() > 1 ? lines.first().left(finding.size()) : QString(), finding);
 }
 
 QTEST_MAIN(TestDevicePreview)
