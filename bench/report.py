@@ -49,7 +49,10 @@ def format_ms(value):
         return f"{value:,.0f}"
     if value >= 1:
         return f"{value:.1f}"
-    return f"{value:.3f}"
+    if value >= 0.01:
+        return f"{value:.3f}"
+    # An edit of the findings index takes below a microsecond: two digits that count.
+    return f"{value:.2g}"
 
 
 def machine(context):
@@ -117,6 +120,8 @@ def write_readme(results, context, commit):
         "\"alles öffnen\"). `preview` runs a selection, a rename and its undo through the window with the",
         "device preview open (`-closed`: the same without it, so the preview's share shows), on a tree",
         "shown collapsed.",
+        "`findings` runs an edit of the tree with the index of the check's findings following it, and",
+        "`treeonly` the same edit without the index, so the index's share of an edit shows.",
         "",
         "Shapes: `wide`, menus of up to 32 entries; `deep`, chains of 100 nested submenus; `onemenu`, one entry",
         "whose children form a single menu. Only `wide` fits the device's tables, so only it is exported.",

@@ -14,7 +14,8 @@ if ! command -v gnuplot >/dev/null 2>&1; then
 fi
 
 cmake --preset bench
-cmake --build --preset bench -j 6 --target menueditor_bench menueditor_window_bench menueditor_preview_bench
+cmake --build --preset bench -j 6 --target menueditor_bench menueditor_window_bench menueditor_preview_bench \
+    menueditor_findings_bench
 
 results=build/release/bench/results
 mkdir -p "$results"
@@ -23,4 +24,7 @@ QT_QPA_PLATFORM=offscreen build/release/bench/menueditor_window_bench \
     --benchmark_out="$results/window.json" --benchmark_out_format=json "$@"
 QT_QPA_PLATFORM=offscreen build/release/bench/menueditor_preview_bench \
     --benchmark_out="$results/preview.json" --benchmark_out_format=json "$@"
-python3 bench/report.py "$results/core.json" "$results/window.json" "$results/preview.json"
+build/release/bench/menueditor_findings_bench --benchmark_out="$results/findings.json" \
+    --benchmark_out_format=json "$@"
+python3 bench/report.py "$results/core.json" "$results/window.json" "$results/preview.json" \
+    "$results/findings.json"
