@@ -250,6 +250,11 @@ void DevicePreview::sizeChosen(int index)
     settings()->setValue(sizeKey, sizeText(displaySize()));
 }
 
+DisplaySize DevicePreview::storedDisplaySize()
+{
+    return sizeFromText(settings()->value(sizeKey).toString()).value_or(offeredSizes().front());
+}
+
 void DevicePreview::restorePlace()
 {
     const std::unique_ptr<QSettings> kept = settings();

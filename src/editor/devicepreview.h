@@ -49,6 +49,8 @@ public:
 
     // Where the window's place and display size are kept between runs.
     static std::unique_ptr<QSettings> settings();
+    // The display size the window had when it was last used, the default without one.
+    static DisplaySize storedDisplaySize();
     // Whether the window was open when the editor last ended.
     static bool wasOpen();
     // Puts the window where it was and gives it the display size it had.

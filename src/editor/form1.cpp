@@ -137,7 +137,7 @@ Form1::Form1(const QString &programDirectory, QWidget *parent) : Form1(MenuFileP
 
 Form1::Form1(const MenuFilePath &menuFile, QWidget *parent)
     : QWidget(parent), m_history(m_state),
-      m_findings(m_state.tree(), DevicePreview::offeredSizes().front().columns), m_geometry(FormLayout::storedGeometry())
+      m_findings(m_state.tree(), DevicePreview::storedDisplaySize().columns), m_geometry(FormLayout::storedGeometry())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowIcon(editorIcon());

@@ -257,6 +257,8 @@ private slots:
     void closedPreviewLeavesTheWindowAsItWas();
     void findingsLineShowsTheSelectedNodesFindings_data();
     void findingsLineShowsTheSelectedNodesFindings();
+    void findingsUseTheStoredDisplayWidth_data();
+    void findingsUseTheStoredDisplayWidth();
 
 private:
     QTemporaryDir m_settings;
@@ -664,6 +666,33 @@ void TestDevicePreview::findingsLineShowsTheSelectedNodesFindings()
     const QStringList lines = window.preview()->findingsLine()->text().split(u'\n');
     QCOMPARE(lines.last(), counts);
     QCOMPARE(lines.size() > 1 ? lines.first().left(finding.size()) : QString(), finding);
+}
+
+void TestDevicePreview::findingsUseTheStoredDisplayWidth_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("warnings");
+
+    // "Spannung messen AC" is 18 bytes wide.
+    QTest::newRow("none stored: 20 columns") << "" << 0;
+    QTest::newRow("16 columns") << "16x2" << 1;
+    QTest::newRow("a free size") << "17x3" << 1;
+    QTest::newRow("40 columns") << "40x2" << 0;
+}
+
+// Before the preview first opens, the rows are checked against the display it will show.
+void TestDevicePreview::findingsUseTheStoredDisplayWidth()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, warnings);
+    if (!stored.isEmpty())
+        DevicePreview::settings()->setValue(QStringLiteral("Gerätevorschau/Anzeige"), stored);
+    Window window("1-Start|Init\r\n2-Spannung messen AC|MessU\r\n");
+    STEP(window.show());
+    QVERIFY(!window.preview());
+    QCOMPARE(window.form.findings().warningCount(), warnings);
+    QCOMPARE(window.view()->markerOfRow(1),
+             warnings ? MenuTreeView::Marker::Warning : MenuTreeView::Marker::None);
 }
 
 QTEST_MAIN(TestDevicePreview)
