@@ -312,6 +312,12 @@ void announceRename(MenuTreeView *view, const QModelIndex &index)
         announceRowEvent(view, index, QAccessible::NameChanged);
 }
 
+void announceDescriptionChange(MenuTreeView *view, const QModelIndex &index)
+{
+    if (menuTreeAnnounces())
+        announceRowEvent(view, index, QAccessible::DescriptionChanged);
+}
+
 void announceFocus(MenuTreeView *view, const QModelIndex &index)
 {
     if (menuTreeAnnounces() && view->hasFocus())

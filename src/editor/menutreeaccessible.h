@@ -27,6 +27,8 @@ void announceRowsReset(MenuTreeView *view);
 void announceExpandedChange(MenuTreeView *view, const QModelIndex &index);
 // The node's text changed.
 void announceRename(MenuTreeView *view, const QModelIndex &index);
+// The findings of the current node changed: its description is read again.
+void announceDescriptionChange(MenuTreeView *view, const QModelIndex &index);
 // The node became the current one; heard only while the view has the focus.
 void announceFocus(MenuTreeView *view, const QModelIndex &index);
 // Row by row, up to a few dozen rows each way: beyond that no client follows them one by one.

@@ -56,7 +56,13 @@ void MenuTreeView::setFindings(const Findings *findings)
     m_findings = findings;
     // A node's findings can change while the counts stay; a new display width re-checks all.
     if (m_findings) {
-        connect(m_findings, &Findings::nodeChanged, viewport(), qOverload<>(&QWidget::update));
+        connect(m_findings, &Findings::nodeChanged, viewport(), [this](const MenuNode *node) {
+            viewport()->update();
+            // A screen reader reads the description of the row it stands on; the others are
+            // read when it gets there, so a change of many nodes costs it nothing.
+            if (node == currentNode())
+                announceDescriptionChange(this, m_tree->indexOf(node));
+        });
         connect(m_findings, &Findings::countsChanged, viewport(), qOverload<>(&QWidget::update));
     }
     viewport()->update();

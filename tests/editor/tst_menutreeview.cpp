@@ -1,3 +1,4 @@
+#include "findings/findings.h"
 #include "editor/menucommands.h"
 #include "editor/menutreeaccessible.h"
 #include "editor/menutreeview.h"
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -191,6 +193,7 @@ void recordAnnouncement(QAccessibleEvent *event)
     case QAccessible::SelectionRemove:
     case QAccessible::StateChanged:
     case QAccessible::NameChanged:
+    case QAccessible::DescriptionChanged:
         announcements.append({event->type(), event->child()});
         break;
     case QAccessible::TableModelChanged:
@@ -255,6 +258,7 @@ private slots:
     void userActionsAreAnnounced_data();
     void userActionsAreAnnounced();
     void renamingIsAnnounced();
+    void findingsOfTheCurrentRowAreAnnounced();
     void nothingIsAnnouncedWhileAccessibilityIsOff();
 };
 
@@ -873,6 +877,35 @@ void TestMenuTreeView::renamingIsAnnounced()
     viewed.history.undo();
     QCOMPARE(announcements.count({QAccessible::NameChanged, 2}), 2);
     QCOMPARE(tree->child(2)->text(QAccessible::Name), u"B"_qs);
+}
+
+// The row a screen reader stands on tells it when its findings change; other rows do not.
+void TestMenuTreeView::findingsOfTheCurrentRowAreAnnounced()
+{
+    Viewed viewed({u"Start |Init"_qs, u"Info |ShowInfo"_qs, u"Ende |Off"_qs});
+    Findings findings(viewed.state.tree());
+    viewed.view.setFindings(&findings);
+    const auto unset = qScopeGuard([&] { viewed.view.setFindings(nullptr); });
+    QVERIFY(viewed.show());
+    // As a click on the row does.
+    viewed.view.setCurrentIndex(viewed.index(u".2"_qs));
+    viewed.history.selectNode(viewed.node(u".2"_qs));
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(&viewed.view);
+    QCOMPARE(tree->child(1)->text(QAccessible::Description), QString());
+    Listening listening(&viewed.view);
+
+    QVERIFY(viewed.history.rename(viewed.node(u".3"_qs), u"Ende', 00h, 'X"_qs));
+    QCOMPARE(announcements.count({QAccessible::DescriptionChanged, 2}), 0);
+    QCOMPARE(viewed.view.markerOfRow(2), MenuTreeView::Marker::Error);
+    QVERIFY(viewed.history.rename(viewed.node(u".2"_qs), u"In', 00h, 'fo"_qs));
+    QCOMPARE(announcements.count({QAccessible::DescriptionChanged, 1}), 1);
+    QVERIFY(tree->child(1)->text(QAccessible::Description).startsWith(u"Fehler: "_qs));
+    // The undo makes the node current again as it restores it: the reader hears of the row.
+    const qsizetype before = announcements.size();
+    viewed.history.undo();
+    const QList<Announcement> afterUndo = announcements.mid(before);
+    QVERIFY(afterUndo.contains({QAccessible::DescriptionChanged, 1}) || afterUndo.contains({QAccessible::Focus, 1}));
+    QCOMPARE(tree->child(1)->text(QAccessible::Description), QString());
 }
 
 // Without a client, the view builds no announcement at all: Qt's update handler hears none
