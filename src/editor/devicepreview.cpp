@@ -95,6 +95,8 @@ void DevicePreview::createControls()
     m_findingsLine->setObjectName(QStringLiteral("Befunde"));
     m_findingsLine->setTextFormat(Qt::PlainText);
     m_findingsLine->setWordWrap(true);
+    m_findingsLine->setMinimumHeight(2 * m_findingsLine->fontMetrics().lineSpacing());
+    m_findingsLine->setAlignment(Qt::AlignLeading | Qt::AlignTop);
 
     m_sizes = new QComboBox(this);
     m_sizes->setObjectName(QStringLiteral("Anzeigegröße"));
@@ -214,9 +216,12 @@ void DevicePreview::showFindings()
         m_findingsLine->clear();
         return;
     }
+    // The counts first: a long message wraps and may be cut at the window's bottom, and its
+    // whole text is the line's tooltip.
     const QString ofSelected = findingsText(*m_findings, m_state.selectedNode());
     m_findingsLine->setText(ofSelected.isEmpty() ? m_findings->countsText()
-                                                 : ofSelected + u'\n' + m_findings->countsText());
+                                                 : m_findings->countsText() + u'\n' + ofSelected);
+    m_findingsLine->setToolTip(ofSelected);
 }
 
 void DevicePreview::setDisplaySize(DisplaySize size)

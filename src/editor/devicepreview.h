@@ -42,7 +42,7 @@ public:
     QStringList screen() const { return m_walk.screen(); }
     CharacterDisplay *display() const { return m_display; }
     QLabel *statusLine() const { return m_status; }
-    // The line under the status line: the selected node's findings and the counts of all.
+    // The line under the status line: the counts of the findings, then the selected node's.
     QLabel *findingsLine() const { return m_findingsLine; }
     // The findings shown, whose display width follows the display's; nullptr shows none.
     void setFindings(Findings *findings);

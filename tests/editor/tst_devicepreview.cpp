@@ -664,8 +664,9 @@ void TestDevicePreview::findingsLineShowsTheSelectedNodesFindings()
             return;
     }
     const QStringList lines = window.preview()->findingsLine()->text().split(u'\n');
-    QCOMPARE(lines.last(), counts);
-    QCOMPARE(lines.size() > 1 ? lines.first().left(finding.size()) : QString(), finding);
+    QCOMPARE(lines.first(), counts);
+    QCOMPARE(lines.size() > 1 ? lines.at(1).left(finding.size()) : QString(), finding);
+    QCOMPARE(window.preview()->findingsLine()->toolTip(), lines.mid(1).join(u'\n'));
 }
 
 void TestDevicePreview::findingsUseTheStoredDisplayWidth_data()
