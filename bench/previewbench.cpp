@@ -1,3 +1,4 @@
+#include "benchform1.h"
 #include "menushapes.h"
 #include "registration.h"
 
@@ -19,17 +20,6 @@
 using MenuShapes::Shape;
 
 namespace {
-
-bool anyRefused = false;
-
-class BenchForm1 : public Form1
-{
-public:
-    using Form1::Form1;
-
-protected:
-    void showFailure(const QString &) override { anyRefused = true; }
-};
 
 // The window on a generated tree, shown collapsed, with the preview open, or closed to tell the
 // preview's share; each operation is measured until its events are handled and the preview has

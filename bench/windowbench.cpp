@@ -1,3 +1,4 @@
+#include "benchform1.h"
 #include "menushapes.h"
 #include "registration.h"
 
@@ -19,19 +20,6 @@
 using MenuShapes::Shape;
 
 namespace {
-
-// A refused operation would measure nothing; it fails the whole run.
-bool anyRefused = false;
-
-// Takes a failure message instead of showing a modal box.
-class BenchForm1 : public Form1
-{
-public:
-    using Form1::Form1;
-
-protected:
-    void showFailure(const QString &) override { anyRefused = true; }
-};
 
 // The window, shown, on a generated tree; what a user sees after "laden" of a big menu.
 class Window
