@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/form1.h"
+#include "form1.h"
 
 #include <QString>
 

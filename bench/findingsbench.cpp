@@ -1,9 +1,9 @@
 #include "menushapes.h"
 
-#include "export/asmexport.h"
-#include "findings/findings.h"
-#include "model/menutree.h"
-#include "model/nodetag.h"
+#include "asmexport.h"
+#include "findings.h"
+#include "menutree.h"
+#include "nodetag.h"
 
 #include <benchmark/benchmark.h>
 

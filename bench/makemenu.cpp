@@ -1,8 +1,8 @@
 #include "menushapes.h"
 
-#include "menufile/menufile.h"
-#include "model/menutree.h"
-#include "textfile/textfilewriter.h"
+#include "menufile.h"
+#include "menutree.h"
+#include "textfilewriter.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,12 @@
+#include "editorfiles.h"
 #include "menushapes.h"
 #include "registration.h"
 
-#include "editor/menucommands.h"
-#include "export/asmexport.h"
-#include "menufile/menufile.h"
-#include "model/editorstate.h"
-#include "undo/edithistory.h"
+#include "menucommands.h"
+#include "asmexport.h"
+#include "menufile.h"
+#include "editorstate.h"
+#include "edithistory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +79,7 @@ Body undoOrRedo(MenuNode *(*target)(const MenuTree &), int command, bool redo)
 {
     return [target, command, redo](Workspace &workspace, benchmark::State &run) {
         if (command == MenuCommands::Load)
-            check(SaveMenuFile(workspace.state), run);
+            check(saveMenuFile(workspace.state), run);
         for (auto _ : run) {
             run.PauseTiming();
             workspace.rebuild();
@@ -98,7 +99,7 @@ Body undoOrRedo(MenuNode *(*target)(const MenuTree &), int command, bool redo)
 Body loadMenuFile()
 {
     return [](Workspace &workspace, benchmark::State &run) {
-        check(SaveMenuFile(workspace.state), run);
+        check(saveMenuFile(workspace.state), run);
         for (auto _ : run)
             check(workspace.history.run(MenuCommands::Load), run);
     };

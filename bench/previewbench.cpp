@@ -2,10 +2,10 @@
 #include "menushapes.h"
 #include "registration.h"
 
-#include "editor/characterdisplay.h"
-#include "editor/devicepreview.h"
-#include "editor/form1.h"
-#include "model/menunode.h"
+#include "characterdisplay.h"
+#include "devicepreview.h"
+#include "form1.h"
+#include "menunode.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 #include "menushapes.h"
 
-#include "export/asmexport.h"
-#include "model/menutree.h"
-#include "tables/asmtablesreader.h"
-#include "tables/tablecheck.h"
-#include "tables/tablerecovery.h"
+#include "asmexport.h"
+#include "menutree.h"
+#include "asmtablesreader.h"
+#include "tablecheck.h"
+#include "tablerecovery.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "menushapes.h"
 
-#include "editor/menucommands.h"
-#include "model/editorstate.h"
-#include "undo/edithistory.h"
+#include "menucommands.h"
+#include "editorstate.h"
+#include "edithistory.h"
 
 #include <benchmark/benchmark.h>
 

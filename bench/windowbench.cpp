@@ -1,10 +1,11 @@
+#include "editorfiles.h"
 #include "benchform1.h"
 #include "menushapes.h"
 #include "registration.h"
 
-#include "editor/form1.h"
-#include "editor/menucommands.h"
-#include "menufile/menufile.h"
+#include "form1.h"
+#include "menucommands.h"
+#include "menufile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -115,7 +116,7 @@ Body onFreshTree(MenuNode *(*target)(const MenuTree &), int command)
 Body undoOrRedo(MenuNode *(*target)(const MenuTree &), int command, bool redo)
 {
     return [target, command, redo](Window &window, benchmark::State &run) {
-        if (command == MenuCommands::Load && !SaveMenuFile(window.state()))
+        if (command == MenuCommands::Load && !saveMenuFile(window.state()))
             anyRefused = true;
         for (auto _ : run) {
             run.PauseTiming();
@@ -142,7 +143,7 @@ Body undoOrRedo(MenuNode *(*target)(const MenuTree &), int command, bool redo)
 Body openAndExpand()
 {
     return [](Window &window, benchmark::State &run) {
-        if (!SaveMenuFile(window.state()))
+        if (!saveMenuFile(window.state()))
             anyRefused = true;
         for (auto _ : run) {
             run.PauseTiming();
@@ -173,7 +174,7 @@ Body repeated(int command, MenuNode *(*target)(const MenuTree &) = MenuShapes::f
 Body loadMenuFile()
 {
     return [](Window &window, benchmark::State &run) {
-        if (!SaveMenuFile(window.state()))
+        if (!saveMenuFile(window.state()))
             anyRefused = true;
         for (auto _ : run) {
             run.PauseTiming();
@@ -190,7 +191,7 @@ Body loadMenuFile()
 Body reloadMenuFile()
 {
     return [](Window &window, benchmark::State &run) {
-        if (!SaveMenuFile(window.state()))
+        if (!saveMenuFile(window.state()))
             anyRefused = true;
         window.command(MenuCommands::Load);
         window.settle();

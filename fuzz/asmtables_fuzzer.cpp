@@ -1,9 +1,9 @@
-#include "menufile/menufile.h"
-#include "model/menutree.h"
-#include "tables/asmtablesreader.h"
-#include "tables/menuwalk.h"
-#include "tables/tablecheck.h"
-#include "tables/tablerecovery.h"
+#include "menufile.h"
+#include "menutree.h"
+#include "asmtablesreader.h"
+#include "menuwalk.h"
+#include "tablecheck.h"
+#include "tablerecovery.h"
 
 #include <QByteArray>
 

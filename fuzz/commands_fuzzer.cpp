@@ -1,7 +1,7 @@
-#include "editor/menucommands.h"
+#include "menucommands.h"
 #include "fuzzsupport.h"
-#include "model/editorstate.h"
-#include "undo/edithistory.h"
+#include "editorstate.h"
+#include "edithistory.h"
 
 #include <QAbstractItemModelTester>
 #include <QSet>

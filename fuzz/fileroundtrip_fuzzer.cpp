@@ -1,7 +1,8 @@
-#include "export/asmexport.h"
+#include "editorfiles.h"
+#include "asmexport.h"
 #include "fuzzsupport.h"
-#include "menufile/menufile.h"
-#include "model/editorstate.h"
+#include "menufile.h"
+#include "editorstate.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -26,28 +27,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     writeFile(state.menuFile(), input);
 
     const QStringList startUp = flattened(state.tree());
-    if (!LoadMenuFile(state)) {
+    if (!loadMenuFile(state)) {
         require(flattened(state.tree()) == startUp);
         return 0;
     }
     const QStringList loaded = flattened(state.tree());
-    const bool exported = bool(ExportAsm(state));
+    const bool exported = bool(exportAsm(state));
     require(flattened(state.tree()) == loaded);
     require(QFile::exists(asmFile) == exported);
     const QByteArray asmBytes = fileBytes(asmFile);
 
-    if (!SaveMenuFile(state)) {
+    if (!saveMenuFile(state)) {
         require(fileBytes(state.menuFile()) == input);
         return 0;
     }
     const QByteArray written = fileBytes(state.menuFile());
-    require(bool(LoadMenuFile(state)));
+    require(bool(loadMenuFile(state)));
     require(flattened(state.tree()) == loaded);
     if (exported) {
-        require(bool(ExportAsm(state)));
+        require(bool(exportAsm(state)));
         require(fileBytes(asmFile) == asmBytes);
     }
-    require(bool(SaveMenuFile(state)));
+    require(bool(saveMenuFile(state)));
     require(fileBytes(state.menuFile()) == written);
     require(QDir(directory.path()).entryList(QDir::Files).size() == (exported ? 2 : 1));
     return 0;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/menutree.h"
-#include "model/nodetag.h"
+#include "menutree.h"
+#include "nodetag.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "export/asmexport.h"
+#include "asmexport.h"
 #include "fuzzsupport.h"
-#include "menufile/menufile.h"
-#include "model/menutree.h"
+#include "menufile.h"
+#include "menutree.h"
 
 #include <QByteArray>
 

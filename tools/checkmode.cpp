@@ -1,9 +1,9 @@
 #include "modes.h"
 #include "toolsupport.h"
 
-#include "findings/entryfindings.h"
-#include "tables/menureach.h"
-#include "tables/tablecheck.h"
+#include "entryfindings.h"
+#include "menureach.h"
+#include "tablecheck.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
 #include "modes.h"
 #include "toolsupport.h"
 
-#include "export/asmexport.h"
-#include "menufile/menufile.h"
-#include "model/menutree.h"
+#include "asmexport.h"
+#include "menufile.h"
+#include "menutree.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "export/asmexport.h"
+#include "asmexport.h"
 #include "modes.h"
 #include "toolsupport.h"
 

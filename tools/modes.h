@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tables/menuwalk.h"
+#include "menuwalk.h"
 
 #include <QString>
 #include <QStringList>

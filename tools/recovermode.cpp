@@ -1,9 +1,9 @@
 #include "modes.h"
 #include "toolsupport.h"
 
-#include "tables/asmtablesreader.h"
-#include "tables/tablerecovery.h"
-#include "textfile/samefile.h"
+#include "asmtablesreader.h"
+#include "tablerecovery.h"
+#include "samefile.h"
 
 #include <QDir>
 

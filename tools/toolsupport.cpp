@@ -1,11 +1,11 @@
 #include "toolsupport.h"
 
-#include "menufile/menufile.h"
-#include "model/menutree.h"
-#include "tables/asmtablesreader.h"
-#include "tables/exportedtables.h"
-#include "textfile/textfilereader.h"
-#include "textfile/textfilewriter.h"
+#include "menufile.h"
+#include "menutree.h"
+#include "asmtablesreader.h"
+#include "exportedtables.h"
+#include "textfilereader.h"
+#include "textfilewriter.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/outcome.h"
-#include "tables/devicetables.h"
+#include "outcome.h"
+#include "devicetables.h"
 
 #include <QByteArray>
 #include <QString>

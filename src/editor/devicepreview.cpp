@@ -1,9 +1,9 @@
 #include "devicepreview.h"
 
-#include "editor/characterdisplay.h"
-#include "findings/findings.h"
-#include "model/editorstate.h"
-#include "model/nodetag.h"
+#include "characterdisplay.h"
+#include "findings.h"
+#include "editorstate.h"
+#include "nodetag.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tables/menuwalk.h"
-#include "tables/treemenus.h"
+#include "menuwalk.h"
+#include "treemenus.h"
 
 #include <QWidget>
 

@@ -1,12 +1,13 @@
 #include "form1.h"
 
-#include "editor/devicepreview.h"
-#include "editor/editoricon.h"
-#include "editor/menucommands.h"
-#include "editor/menutreeview.h"
-#include "menufile/menufile.h"
-#include "menufile/recoveryfile.h"
-#include "model/nodetag.h"
+#include "editorfiles.h"
+#include "devicepreview.h"
+#include "editoricon.h"
+#include "menucommands.h"
+#include "menutreeview.h"
+#include "menufile.h"
+#include "recoveryfile.h"
+#include "nodetag.h"
 
 #include <QAction>
 #include <QApplication>
@@ -394,7 +395,7 @@ void Form1::showSavedState()
     } else {
         m_recoveryTimer.stop();
         if (!m_recoveryFileKept)
-            RecoveryFile::remove(m_state);
+            removeRecoveryFile(m_state);
     }
 }
 
@@ -411,7 +412,7 @@ void Form1::keepUnsavedWork()
 {
     if (m_recoveryFileKept || !hasUnsavedWork())
         return;
-    const Outcome written = RecoveryFile::write(m_state);
+    const Outcome written = writeRecoveryFile(m_state);
     if (written) {
         m_recoveryFailureShown = false;
         return;
@@ -427,7 +428,7 @@ void Form1::keepUnsavedWork()
 
 void Form1::restoreRecoveryFile()
 {
-    const RecoveryFile::Found found = RecoveryFile::restore(m_state);
+    const RecoveryFile::Found found = ::restoreRecoveryFile(m_state);
     m_recoveryFileKept = found.kind == RecoveryFile::Found::Kept;
     if (found.kind == RecoveryFile::Found::Recovered)
         m_history.markUnsaved();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "editor/formlayout.h"
-#include "editor/menutreeview.h"
-#include "findings/findings.h"
-#include "model/editorstate.h"
-#include "undo/edithistory.h"
+#include "formlayout.h"
+#include "menutreeview.h"
+#include "findings.h"
+#include "editorstate.h"
+#include "edithistory.h"
 
 #include <QKeySequence>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "editor/editoricon.h"
-#include "editor/form1.h"
-#include "editor/menufilechoice.h"
-#include "editor/translations.h"
+#include "editoricon.h"
+#include "form1.h"
+#include "menufilechoice.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 #include "menutreeaccessible.h"
 
 #include "menutreeview.h"
-#include "model/menutree.h"
+#include "menutree.h"
 
 #include <QAccessibleWidget>
 #include <QHash>

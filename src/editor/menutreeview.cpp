@@ -1,8 +1,8 @@
 #include "menutreeview.h"
 
-#include "findings/findings.h"
+#include "findings.h"
 #include "menutreeaccessible.h"
-#include "model/menutree.h"
+#include "menutree.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "shownrows.h"
 
-#include "model/menutree.h"
+#include "menutree.h"
 
 #include <algorithm>
 

@@ -4,13 +4,12 @@
 #include "bytelist.h"
 #include "hexformat.h"
 #include "menuname.h"
-#include "model/editorstate.h"
-#include "model/menutree.h"
-#include "model/nodetag.h"
-#include "model/quotedtext.h"
-#include "textfile/samefile.h"
-#include "textfile/textfilewriter.h"
-#include "textfile/windows1252.h"
+#include "menutree.h"
+#include "nodetag.h"
+#include "quotedtext.h"
+#include "samefile.h"
+#include "textfilewriter.h"
+#include "windows1252.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -608,14 +607,14 @@ Outcome checkNotTheMenuFile(const QString &menuFile, const QString &asmFile)
                                 .arg(QDir::toNativeSeparators(asmFile)));
 }
 
-Outcome ExportAsm(EditorState &state)
+Outcome exportAsmFile(MenuTree &tree, const QString &menuFile)
 {
     QByteArray bytes;
-    if (Outcome encoded = encodeAsmFile(state.tree(), bytes); !encoded)
+    if (Outcome encoded = encodeAsmFile(tree, bytes); !encoded)
         return encoded;
     // A link in place of the assembler file could lead the export onto the menu file itself.
-    const QString asmFile = asmFileName(state.menuFile());
-    if (Outcome distinct = checkNotTheMenuFile(state.menuFile(), asmFile); !distinct)
+    const QString asmFile = asmFileName(menuFile);
+    if (Outcome distinct = checkNotTheMenuFile(menuFile, asmFile); !distinct)
         return distinct;
     return writeFileAtomically(asmFile, bytes);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/outcome.h"
+#include "outcome.h"
 #include "tablebytes.h"
 
 #include <QByteArray>
@@ -10,7 +10,6 @@
 
 #include <vector>
 
-class EditorState;
 class MenuNode;
 class MenuTree;
 
@@ -105,6 +104,5 @@ QString asmFileName(const QString &menuFile);
 // its place included: writing the assembler file would destroy the menu file.
 Outcome checkNotTheMenuFile(const QString &menuFile, const QString &asmFile);
 
-// "export" once the command has stored the field: writes the assembler file beside the menu
-// file atomically.
-Outcome ExportAsm(EditorState &state);
+// Writes the assembler file for tree beside the menu file (asmFileName) atomically.
+Outcome exportAsmFile(MenuTree &tree, const QString &menuFile);

@@ -1,7 +1,7 @@
 #include "asmoperand.h"
 
-#include "model/quotedtext.h"
-#include "textfile/windows1252.h"
+#include "quotedtext.h"
+#include "windows1252.h"
 
 #include <QStringList>
 

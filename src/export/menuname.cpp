@@ -1,7 +1,7 @@
 #include "menuname.h"
 
-#include "model/menunode.h"
-#include "model/quotedtext.h"
+#include "menunode.h"
+#include "quotedtext.h"
 
 namespace {
 

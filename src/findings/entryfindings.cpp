@@ -1,11 +1,11 @@
 #include "entryfindings.h"
 
-#include "export/asmexport.h"
-#include "export/bytelist.h"
-#include "export/menuname.h"
-#include "model/menutree.h"
-#include "tables/devicetables.h"
-#include "textfile/windows1252.h"
+#include "asmexport.h"
+#include "bytelist.h"
+#include "menuname.h"
+#include "menutree.h"
+#include "devicetables.h"
+#include "windows1252.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tables/tablecheck.h"
+#include "tablecheck.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "findings.h"
 
-#include "export/asmexport.h"
-#include "model/menutree.h"
+#include "asmexport.h"
+#include "menutree.h"
 
 #include <algorithm>
 #include <limits>

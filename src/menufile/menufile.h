@@ -1,6 +1,7 @@
 #pragma once
 
-#include "model/outcome.h"
+#include "filestamp.h"
+#include "outcome.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -8,7 +9,6 @@
 
 #include <optional>
 
-class EditorState;
 class MenuTree;
 
 // The menu file: one line per node in pre-order, "outline number-node text|function text",
@@ -31,23 +31,23 @@ Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &last
 constexpr qint64 menuFileByteLimit = qint64(256) * 1024 * 1024;
 
 // Reads the menu file at path into scratch, as decodeMenuFile does; a missing or unreadable
-// file, or one larger than menuFileByteLimit, is refused with its name and the cause.
-Outcome readMenuFile(const QString &path, MenuTree &scratch, QString &lastKey);
+// file, or one larger than menuFileByteLimit, is refused with its name and the cause. With
+// read, what the file held is stamped there once it is read.
+Outcome readMenuFile(const QString &path, MenuTree &scratch, QString &lastKey, FileStamp *read = nullptr);
 
-// "speichern" once the command has stored the field: writes the whole tree to the menu file
-// atomically. A file larger than byteLimit is refused, and the
-// old file left as it was: the reader would refuse it, and the saved work could not be loaded.
+// Writes the whole tree to the menu file at path atomically, and stamps what it wrote into
+// written. A file larger than byteLimit is refused, and the old file left as it was: the
+// reader would refuse it, and the saved work could not be loaded.
 // The file is written in blocks of menuFileBlockSize bytes as they are encoded, into a new
 // file that replaces the old one only when all of it is written; where no new file can be
 // made beside the old one, the whole content is encoded before the first byte is written.
-Outcome SaveMenuFile(EditorState &state, qint64 byteLimit = menuFileByteLimit);
+Outcome writeMenuFile(const MenuTree &tree, const QString &path, FileStamp &written,
+                      qint64 byteLimit = menuFileByteLimit);
 constexpr qsizetype menuFileBlockSize = 1024 * 1024;
-// "laden": replaces the tree by the menu file. A missing file gives an empty tree and an
-// empty field and keeps the last key; a refused file changes nothing.
-Outcome LoadMenuFile(EditorState &state);
 
-// The menu file as "speichern" would find it, when it is not what the editor last read or
-// wrote there: it was never read or written since the start-up, or changed or replaced since.
+// The menu file at path as "speichern" would find it, when it is not what seen stamps, the
+// editor's last read or write there: it was never read or written since the start-up, or
+// changed or replaced since.
 struct UnseenMenuFile
 {
     bool seenBefore = false; // the editor read or wrote it, or found it missing, before
@@ -56,4 +56,4 @@ struct UnseenMenuFile
 };
 // Nothing when the file is missing, is no regular file (a device, a pipe), or holds what the
 // editor last read or wrote: the same size and time as then, or the same bytes.
-std::optional<UnseenMenuFile> unseenMenuFile(const EditorState &state);
+std::optional<UnseenMenuFile> unseenMenuFile(const QString &path, const std::optional<FileStamp> &seen);

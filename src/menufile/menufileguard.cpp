@@ -1,24 +1,22 @@
 #include "menufile.h"
 
-#include "model/editorstate.h"
-#include "model/menutree.h"
-#include "textfile/textfilereader.h"
+#include "menutree.h"
+#include "textfilereader.h"
 
 #include <QFileInfo>
 
-std::optional<UnseenMenuFile> unseenMenuFile(const EditorState &state)
+std::optional<UnseenMenuFile> unseenMenuFile(const QString &path, const std::optional<FileStamp> &seen)
 {
-    const QFileInfo info(state.menuFile());
+    const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         return std::nullopt;
-    const std::optional<FileStamp> &seen = state.menuFileSeen();
     // The same size and time say that it is the file the editor last read or wrote; only
     // another time or size costs reading the file, whose bytes tell whether it changed or was
     // merely touched.
     if (seen && seen->exists && info.size() == seen->size && info.lastModified() == seen->modified)
         return std::nullopt;
     QByteArray bytes;
-    const Outcome read = readWholeFile(state.menuFile(), menuFileByteLimit, bytes);
+    const Outcome read = readWholeFile(path, menuFileByteLimit, bytes);
     if (read && seen && seen->holds(bytes))
         return std::nullopt;
     UnseenMenuFile unseen{seen.has_value(), -1, info.lastModified()};

@@ -1,13 +1,12 @@
 #include "menufile.h"
 
-#include "model/editorstate.h"
-#include "model/menutree.h"
-#include "model/quotedtext.h"
-#include "textfile/fastpaths.h"
-#include "textfile/linereader.h"
-#include "textfile/textfilereader.h"
-#include "textfile/utf8scan.h"
-#include "textfile/windows1252.h"
+#include "menutree.h"
+#include "quotedtext.h"
+#include "fastpaths.h"
+#include "linereader.h"
+#include "textfilereader.h"
+#include "utf8scan.h"
+#include "windows1252.h"
 
 #include <algorithm>
 #include <bit>
@@ -470,32 +469,13 @@ Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &last
     return outcome;
 }
 
-Outcome readMenuFile(const QString &path, MenuTree &scratch, QString &lastKey)
+Outcome readMenuFile(const QString &path, MenuTree &scratch, QString &lastKey, FileStamp *read)
 {
     QByteArray bytes;
-    if (Outcome read = readWholeFile(path, menuFileByteLimit, bytes); !read)
-        return read;
-    return decodeMenuFile(bytes, scratch, lastKey);
-}
-
-Outcome LoadMenuFile(EditorState &state)
-{
-    if (!QFile::exists(state.menuFile())) {
-        state.setFunctionText(QString());
-        state.tree().clear();
-        state.setMenuFileSeen(FileStamp::missing());
-        return Outcome::success();
-    }
-    MenuTree scratch;
-    QString lastKey;
-    QByteArray bytes;
-    if (Outcome read = readWholeFile(state.menuFile(), menuFileByteLimit, bytes); !read)
-        return read;
-    if (Outcome decoded = decodeMenuFile(bytes, scratch, lastKey); !decoded)
-        return decoded;
-    state.setFunctionText(QString());
-    state.tree().takeNodesFrom(scratch);
-    state.setLastKey(lastKey);
-    state.setMenuFileSeen(FileStamp::of(state.menuFile(), bytes));
-    return Outcome::success();
+    if (Outcome outcome = readWholeFile(path, menuFileByteLimit, bytes); !outcome)
+        return outcome;
+    Outcome decoded = decodeMenuFile(bytes, scratch, lastKey);
+    if (decoded && read)
+        *read = FileStamp::of(path, bytes);
+    return decoded;
 }

@@ -1,14 +1,13 @@
 #include "menufile.h"
 
-#include "model/editorstate.h"
-#include "model/menutree.h"
-#include "model/nodetag.h"
-#include "model/quotedtext.h"
-#include "textfile/fastpaths.h"
-#include "textfile/filefailure.h"
-#include "textfile/textfilewriter.h"
-#include "textfile/utf8scan.h"
-#include "textfile/windows1252.h"
+#include "menutree.h"
+#include "nodetag.h"
+#include "quotedtext.h"
+#include "fastpaths.h"
+#include "filefailure.h"
+#include "textfilewriter.h"
+#include "utf8scan.h"
+#include "windows1252.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -403,17 +402,17 @@ Outcome refusedAsTooLarge(const QString &path, qint64 fileSize, qint64 byteLimit
 // Where no new file can be made beside the menu file, it may still be written in place (a
 // folder that the user may not write), or not at all (writeFileAtomically names the cause):
 // the whole content is encoded first, so that a refused entry leaves the file as it was.
-Outcome writtenWhole(EditorState &state, qint64 byteLimit)
+Outcome writtenWhole(const MenuTree &tree, const QString &path, FileStamp &written, qint64 byteLimit)
 {
     QByteArray bytes;
-    if (Outcome encoded = encodeMenuFile(state.tree(), bytes); !encoded)
+    if (Outcome encoded = encodeMenuFile(tree, bytes); !encoded)
         return encoded;
     if (bytes.size() > byteLimit)
-        return refusedAsTooLarge(state.menuFile(), bytes.size(), byteLimit);
-    Outcome written = writeFileAtomically(state.menuFile(), bytes);
-    if (written)
-        state.setMenuFileSeen(FileStamp::of(state.menuFile(), bytes));
-    return written;
+        return refusedAsTooLarge(path, bytes.size(), byteLimit);
+    Outcome outcome = writeFileAtomically(path, bytes);
+    if (outcome)
+        written = FileStamp::of(path, bytes);
+    return outcome;
 }
 
 } // namespace
@@ -430,11 +429,11 @@ Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
     });
 }
 
-Outcome SaveMenuFile(EditorState &state, qint64 byteLimit)
+Outcome writeMenuFile(const MenuTree &tree, const QString &path, FileStamp &written, qint64 byteLimit)
 {
-    AtomicFileStream file(state.menuFile());
+    AtomicFileStream file(path);
     if (!file.open())
-        return writtenWhole(state, byteLimit);
+        return writtenWhole(tree, path, written, byteLimit);
     return refusedWhenOutOfMemory([&] {
         // Every refusal is decided on the whole tree, in the order the whole file's encoding
         // decides it, so a file that grows too large or cannot be written is encoded on to its
@@ -451,16 +450,16 @@ Outcome SaveMenuFile(EditorState &state, qint64 byteLimit)
             }
         };
         FileBlocks<decltype(write)> blocks(write);
-        if (Outcome encoded = encodeLines(state.tree(), blocks); !encoded) {
+        if (Outcome encoded = encodeLines(tree, blocks); !encoded) {
             file.cancel();
             return encoded;
         }
         blocks.flush();
         if (fileSize > byteLimit)
-            return refusedAsTooLarge(state.menuFile(), fileSize, byteLimit);
+            return refusedAsTooLarge(path, fileSize, byteLimit);
         Outcome committed = file.commit();
         if (committed)
-            state.setMenuFileSeen(FileStamp::of(state.menuFile(), fileSize, hash.result()));
+            written = FileStamp::of(path, fileSize, hash.result());
         return committed;
     });
 }

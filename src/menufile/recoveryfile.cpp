@@ -1,11 +1,10 @@
 #include "recoveryfile.h"
 
-#include "model/editorstate.h"
-#include "model/menutree.h"
-#include "model/nodetag.h"
-#include "textfile/filestamp.h"
-#include "textfile/textfilereader.h"
-#include "textfile/textfilewriter.h"
+#include "menutree.h"
+#include "nodetag.h"
+#include "filestamp.h"
+#include "textfilereader.h"
+#include "textfilewriter.h"
 #include "menufile.h"
 
 #include <QDateTime>
@@ -100,19 +99,19 @@ QString pathFor(const QString &menuFile)
         + QFileInfo(path).fileName() + u'.' + QString::fromLatin1(hash) + QStringLiteral(".wiederherstellung");
 }
 
-QByteArray encode(const EditorState &state)
+QByteArray encode(const Contents &contents)
 {
-    const MenuNode *current = state.currentNode();
-    const bool fieldTyped = current && GetFunction(current) != state.functionText();
+    const MenuNode *current = contents.fieldNode;
+    const bool fieldTyped = current && GetFunction(current) != contents.fieldText;
     QByteArray out;
     out += header + "\r\n";
     out += menuFileLabel;
-    appendEscaped(out, fullPath(state.menuFile()));
+    appendEscaped(out, fullPath(contents.menuFile));
     out += "\r\n" + lastKeyLabel;
-    appendEscaped(out, state.lastKey());
+    appendEscaped(out, contents.lastKey);
     out += "\r\n";
     qsizetype count = 0;
-    state.tree().forEachNode([&](MenuNode *node) {
+    contents.tree.forEachNode([&](MenuNode *node) {
         out += QByteArray::number(node->level()) + '\t' + (node->isExpanded() ? '+' : '-') + '\t';
         appendEscaped(out, node->keyView());
         out += '\t';
@@ -121,7 +120,7 @@ QByteArray encode(const EditorState &state)
         if (fieldTyped && node == current) {
             const QStringView tag = node->tagView();
             const qsizetype bar = tag.indexOf(u'|');
-            appendEscaped(out, (bar < 0 ? QString() : tag.first(bar).toString()) + u'|' + state.functionText());
+            appendEscaped(out, (bar < 0 ? QString() : tag.first(bar).toString()) + u'|' + contents.fieldText);
         } else {
             appendEscaped(out, node->tagView());
         }
@@ -181,16 +180,16 @@ Outcome decode(const QByteArray &bytes, MenuTree &scratch, QString &lastKey)
     return Outcome::success();
 }
 
-Outcome write(const EditorState &state)
+Outcome write(const Contents &contents)
 {
-    const QString path = pathFor(state.menuFile());
+    const QString path = pathFor(contents.menuFile);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return writeFileAtomically(path, encode(state));
+    return writeFileAtomically(path, encode(contents));
 }
 
-void remove(const EditorState &state)
+void remove(const QString &menuFile)
 {
-    QFile::remove(pathFor(state.menuFile()));
+    QFile::remove(pathFor(menuFile));
 }
 
 QString setAsidePath(const QString &path)
@@ -202,21 +201,21 @@ QString setAsidePath(const QString &path)
     return aside;
 }
 
-Found restore(EditorState &state)
+Found restore(const QString &menuFile, MenuTree &tree, QString &lastKey)
 {
-    const QString path = pathFor(state.menuFile());
+    const QString path = pathFor(menuFile);
     if (!QFileInfo::exists(path))
         return {};
     QByteArray bytes;
     Outcome read = readWholeFile(path, 2 * menuFileByteLimit, bytes);
     MenuTree scratch;
-    QString lastKey;
+    QString lastKeyRead;
     if (read)
-        read = refusedWhenOutOfMemory([&] { return decode(bytes, scratch, lastKey); });
+        read = refusedWhenOutOfMemory([&] { return decode(bytes, scratch, lastKeyRead); });
     const QString shown = QDir::toNativeSeparators(path);
     if (read) {
-        state.tree().takeNodesFrom(scratch);
-        state.setLastKey(lastKey);
+        tree.takeNodesFrom(scratch);
+        lastKey = lastKeyRead;
         return {Found::Recovered,
                 QStringLiteral("Das Menü kommt aus der Wiederherstellungsdatei „%1“ mit den Änderungen, die beim letzten "
                                "Mal nicht gespeichert waren; „laden“ zeigt die gespeicherte Menüdatei.")

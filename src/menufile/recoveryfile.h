@@ -1,11 +1,10 @@
 #pragma once
 
-#include "model/outcome.h"
+#include "outcome.h"
 
 #include <QByteArray>
 #include <QString>
 
-class EditorState;
 class MenuNode;
 class MenuTree;
 
@@ -26,16 +25,27 @@ namespace RecoveryFile {
 // name made from the menu file's name and a hash of its full path.
 QString pathFor(const QString &menuFile);
 
-// The file's bytes for the editor's tree; the function text in the field counts as stored
-// into the node it was typed for.
-QByteArray encode(const EditorState &state);
+// What the recovery file keeps of the editor: its tree, the menu file it belongs to, the last
+// key issued, and the function text in the field, which counts as stored into fieldNode, the
+// node it was typed for.
+struct Contents
+{
+    const MenuTree &tree;
+    QString menuFile;
+    QString lastKey;
+    const MenuNode *fieldNode = nullptr;
+    QString fieldText;
+};
+
+// The file's bytes.
+QByteArray encode(const Contents &contents);
 // Reads the bytes into scratch, which must be empty; refused with the line at fault.
 Outcome decode(const QByteArray &bytes, MenuTree &scratch, QString &lastKey);
 
-// Writes the recovery file of the editor's menu file atomically.
-Outcome write(const EditorState &state);
-// Removes it, when there is one.
-void remove(const EditorState &state);
+// Writes the recovery file of contents' menu file atomically.
+Outcome write(const Contents &contents);
+// Removes the recovery file of menuFile, when there is one.
+void remove(const QString &menuFile);
 
 // What the start-up found.
 struct Found
@@ -43,10 +53,10 @@ struct Found
     enum Kind { None, Recovered, SetAside, Kept } kind = None;
     QString message; // one line for the user; empty for None
 };
-// Replaces the start-up tree by the recovery file of the editor's menu file, when there is
-// one. One that cannot be read is set aside under a name of its own, never deleted, and the
-// start-up tree stays; where it cannot be moved it is Kept, and must not be written over.
-Found restore(EditorState &state);
+// Replaces tree and lastKey by those of the recovery file of menuFile, when there is one.
+// One that cannot be read is set aside under a name of its own, never deleted, and tree and
+// lastKey stay; where it cannot be moved it is Kept, and must not be written over.
+Found restore(const QString &menuFile, MenuTree &tree, QString &lastKey);
 
 // The name a recovery file that cannot be read is set aside under.
 QString setAsidePath(const QString &path);

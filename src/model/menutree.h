@@ -22,6 +22,10 @@ public:
     explicit MenuTree(QObject *parent = nullptr);
     ~MenuTree() override;
 
+    // The content changes: nodes, keys, texts and tags. While a recorder is set (the edit
+    // history sets one around each edit, EditHistory::perform), each of them is recorded for
+    // undo; without one, as while a file is read into a scratch tree, none is.
+
     // Adds a node after the last top-level node. Returns nullptr, changing nothing, when
     // the key is in use.
     [[nodiscard]] MenuNode *addTopLevel(QStringView key, const QString &text);
@@ -92,9 +96,6 @@ public:
     // the tag's own buffer where it has room: the export rewrites the menu number of every
     // node, and a new text for each would cost an allocation and scatter the tags.
     void replaceTagStart(MenuNode *node, qsizetype count, QStringView start);
-    void setExpanded(MenuNode *node, bool expanded);
-    // Sets the expanded state of first and of every node after it in pre-order.
-    void setExpandedFrom(MenuNode *first, bool expanded);
     // Moves the node with its subtree, keys, texts and tags to the end of newParent's
     // children. Returns false, changing nothing, when newParent is the node itself or
     // lies in its subtree.
@@ -103,9 +104,13 @@ public:
     // to must not lie in from's subtree.
     void moveChildren(MenuNode *from, MenuNode *to);
 
-    // While a recorder is set, every change of nodes, keys, texts and tags is written to it,
-    // and nodes that leave the tree are handed to it instead of being destroyed. Expanded
-    // states are not recorded: they are no content.
+    // The expanded state is no content: never recorded, whether a recorder is set or not.
+    void setExpanded(MenuNode *node, bool expanded);
+    // Sets the expanded state of first and of every node after it in pre-order.
+    void setExpandedFrom(MenuNode *first, bool expanded);
+
+    // While a recorder is set, every content change above is written to it, and nodes that
+    // leave the tree are handed to it instead of being destroyed.
     void setRecorder(TreeChanges *changes);
 
     // The first top-level node, or nullptr when the tree is empty.

@@ -1,10 +1,10 @@
 #include "asmtablesreader.h"
 
-#include "export/asmoperand.h"
-#include "export/bytelist.h"
-#include "model/quotedtext.h"
-#include "textfile/linereader.h"
-#include "textfile/windows1252.h"
+#include "asmoperand.h"
+#include "bytelist.h"
+#include "quotedtext.h"
+#include "linereader.h"
+#include "windows1252.h"
 
 #include <algorithm>
 #include <array>

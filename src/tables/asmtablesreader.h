@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devicetables.h"
-#include "model/outcome.h"
+#include "outcome.h"
 
 #include <QByteArrayView>
 

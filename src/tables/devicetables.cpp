@@ -1,7 +1,7 @@
 #include "devicetables.h"
 
-#include "export/asmexport.h"
-#include "textfile/windows1252.h"
+#include "asmexport.h"
+#include "windows1252.h"
 
 #include <algorithm>
 

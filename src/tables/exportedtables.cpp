@@ -1,8 +1,8 @@
 #include "exportedtables.h"
 
 #include "asmtablesreader.h"
-#include "export/asmexport.h"
-#include "model/menutree.h"
+#include "asmexport.h"
+#include "menutree.h"
 
 namespace {
 

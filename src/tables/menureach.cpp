@@ -1,6 +1,6 @@
 #include "menureach.h"
 
-#include "export/menuname.h"
+#include "menuname.h"
 
 #include <QHash>
 

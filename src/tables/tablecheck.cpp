@@ -1,8 +1,8 @@
 #include "tablecheck.h"
 
 #include "menureach.h"
-#include "export/hexformat.h"
-#include "model/quotedtext.h"
+#include "hexformat.h"
+#include "quotedtext.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
 #include "tablerecovery.h"
 
-#include "export/asmexport.h"
-#include "export/bytelist.h"
-#include "export/hexformat.h"
+#include "asmexport.h"
+#include "bytelist.h"
+#include "hexformat.h"
 #include "tablecheck.h"
 #include "menureach.h"
-#include "menufile/menufile.h"
-#include "model/menutree.h"
-#include "model/nodetag.h"
-#include "textfile/filefailure.h"
-#include "textfile/windows1252.h"
+#include "menufile.h"
+#include "menutree.h"
+#include "nodetag.h"
+#include "filefailure.h"
+#include "windows1252.h"
 
 #include <QLocale>
 

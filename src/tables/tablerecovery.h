@@ -1,8 +1,8 @@
 #pragma once
 
 #include "devicetables.h"
-#include "menufile/menufile.h"
-#include "model/outcome.h"
+#include "menufile.h"
+#include "outcome.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "edithistory.h"
 
-#include "editor/menucommands.h"
+#include "menucommands.h"
 #include "editstep.h"
-#include "model/editorstate.h"
+#include "editorstate.h"
 
 #include <QTimer>
 

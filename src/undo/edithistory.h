@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/outcome.h"
+#include "outcome.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "editstep.h"
 
-#include "model/nodetag.h"
+#include "nodetag.h"
 
 EditStep::EditStep(EditorState &state) : m_state(state) {}
 

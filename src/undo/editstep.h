@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/editorstate.h"
-#include "model/treechanges.h"
+#include "editorstate.h"
+#include "treechanges.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
-#include "editor/characterdisplay.h"
-#include "editor/devicepreview.h"
-#include "editor/form1.h"
-#include "editor/menucommands.h"
-#include "model/nodetag.h"
+#include "characterdisplay.h"
+#include "devicepreview.h"
+#include "form1.h"
+#include "menucommands.h"
+#include "nodetag.h"
 #include "testfiles.h"
 
 #include <QAction>

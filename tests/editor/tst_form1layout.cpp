@@ -1,4 +1,4 @@
-#include "editor/formlayout.h"
+#include "formlayout.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "editor/menucommands.h"
-#include "export/asmexport.h"
-#include "model/editorstate.h"
+#include "menucommands.h"
+#include "asmexport.h"
+#include "editorstate.h"
 #include "scratchstate.h"
-#include "model/nodetag.h"
+#include "nodetag.h"
 #include "testfiles.h"
 #include "treetext.h"
 

@@ -1,6 +1,6 @@
-#include "editor/form1.h"
-#include "editor/menucommands.h"
-#include "editor/menufilechoice.h"
+#include "form1.h"
+#include "menucommands.h"
+#include "menufilechoice.h"
 #include "testfiles.h"
 #include "toolrun.h"
 

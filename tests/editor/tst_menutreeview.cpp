@@ -1,12 +1,12 @@
-#include "findings/findings.h"
-#include "editor/menucommands.h"
-#include "editor/menutreeaccessible.h"
-#include "editor/menutreeview.h"
-#include "model/editorstate.h"
+#include "findings.h"
+#include "menucommands.h"
+#include "menutreeaccessible.h"
+#include "menutreeview.h"
+#include "editorstate.h"
 #include "popupcommand.h"
 #include "testfiles.h"
 #include "treetext.h"
-#include "undo/edithistory.h"
+#include "edithistory.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>

@@ -1,5 +1,5 @@
-#include "editor/shownrows.h"
-#include "model/menutree.h"
+#include "shownrows.h"
+#include "menutree.h"
 #include "treetext.h"
 
 #include <QAbstractItemModelTester>

@@ -5,7 +5,7 @@
 # the editor's table of commands: separators and hidden items are passed over.
 declare -A popup_position=()
 read_popup_positions() {
-    local table="$(dirname "${BASH_SOURCE[0]}")/../../src/editor/menucommands.cpp"
+    local table="$(dirname "${BASH_SOURCE[0]}")/../../src/editing/menucommands.cpp"
     local rows row caption position=0
     [ -r "$table" ] || { echo "no table of commands at $table" >&2; exit 1; }
     # The rows between "table[] = {" and "};", one a line whatever their layout.

@@ -1,9 +1,10 @@
-#include "export/asmexport.h"
-#include "export/menuname.h"
+#include "editorfiles.h"
+#include "asmexport.h"
+#include "menuname.h"
 #include "goldencases.h"
-#include "model/editorstate.h"
-#include "model/menutree.h"
-#include "model/nodetag.h"
+#include "editorstate.h"
+#include "menutree.h"
+#include "nodetag.h"
 #include "testfiles.h"
 #include "treetext.h"
 
@@ -524,13 +525,13 @@ void TestAsmExport::refusesWithoutWriting()
     QFETCH(QString, message);
     Workspace workspace(lines);
 
-    const Outcome withoutFile = ExportAsm(workspace.state);
+    const Outcome withoutFile = exportAsm(workspace.state);
     QCOMPARE(withoutFile.message(), message);
     QVERIFY(!QFile::exists(workspace.asmFile()));
 
     const QByteArray old("; alte Tabellen\r\n");
     writeBytes(workspace.asmFile(), old);
-    const Outcome withFile = ExportAsm(workspace.state);
+    const Outcome withFile = exportAsm(workspace.state);
     QCOMPARE(withFile.message(), message);
     QCOMPARE(readBytes(workspace.asmFile()), old);
 }
@@ -585,7 +586,7 @@ void TestAsmExport::reportsUnwritableFile()
 {
     Workspace workspace({QStringLiteral("Start")}, QStringLiteral("fehlt"));
 
-    const Outcome outcome = ExportAsm(workspace.state);
+    const Outcome outcome = exportAsm(workspace.state);
 
     QVERIFY(!outcome);
     QVERIFY2(outcome.message().startsWith(QStringLiteral("Die Datei „")), qPrintable(outcome.message()));
@@ -598,9 +599,9 @@ void TestAsmExport::replacesTheFileWhole()
     const QByteArray expected = readBytes(caseDirectory(QStringLiteral("worked_example")) + QStringLiteral("/expected.asm"));
     writeBytes(workspace.asmFile(), expected + expected);
 
-    QVERIFY(ExportAsm(workspace.state));
+    QVERIFY(exportAsm(workspace.state));
     QCOMPARE(readBytes(workspace.asmFile()), expected);
-    QVERIFY(ExportAsm(workspace.state));
+    QVERIFY(exportAsm(workspace.state));
     QCOMPARE(readBytes(workspace.asmFile()), expected);
 }
 
@@ -613,7 +614,7 @@ void TestAsmExport::refusesToWriteOverTheMenuFile()
     if (!QFile::link(workspace.state.menuFile(), workspace.asmFile()))
         QSKIP("no symbolic links here");
 
-    QCOMPARE(ExportAsm(workspace.state).message(), u"Die Assemblerdatei „"_qs + workspace.asmFile()
+    QCOMPARE(exportAsm(workspace.state).message(), u"Die Assemblerdatei „"_qs + workspace.asmFile()
                                                        + u"“ ist die Menüdatei selbst; sie bleibt, wie sie ist."_qs);
     QCOMPARE(readBytes(workspace.state.menuFile()), menu);
 }

@@ -1,4 +1,4 @@
-#include "export/asmoperand.h"
+#include "asmoperand.h"
 #include "nasm.h"
 
 #include <QTest>

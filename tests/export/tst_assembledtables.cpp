@@ -1,12 +1,12 @@
-#include "export/asmexport.h"
-#include "export/asmoperand.h"
+#include "asmexport.h"
+#include "asmoperand.h"
 #include "goldencases.h"
 #include "nasm.h"
-#include "model/menutree.h"
-#include "model/nodetag.h"
+#include "menutree.h"
+#include "nodetag.h"
 #include "testfiles.h"
-#include "tables/devicetables.h"
-#include "textfile/windows1252.h"
+#include "devicetables.h"
+#include "windows1252.h"
 #include "toolrun.h"
 
 #include <QDir>

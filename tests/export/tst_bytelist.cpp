@@ -1,4 +1,4 @@
-#include "export/bytelist.h"
+#include "bytelist.h"
 
 #include <QTest>
 

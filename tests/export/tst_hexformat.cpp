@@ -1,4 +1,4 @@
-#include "export/hexformat.h"
+#include "hexformat.h"
 
 #include <QTest>
 

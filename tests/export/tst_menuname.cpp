@@ -1,5 +1,5 @@
-#include "export/menuname.h"
-#include "model/menutree.h"
+#include "menuname.h"
+#include "menutree.h"
 #include "treetext.h"
 
 #include <QTest>

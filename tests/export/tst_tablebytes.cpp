@@ -1,4 +1,4 @@
-#include "export/tablebytes.h"
+#include "tablebytes.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,11 +1,12 @@
-#include "export/asmexport.h"
-#include "menufile/menufile.h"
-#include "model/editorstate.h"
-#include "model/menutree.h"
-#include "model/nodetag.h"
-#include "textfile/textfilewriter.h"
-#include "undo/edithistory.h"
-#include "editor/menucommands.h"
+#include "editorfiles.h"
+#include "asmexport.h"
+#include "menufile.h"
+#include "editorstate.h"
+#include "menutree.h"
+#include "nodetag.h"
+#include "textfilewriter.h"
+#include "edithistory.h"
+#include "menucommands.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -154,11 +155,11 @@ int main(int argc, char *argv[])
     const QStringList before = snapshot(state.tree());
     Outcome outcome = Outcome::success();
     if (mode == u"save" || mode == u"save-unstorable")
-        outcome = SaveMenuFile(state);
+        outcome = saveMenuFile(state);
     else if (mode == u"export")
-        outcome = ExportAsm(state);
+        outcome = exportAsm(state);
     else if (mode == u"load")
-        outcome = LoadMenuFile(state);
+        outcome = loadMenuFile(state);
     else
         return 2;
     std::puts(outcome.message().toUtf8().constData());

@@ -1,11 +1,12 @@
-#include "export/asmexport.h"
-#include "menufile/menufile.h"
-#include "menufile/recoveryfile.h"
-#include "model/editorstate.h"
-#include "model/nodetag.h"
+#include "editorfiles.h"
+#include "asmexport.h"
+#include "menufile.h"
+#include "recoveryfile.h"
+#include "editorstate.h"
+#include "nodetag.h"
 #include "sanitizers.h"
 #include "testfiles.h"
-#include "textfile/textfilewriter.h"
+#include "textfilewriter.h"
 #include "toolrun.h"
 
 #include <QCoreApplication>
@@ -186,11 +187,11 @@ WriteRun runWrite(const QString &operation, const QString &directory, const QStr
     state.tree().clear();
     buildMenu(state.tree(), count);
     if (operation == u"save") {
-        const Outcome outcome = SaveMenuFile(state);
+        const Outcome outcome = saveMenuFile(state);
         return {outcome.ok(), outcome.message()};
     }
     if (operation == u"export") {
-        const Outcome outcome = ExportAsm(state);
+        const Outcome outcome = exportAsm(state);
         return {outcome.ok(), outcome.message()};
     }
     if (operation == u"recovery file") {
@@ -200,7 +201,7 @@ WriteRun runWrite(const QString &operation, const QString &directory, const QStr
         state.startUp(source);
         state.tree().clear();
         buildMenu(state.tree(), count);
-        const Outcome outcome = RecoveryFile::write(state);
+        const Outcome outcome = writeRecoveryFile(state);
         qunsetenv("XDG_DATA_HOME");
         return {outcome.ok(), outcome.message()};
     }
@@ -338,7 +339,7 @@ void TestFileFaults::writeFailureNamesItsCause()
 #endif
     const QStringList before = snapshotOf(state);
 
-    const Outcome outcome = exportIt ? ExportAsm(state) : SaveMenuFile(state);
+    const Outcome outcome = exportIt ? exportAsm(state) : saveMenuFile(state);
 
     QCOMPARE(outcome.message(), u"Die Datei „"_qs + QDir::toNativeSeparators(target) + u"“ kann nicht geschrieben werden: "_qs
                                     + QString(cause).replace(u"%DIR%"_qs, QDir::toNativeSeparators(directory)));
@@ -426,7 +427,7 @@ void TestFileFaults::fullDiskKeepsTheOldFile()
     writeBytes(asmFileName(state.menuFile()), oldAsm);
     const QStringList before = snapshotOf(state);
 
-    const Outcome outcome = exportIt ? ExportAsm(state) : SaveMenuFile(state);
+    const Outcome outcome = exportIt ? exportAsm(state) : saveMenuFile(state);
 
     const QString target = exportIt ? asmFileName(state.menuFile()) : state.menuFile();
     QCOMPARE(outcome.message(), u"Die Datei „"_qs + target
@@ -666,7 +667,7 @@ void TestFileFaults::readOnlyFileSystemIsNamed()
     writeBytes(state.menuFile(), oldMenu);
     QVERIFY(fileSystem.remountReadOnly());
 
-    const Outcome outcome = SaveMenuFile(state);
+    const Outcome outcome = saveMenuFile(state);
 
     QCOMPARE(outcome.message(), u"Die Datei „"_qs + state.menuFile()
                                     + u"“ kann nicht geschrieben werden: Das Dateisystem ist schreibgeschützt."_qs);

@@ -1,12 +1,12 @@
-#include "export/asmexport.h"
-#include "findings/findings.h"
-#include "menufile/menufile.h"
-#include "model/editorstate.h"
-#include "model/menutree.h"
-#include "model/nodetag.h"
-#include "editor/menucommands.h"
+#include "asmexport.h"
+#include "findings.h"
+#include "menufile.h"
+#include "editorstate.h"
+#include "menutree.h"
+#include "nodetag.h"
+#include "menucommands.h"
 #include "treetext.h"
-#include "undo/edithistory.h"
+#include "edithistory.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

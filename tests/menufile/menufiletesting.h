@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/editorstate.h"
+#include "editorstate.h"
 #include "testfiles.h"
 #include "treetext.h"
 

@@ -1,11 +1,12 @@
-#include "menufile/menufile.h"
+#include "editorfiles.h"
+#include "menufile.h"
 #include "menufiletesting.h"
-#include "model/editorstate.h"
+#include "editorstate.h"
 #include "scratchstate.h"
-#include "model/menutree.h"
-#include "model/nodetag.h"
-#include "textfile/textfilewriter.h"
-#include "textfile/windows1252.h"
+#include "menutree.h"
+#include "nodetag.h"
+#include "textfilewriter.h"
+#include "windows1252.h"
 #include "treetext.h"
 
 #include <QDir>
@@ -107,7 +108,7 @@ void TestMenuFile::saveRefusesAnUnstorableEntry()
     writeBytes(state.menuFile(), oldFile);
     const Snapshot before = snapshotOf(state);
 
-    QCOMPARE(SaveMenuFile(state).message(), message);
+    QCOMPARE(saveMenuFile(state).message(), message);
     QCOMPARE(readBytes(state.menuFile()), oldFile);
     QCOMPARE(snapshotOf(state), before);
     QCOMPARE(QDir(editor.directory.path()).entryList(QDir::Files), QStringList(u"Menü.txt"_qs));
@@ -131,7 +132,7 @@ void TestMenuFile::saveRefusesAFileTooLargeToLoad()
     writeBytes(state.menuFile(), oldFile);
     const Snapshot before = snapshotOf(state);
 
-    QCOMPARE(SaveMenuFile(state, expected.size() - 1).message(),
+    QCOMPARE(saveMenuFile(state, expected.size() - 1).message(),
              u"Die Datei „"_qs + QDir::toNativeSeparators(state.menuFile())
                  + u"“ wird nicht geschrieben: Sie wäre %1 Bytes groß, größer als 0 MiB (%2 Bytes), und ließe sich "
                    u"nicht mehr laden. Die Datei bleibt, wie sie ist."_qs.arg(expected.size()).arg(expected.size() - 1));
@@ -139,10 +140,10 @@ void TestMenuFile::saveRefusesAFileTooLargeToLoad()
     QCOMPARE(snapshotOf(state), before);
     QCOMPARE(QDir(editor.directory.path()).entryList(QDir::Files), QStringList(u"Menü.txt"_qs));
 
-    QVERIFY(SaveMenuFile(state, expected.size()));
+    QVERIFY(saveMenuFile(state, expected.size()));
     QCOMPARE(readBytes(state.menuFile()), expected);
     writeBytes(state.menuFile(), oldFile);
-    QVERIFY(SaveMenuFile(state));
+    QVERIFY(saveMenuFile(state));
     QCOMPARE(readBytes(state.menuFile()), expected);
 }
 
@@ -179,7 +180,7 @@ void TestMenuFile::savedBlockByBlockAsEncoded()
     QVERIFY2(expected.size() > menuFileBlockSize, "the file must fill more than one block");
     writeBytes(state.menuFile(), "1-Alt|\r\n");
 
-    QVERIFY(SaveMenuFile(state));
+    QVERIFY(saveMenuFile(state));
     QCOMPARE(readBytes(state.menuFile()), expected);
     QCOMPARE(QDir(editor.directory.path()).entryList(QDir::Files), QStringList(u"Menü.txt"_qs));
 }
@@ -236,7 +237,7 @@ void TestMenuFile::refusalAfterBlocksWereWrittenKeepsTheOldFile()
     setSpaceLeftForTesting(spaceLeft);
     auto liftSeam = qScopeGuard([] { setSpaceLeftForTesting(-1); });
 
-    QCOMPARE(SaveMenuFile(state, byteLimit).message(),
+    QCOMPARE(saveMenuFile(state, byteLimit).message(),
              QString(message).replace(u"%FILE%"_qs, QDir::toNativeSeparators(state.menuFile())));
     QCOMPARE(readBytes(state.menuFile()), oldFile);
     QCOMPARE(snapshotOf(state), before);
@@ -252,7 +253,7 @@ void TestMenuFile::saveIntoAMissingDirectoryWritesNothing()
     state.startUp(missing);
     const Snapshot before = snapshotOf(state);
 
-    const Outcome outcome = SaveMenuFile(state);
+    const Outcome outcome = saveMenuFile(state);
     QVERIFY(!outcome);
     QVERIFY2(outcome.message().contains(u"„"_qs + state.menuFile() + u"“"_qs), qPrintable(outcome.message()));
     QVERIFY(!QFileInfo::exists(missing));
@@ -272,7 +273,7 @@ void TestMenuFile::saveIntoAReadOnlyDirectoryKeepsTheOldFile()
     if (probe.open(QIODevice::WriteOnly))
         QSKIP("this user may write into a read-only directory");
 
-    const Outcome outcome = SaveMenuFile(state);
+    const Outcome outcome = saveMenuFile(state);
     QVERIFY(!outcome);
     QVERIFY2(outcome.message().contains(state.menuFile()), qPrintable(outcome.message()));
     QCOMPARE(readBytes(state.menuFile()), oldFile);
@@ -286,7 +287,7 @@ void TestMenuFile::loadWithoutAFileEmptiesTreeAndField()
     state.setFunctionText(u"getippt"_qs);
     state.setLastKey(u".5"_qs);
 
-    QVERIFY(LoadMenuFile(state));
+    QVERIFY(loadMenuFile(state));
     QVERIFY(state.tree().isEmpty());
     QCOMPARE(state.functionText(), QString());
     QCOMPARE(state.lastKey(), u".5"_qs);
@@ -302,7 +303,7 @@ void TestMenuFile::loadOfAnUnreadableFileChangesNothing()
     state.setFunctionText(u"getippt"_qs);
     const Snapshot before = snapshotOf(state);
 
-    const Outcome outcome = LoadMenuFile(state);
+    const Outcome outcome = loadMenuFile(state);
     QVERIFY(!outcome);
     QVERIFY2(outcome.message().contains(state.menuFile()), qPrintable(outcome.message()));
     QCOMPARE(snapshotOf(state), before);

@@ -1,10 +1,11 @@
-#include "menufile/menufile.h"
+#include "editorfiles.h"
+#include "menufile.h"
 #include "goldencases.h"
 #include "menufiletesting.h"
-#include "model/editorstate.h"
+#include "editorstate.h"
 #include "scratchstate.h"
-#include "model/menutree.h"
-#include "model/nodetag.h"
+#include "menutree.h"
+#include "nodetag.h"
 #include "treetext.h"
 
 #include <QDir>
@@ -75,12 +76,12 @@ void TestMenuFileCases::save()
     TreeText::build(state.tree(), readLines(caseFile(caseName, u"tree.txt"_qs)));
     const Snapshot before = snapshotOf(state);
 
-    QVERIFY2(SaveMenuFile(state).ok(), "first save");
+    QVERIFY2(saveMenuFile(state).ok(), "first save");
     const QByteArray first = readBytes(state.menuFile());
     QCOMPARE(first, readBytes(caseFile(caseName, u"expected.menu"_qs)));
     QCOMPARE(snapshotOf(state), before);
 
-    QVERIFY2(SaveMenuFile(state).ok(), "second save");
+    QVERIFY2(saveMenuFile(state).ok(), "second save");
     QCOMPARE(readBytes(state.menuFile()), first);
 }
 
@@ -101,7 +102,7 @@ void TestMenuFileCases::load()
     state.setFunctionText(u"getippt"_qs);
     writeBytes(state.menuFile(), readBytes(input));
 
-    const Outcome outcome = LoadMenuFile(state);
+    const Outcome outcome = loadMenuFile(state);
     QVERIFY2(outcome.ok(), qPrintable(outcome.message()));
     QCOMPARE(TreeText::flatten(state.tree(), TreeText::Keys::Shown), readLines(caseFile(caseName, u"loaded.txt"_qs)));
     int withoutBar = 0;
@@ -142,7 +143,7 @@ void TestMenuFileCases::refusedLoad()
     writeBytes(state.menuFile(), input);
     const Snapshot before = snapshotOf(state);
 
-    const Outcome loaded = LoadMenuFile(state);
+    const Outcome loaded = loadMenuFile(state);
     QCOMPARE(loaded.message(), message);
     QCOMPARE(snapshotOf(state), before);
 }

@@ -1,6 +1,6 @@
-#include "menufile/menufile.h"
-#include "model/menutree.h"
-#include "model/nodetag.h"
+#include "menufile.h"
+#include "menutree.h"
+#include "nodetag.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "model/keyindex.h"
-#include "model/menunode.h"
+#include "keyindex.h"
+#include "menunode.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "model/menutree.h"
-#include "model/nodeblocks.h"
-#include "model/nodetag.h"
+#include "menutree.h"
+#include "nodeblocks.h"
+#include "nodetag.h"
 #include "treetext.h"
 
 #include <QAbstractItemModelTester>

@@ -1,4 +1,4 @@
-#include "model/menunode.h"
+#include "menunode.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "model/menutree.h"
-#include "model/nodetag.h"
+#include "menutree.h"
+#include "nodetag.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "model/quotedtext.h"
+#include "quotedtext.h"
 
 #include <QTest>
 

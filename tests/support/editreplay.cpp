@@ -1,9 +1,9 @@
 #include "editreplay.h"
 
-#include "editor/menucommands.h"
-#include "menufile/menufile.h"
-#include "model/editorstate.h"
-#include "model/nodetag.h"
+#include "menucommands.h"
+#include "menufile.h"
+#include "editorstate.h"
+#include "nodetag.h"
 #include "testfiles.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/menucommands.h"
+#include "menucommands.h"
 
 #include <QStringView>
 

@@ -1,7 +1,7 @@
 #include "treetext.h"
 
-#include "model/menutree.h"
-#include "model/nodetag.h"
+#include "menutree.h"
+#include "nodetag.h"
 
 #include <QTest>
 

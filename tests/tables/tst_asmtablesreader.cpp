@@ -1,4 +1,4 @@
-#include "tables/asmtablesreader.h"
+#include "asmtablesreader.h"
 #include "testfiles.h"
 
 #include <QTest>

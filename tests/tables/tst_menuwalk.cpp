@@ -1,8 +1,8 @@
-#include "export/asmexport.h"
-#include "model/menutree.h"
-#include "tables/asmtablesreader.h"
-#include "tables/menuwalk.h"
-#include "tables/treemenus.h"
+#include "asmexport.h"
+#include "menutree.h"
+#include "asmtablesreader.h"
+#include "menuwalk.h"
+#include "treemenus.h"
 #include "testfiles.h"
 #include "treetext.h"
 

@@ -1,10 +1,10 @@
-#include "findings/entryfindings.h"
+#include "entryfindings.h"
 #include "goldencases.h"
-#include "menufile/menufile.h"
-#include "model/menutree.h"
-#include "tables/asmtablesreader.h"
-#include "tables/exportedtables.h"
-#include "tables/tablecheck.h"
+#include "menufile.h"
+#include "menutree.h"
+#include "asmtablesreader.h"
+#include "exportedtables.h"
+#include "tablecheck.h"
 #include "testfiles.h"
 
 #include <QDir>

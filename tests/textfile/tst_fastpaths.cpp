@@ -1,4 +1,4 @@
-#include "textfile/fastpaths.h"
+#include "fastpaths.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "textfile/utf8scan.h"
+#include "utf8scan.h"
 
 #include <QTest>
 

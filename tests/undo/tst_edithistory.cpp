@@ -1,12 +1,12 @@
-#include "editor/menucommands.h"
+#include "menucommands.h"
 #include "editreplay.h"
-#include "menufile/menufile.h"
-#include "model/editorstate.h"
-#include "model/nodetag.h"
+#include "menufile.h"
+#include "editorstate.h"
+#include "nodetag.h"
 #include "popupcommand.h"
 #include "testfiles.h"
 #include "treetext.h"
-#include "undo/edithistory.h"
+#include "edithistory.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/editorstate.h"
-#include "model/outcome.h"
+#include "editorstate.h"
+#include "outcome.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "menutree.h"
-#include "textfile/filestamp.h"
+#include "filestamp.h"
 
 #include <QItemSelectionModel>
 #include <QObject>

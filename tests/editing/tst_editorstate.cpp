@@ -1,5 +1,5 @@
-#include "model/editorstate.h"
-#include "model/nodetag.h"
+#include "editorstate.h"
+#include "nodetag.h"
 #include "treetext.h"
 
 #include <QDir>

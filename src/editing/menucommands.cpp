@@ -1,9 +1,10 @@
 #include "menucommands.h"
 
-#include "export/asmexport.h"
-#include "menufile/menufile.h"
-#include "model/editorstate.h"
-#include "model/nodetag.h"
+#include "editorfiles.h"
+#include "asmexport.h"
+#include "menufile.h"
+#include "editorstate.h"
+#include "nodetag.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ Outcome succeeding(EditorState &state)
 
 Outcome save(EditorState &state)
 {
-    return SaveMenuFile(state);
+    return saveMenuFile(state);
 }
 
 Outcome expandAll(EditorState &state)
@@ -168,11 +169,11 @@ constexpr Command table[] = {
     {.index = Outdent, .caption = u"ausrücken", .recorded = Recorded::AsStep, .handler = succeeding<outdent>,
      .shortcut = "Alt+Left"},
     {.index = 20},
-    {.index = Load, .caption = u"laden", .recorded = Recorded::AsStep, .handler = LoadMenuFile, .marksSaved = true,
+    {.index = Load, .caption = u"laden", .recorded = Recorded::AsStep, .handler = loadMenuFile, .marksSaved = true,
      .shortcut = "Ctrl+L", .keyScope = KeyScope::TreeAndField},
     {.index = Save, .caption = u"speichern", .recorded = Recorded::FieldFirst, .handler = save, .marksSaved = true,
      .shortcut = "Ctrl+S", .keyScope = KeyScope::TreeAndField},
-    {.index = Export, .caption = u"export", .recorded = Recorded::FieldFirst, .handler = ExportAsm,
+    {.index = Export, .caption = u"export", .recorded = Recorded::FieldFirst, .handler = exportAsm,
      .shortcut = "Ctrl+E", .keyScope = KeyScope::TreeAndField},
     {.index = 30},
     {.index = ExpandAll, .caption = u"alles öffnen", .handler = expandAll},
