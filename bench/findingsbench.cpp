@@ -58,8 +58,8 @@ Edit renameMiddle()
 // A routine of known value not above the number of menus: an error, and back.
 Edit functionText()
 {
-    return {[](MenuTree &tree, MenuNode *node) { SetFunction(tree, node, QStringLiteral("0002h")); },
-            [](MenuTree &tree, MenuNode *node) { SetFunction(tree, node, QStringLiteral("Run")); }};
+    return {[](MenuTree &tree, MenuNode *node) { setFunctionTextOf(tree, node, QStringLiteral("0002h")); },
+            [](MenuTree &tree, MenuNode *node) { setFunctionTextOf(tree, node, QStringLiteral("Run")); }};
 }
 
 // A child under a command node: a new menu, so the routines of known value are judged again.
@@ -90,7 +90,7 @@ void exportWithFindings(benchmark::State &run, int nodeCount, bool indexed)
     for (auto _ : run) {
         run.PauseTiming();
         // Tags as a freshly loaded menu has them, so that each export writes every one.
-        workspace.tree.forEachNode([&](MenuNode *node) { SetMenuNumber(workspace.tree, node, 7); });
+        workspace.tree.forEachNode([&](MenuNode *node) { setMenuNumberOf(workspace.tree, node, 7); });
         run.ResumeTiming();
         if (!encodeAsmFile(workspace.tree, bytes))
             run.SkipWithError("the export is refused");

@@ -40,12 +40,12 @@ QString build(MenuTree &tree, Shape shape, int nodeCount)
     QString key;
     MenuTree::BulkInsertion insertion(tree);
     for (int i = 0; i < nodeCount; ++i) {
-        key = NextKey(key.isEmpty() ? QStringLiteral(".") : key);
+        key = nextKey(key.isEmpty() ? QStringLiteral(".") : key);
         const QString text = shape == Shape::OneMenu && i == 0 ? QStringLiteral("Start") : entryText(i);
         MenuNode *node = tree.addChildTo(parentOf(shape, i, nodes), key, text);
         Q_ASSERT(node);
         if (i % 3 != 0)
-            SetFunction(tree, node, QStringLiteral("Routine%1").arg(i));
+            setFunctionTextOf(tree, node, QStringLiteral("Routine%1").arg(i));
         nodes.push_back(node);
     }
     return key;

@@ -1,10 +1,10 @@
-#include "benchform1.h"
+#include "benchmainwindow.h"
 #include "menushapes.h"
 #include "registration.h"
 
 #include "characterdisplay.h"
 #include "devicepreview.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "menunode.h"
 
 #include <benchmark/benchmark.h>
@@ -43,7 +43,7 @@ public:
     }
 
     MenuTree &tree() { return m_form.state().tree(); }
-    BenchForm1 &form() { return m_form; }
+    BenchMainWindow &form() { return m_form; }
 
     // Until the events are handled and the preview's display, when open, has painted once.
     void settle()
@@ -67,7 +67,7 @@ public:
 
 private:
     QTemporaryDir m_directory;
-    BenchForm1 m_form;
+    BenchMainWindow m_form;
 };
 
 // Two nodes in the middle of the tree, chosen in turn: a click on a node, as the window's

@@ -1,9 +1,9 @@
 #include "editorfiles.h"
-#include "benchform1.h"
+#include "benchmainwindow.h"
 #include "menushapes.h"
 #include "registration.h"
 
-#include "form1.h"
+#include "mainwindow.h"
 #include "menucommands.h"
 #include "menufile.h"
 
@@ -91,7 +91,7 @@ private:
     Shape m_shape;
     int m_nodeCount;
     QTemporaryDir m_directory;
-    BenchForm1 m_form;
+    BenchMainWindow m_form;
 };
 
 using Body = std::function<void(Window &, benchmark::State &)>;

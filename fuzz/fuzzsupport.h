@@ -26,7 +26,7 @@ inline QStringList flattened(const MenuTree &tree)
 {
     QStringList lines;
     tree.forEachNode([&](MenuNode *node) {
-        lines.append(QString::number(node->level()) + u' ' + node->text() + u'|' + GetFunction(node));
+        lines.append(QString::number(node->level()) + u' ' + node->text() + u'|' + functionTextOf(node));
     });
     return lines;
 }

@@ -18,10 +18,10 @@ void EditorState::startUp(const QString &programDirectory)
 
 void EditorState::startUp(const MenuFilePath &menuFile)
 {
-    strMenuFile = menuFile.path;
+    m_menuFile = menuFile.path;
     const MenuNode *start = m_tree.addTopLevel(QStringLiteral(".1"), QStringLiteral("Start"));
     Q_ASSERT(start);
-    strLastKey = QStringLiteral(".1");
+    m_lastKey = QStringLiteral(".1");
     setFunctionText(QString());
     m_menuFileSeen.reset();
 }
@@ -29,10 +29,10 @@ void EditorState::startUp(const MenuFilePath &menuFile)
 void EditorState::selectNode(MenuNode *node)
 {
     // A store that would give the same function text changes nothing, not even an empty tag.
-    if (MenuNode *shown = currentNode(); shown && GetFunction(shown) != strFunctionText)
-        SetFunction(m_tree, shown, strFunctionText);
-    setFunctionText(GetFunction(node));
-    nodCurrent = m_tree.indexOf(node);
+    if (MenuNode *shown = currentNode(); shown && functionTextOf(shown) != m_functionText)
+        setFunctionTextOf(m_tree, shown, m_functionText);
+    setFunctionText(functionTextOf(node));
+    m_current = m_tree.indexOf(node);
     m_currentSet = true;
 }
 
@@ -56,35 +56,35 @@ void EditorState::setSelectedNode(MenuNode *node)
 
 MenuNode *EditorState::currentNode() const
 {
-    return m_tree.nodeAt(nodCurrent);
+    return m_tree.nodeAt(m_current);
 }
 
 void EditorState::setFunctionText(const QString &text)
 {
-    if (strFunctionText == text)
+    if (m_functionText == text)
         return;
-    strFunctionText = text;
-    emit functionTextChanged(strFunctionText);
+    m_functionText = text;
+    emit functionTextChanged(m_functionText);
 }
 
 QString EditorState::issueKey()
 {
-    strLastKey = NextKey(strLastKey);
-    return strLastKey;
+    m_lastKey = nextKey(m_lastKey);
+    return m_lastKey;
 }
 
 EditorState::Snapshot EditorState::snapshot() const
 {
-    return {strFunctionText, m_currentSet, currentNode(), selectedNode(), strLastKey};
+    return {m_functionText, m_currentSet, currentNode(), selectedNode(), m_lastKey};
 }
 
 void EditorState::restore(const Snapshot &snapshot)
 {
     Q_ASSERT(!snapshot.current || m_tree.contains(snapshot.current));
     Q_ASSERT(!snapshot.selected || m_tree.contains(snapshot.selected));
-    strLastKey = snapshot.lastKey;
+    m_lastKey = snapshot.lastKey;
     m_currentSet = snapshot.currentSet;
-    nodCurrent = m_tree.indexOf(snapshot.current);
+    m_current = m_tree.indexOf(snapshot.current);
     if (snapshot.selected) {
         setSelectedNode(snapshot.selected);
     } else {

@@ -56,14 +56,14 @@ public:
     MenuNode *currentNode() const;
     bool hasCurrentNode() const { return m_currentSet; }
 
-    const QString &functionText() const { return strFunctionText; }
+    const QString &functionText() const { return m_functionText; }
     // What the user typed; changes no node until the next node-selection step.
     void setFunctionText(const QString &text);
 
-    const QString &menuFile() const { return strMenuFile; }
-    const QString &lastKey() const { return strLastKey; }
-    void setLastKey(const QString &key) { strLastKey = key; }
-    // strLastKey becomes NextKey of itself; returns the new key.
+    const QString &menuFile() const { return m_menuFile; }
+    const QString &lastKey() const { return m_lastKey; }
+    void setLastKey(const QString &key) { m_lastKey = key; }
+    // m_lastKey becomes nextKey of itself; returns the new key.
     QString issueKey();
 
     // What the menu file held when it was last read or written; none while neither happened
@@ -91,10 +91,10 @@ signals:
 private:
     MenuTree m_tree;
     QItemSelectionModel m_selection;
-    QString strMenuFile;
-    QString strLastKey;
-    QString strFunctionText;
-    QPersistentModelIndex nodCurrent;
+    QString m_menuFile;
+    QString m_lastKey;
+    QString m_functionText;
+    QPersistentModelIndex m_current;
     bool m_currentSet = false;
     std::optional<FileStamp> m_menuFileSeen;
 };

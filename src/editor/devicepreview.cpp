@@ -52,7 +52,7 @@ DevicePreview::DevicePreview(EditorState &state, QWidget *parent)
       m_menus(state.tree(),
               [&state](const MenuNode *node) {
                   // What the field holds reaches the node, and the export, with the next selection.
-                  return node == state.currentNode() ? QStringView(state.functionText()) : functionTextOf(node);
+                  return node == state.currentNode() ? QStringView(state.functionText()) : functionTextViewOf(node);
               }), m_walk(m_menus, offeredSizes().front())
 {
     setObjectName(QStringLiteral("Gerätevorschau"));

@@ -1,5 +1,5 @@
 #include "editoricon.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "menufilechoice.h"
 #include "translations.h"
 
@@ -71,7 +71,7 @@ int main(int argc, char *argv[])
         return exitRefused;
     }
 
-    Form1 window(MenuFilePath{menuFile});
+    MainWindow window(MenuFilePath{menuFile});
     window.show();
     window.restorePreview();
     return app.exec();

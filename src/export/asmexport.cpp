@@ -165,7 +165,7 @@ QStringView clearMenuNumber(MenuTree &tree, MenuNode *node)
 {
     const QStringView tag = node->tagView();
     if (tag.size() < 2 || tag[0] != u'0' || tag[1] != u'|')
-        SetMenuNumber(tree, node, 0);
+        setMenuNumberOf(tree, node, 0);
     return node->tagView().sliced(2);
 }
 
@@ -270,7 +270,7 @@ Outcome checkOneWord(const MenuNode *node, QStringView function, QStringView com
 // above it.
 Outcome checkKnownRoutines(MenuNumbering &numbering)
 {
-    const int menuCount = numbering.intNextMenu;
+    const int menuCount = numbering.nextMenu;
     for (const MenuNumbering::KnownRoutine &routine : numbering.knownRoutines) {
         if (routine.word > menuCount)
             continue;
@@ -358,24 +358,24 @@ QByteArray fileBytes(AsmTables &tables)
 {
     const QByteArray db = QByteArrayLiteral("DB");
     const QByteArray dw = QByteArrayLiteral("DW");
-    TableBytes &bytes = tables.strMenueText;
+    TableBytes &bytes = tables.menueText;
     // The "DB " of the last continuation goes; its 20 spaces stay.
     bytes.chop(3);
-    bytes.reserve(bytes.size() + tables.strMenueCmdPos.size() + tables.strMenueCmd.size() + 512);
+    bytes.reserve(bytes.size() + tables.menueCmdPos.size() + tables.menueCmd.size() + 512);
     bytes.append("\r\n");
     appendLine(bytes, u"; Offset an dem die Liste der Kommandos in dem Menü beginnt (Anzahl der Menüpunkte des Menüs)");
-    appendTable(bytes, labelPrefix("MenueCmdPos", db), tables.strMenueCmdPos.view(), 2);
-    tables.strMenueCmdPos = TableBytes();
+    appendTable(bytes, labelPrefix("MenueCmdPos", db), tables.menueCmdPos.view(), 2);
+    tables.menueCmdPos = TableBytes();
     appendLine(bytes, u"; Kommandos: <= Menüanzahl => anzuzeigendes Menü; > Menüanzahl => Adresse einer Routine");
     bytes.append(labelPrefix("MenueCmd", dw));
-    tables.strMenueCmd.chop(3);
-    tables.strMenueCmd.moveInto(bytes);
+    tables.menueCmd.chop(3);
+    tables.menueCmd.moveInto(bytes);
     bytes.append("\r\n");
 
     TableBytes head;
     appendLine(head, u"; Offset an dem der Text des Menüs beginnt (Textlänge des vorherigen Menüs)");
-    appendTable(head, labelPrefix("MenueEntrys", db), tables.strMenueEntrys.view(), 2);
-    tables.strMenueEntrys = TableBytes();
+    appendTable(head, labelPrefix("MenueEntrys", db), tables.menueEntrys.view(), 2);
+    tables.menueEntrys = TableBytes();
     appendLine(head, u"; Menütexte");
     head.append(labelPrefix("MenueText", db));
     QByteArray file = bytes.take();
@@ -400,8 +400,8 @@ QByteArray fileBytes(AsmTables &tables)
 Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering,
                       qsizetype &length)
 {
-    TableBytes &textLine = tables.strMenueText;
-    BlockedTableBytes &commands = tables.strMenueCmd;
+    TableBytes &textLine = tables.menueText;
+    BlockedTableBytes &commands = tables.menueCmd;
     for (MenuNode *node = first; node;) {
         MenuNode *const next = node->next();
         const QStringView display = displayText(node->text());
@@ -420,16 +420,16 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
 
         // Only whether it has children: its first child is not looked at here.
         if (node->childCount() > 0) {
-            if (numbering.intNextMenu > maxMenuNumber)
+            if (numbering.nextMenu > maxMenuNumber)
                 return Outcome::failure(QStringLiteral("Der Eintrag %1 bräuchte die Menünummer %2; mehr als %3 "
                                                        "Untermenüs sind nicht möglich.")
                                             .arg(entryName(node))
-                                            .arg(numbering.intNextMenu)
+                                            .arg(numbering.nextMenu)
                                             .arg(maxMenuNumber));
-            std::memcpy(writeHexDigits(commands.extend(7), numbering.intNextMenu, 4), "h, ", 3);
-            SetMenuNumber(tree, node, numbering.intNextMenu);
+            std::memcpy(writeHexDigits(commands.extend(7), numbering.nextMenu, 4), "h, ", 3);
+            setMenuNumberOf(tree, node, numbering.nextMenu);
             numbering.submenus.push_back(node);
-            ++numbering.intNextMenu;
+            ++numbering.nextMenu;
         } else {
             const QStringView function = clearMenuNumber(tree, node);
             const QStringView command = commandOf(function);
@@ -447,7 +447,7 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
 
 } // namespace
 
-Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering)
+Outcome emitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering)
 {
     const qsizetype entries = entryCount(tree, first);
     if (entries > maxByteValue)
@@ -455,8 +455,8 @@ Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
 
     // The menu is appended straight to the tables, so that nothing is copied twice, and
     // taken back when it is refused.
-    const qsizetype textLineStart = tables.strMenueText.size();
-    const qsizetype commandsStart = tables.strMenueCmd.size();
+    const qsizetype textLineStart = tables.menueText.size();
+    const qsizetype commandsStart = tables.menueCmd.size();
     qsizetype length = 0;
     Outcome outcome = appendEntries(tree, first, tables, numbering, length);
     if (outcome) {
@@ -464,17 +464,17 @@ Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
             outcome = Outcome::failure(textTooLongFault(first, length));
     }
     if (!outcome) {
-        tables.strMenueText.truncate(textLineStart);
-        tables.strMenueCmd.truncate(commandsStart);
+        tables.menueText.truncate(textLineStart);
+        tables.menueCmd.truncate(commandsStart);
         return outcome;
     }
 
-    tables.strMenueText.append(dbContinuation);
-    appendByteValue(tables.strMenueEntrys, length);
-    appendByteValue(tables.strMenueCmdPos, entries);
-    tables.strMenueCmd.chop(2);
-    tables.strMenueCmd.append("\r\n");
-    tables.strMenueCmd.append(dwContinuation);
+    tables.menueText.append(dbContinuation);
+    appendByteValue(tables.menueEntrys, length);
+    appendByteValue(tables.menueCmdPos, entries);
+    tables.menueCmd.chop(2);
+    tables.menueCmd.append("\r\n");
+    tables.menueCmd.append(dwContinuation);
     return Outcome::success();
 }
 
@@ -491,16 +491,16 @@ Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes, QStringList *walkFaults
         // large tree are not copied again and again while they grow; the commands end up behind
         // the texts. Room that is never written is never touched.
         const qsizetype nodes = tree.nodeCount();
-        tables.strMenueText.reserve(roomBeforeText + nodes * (expectedTextBytes + expectedCommandBytes));
-        tables.strMenueText.extend(roomBeforeText);
+        tables.menueText.reserve(roomBeforeText + nodes * (expectedTextBytes + expectedCommandBytes));
+        tables.menueText.extend(roomBeforeText);
         MenuNumbering numbering;
         numbering.walkFaults = walkFaults;
-        if (Outcome emitted = EmitMenuLevel(tree, tree.first(), tables, numbering); !emitted)
+        if (Outcome emitted = emitMenuLevel(tree, tree.first(), tables, numbering); !emitted)
             return emitted;
         // Menu i is formed by the children of the i-th submenu node numbered; emitting it may
         // number further submenu nodes, so the list grows while it is walked.
         for (size_t i = 0; i < numbering.submenus.size(); ++i) {
-            if (Outcome emitted = EmitMenuLevel(tree, numbering.submenus[i]->child(), tables, numbering); !emitted)
+            if (Outcome emitted = emitMenuLevel(tree, numbering.submenus[i]->child(), tables, numbering); !emitted)
                 return emitted;
         }
         if (Outcome routines = checkKnownRoutines(numbering); !routines)
@@ -536,7 +536,7 @@ EntryFaults entryFaults(const MenuNode *node)
     }
     faults.submenu = node->childCount() > 0;
     if (!faults.submenu) {
-        const QStringView function = functionTextOf(node);
+        const QStringView function = functionTextViewOf(node);
         const QStringView command = commandOf(function);
         if (writeChecked(room(command.size()), command) & Refused)
             collected.append(refuseWritten(node, command, QStringLiteral("Die Funktion")).message());
@@ -554,13 +554,13 @@ EntryFaults entryFaults(const MenuNode *node)
 
 QString routineAsMenuFault(const MenuNode *node, quint16 word, int menuCount)
 {
-    const QString command = commandOf(functionTextOf(node)).toString();
+    const QString command = commandOf(functionTextViewOf(node)).toString();
     return QStringLiteral("Die Funktion %1 des Eintrags %2 hat den Wert %3 (%4h), nicht über der Menüanzahl %5: das "
                           "Gerät öffnet damit ein Menü, statt eine Routine anzuspringen. Eine Routine ist ein Name "
                           "oder eine Adresse über %5.")
         .arg(QuotedText::quoted(command), entryName(node))
         .arg(word)
-        .arg(FormatHex(word, QStringLiteral("W")))
+        .arg(formatHex(word, QStringLiteral("W")))
         .arg(menuCount);
 }
 
@@ -587,7 +587,7 @@ QString routineCommand(QStringView functionText)
 
 QString submenuCommand(int menuNumber)
 {
-    return FormatHex(menuNumber, QStringLiteral("W")) + u'h';
+    return formatHex(menuNumber, QStringLiteral("W")) + u'h';
 }
 
 QString asmFileName(const QString &menuFile)

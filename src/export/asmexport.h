@@ -18,10 +18,10 @@ class MenuTree;
 // to have its byte, and to be no control character, before it is in a table.
 struct AsmTables
 {
-    TableBytes strMenueEntrys;
-    TableBytes strMenueText;
-    BlockedTableBytes strMenueCmd;
-    TableBytes strMenueCmdPos;
+    TableBytes menueEntrys;
+    TableBytes menueText;
+    BlockedTableBytes menueCmd;
+    TableBytes menueCmdPos;
 };
 
 // The next free menu number, and the submenu nodes in the order they were numbered, so
@@ -35,7 +35,7 @@ struct MenuNumbering
         const MenuNode *node;
         quint16 word;
     };
-    int intNextMenu = 1;
+    int nextMenu = 1;
     std::vector<MenuNode *> submenus;
     std::vector<KnownRoutine> knownRoutines;
     // Where the faults that the device would walk wrong are collected instead of refusing.
@@ -50,9 +50,9 @@ struct MenuNumbering
 // does not close the quote on purpose) or lists the byte 0, when a command is not one
 // operand of one word, or when a display text or command holds a character without a
 // Windows-1252 byte.
-Outcome EmitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering);
+Outcome emitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering);
 
-// What the export refuses of one entry, decided by the same rules as EmitMenuLevel, each fault of
+// What the export refuses of one entry, decided by the same rules as emitMenuLevel, each fault of
 // it (of its text, then of its command) as the message the export gives; and what a check of its
 // menu needs to know of it.
 struct EntryFaults
@@ -90,7 +90,7 @@ QString submenuCommand(int menuNumber);
 
 // The bytes of the assembler file for tree; sets the menu number of every node. Refused,
 // with bytes left alone, for an empty tree, a menu beyond the limits, a character without a
-// Windows-1252 byte, or anything the device would walk wrong (EmitMenuLevel), a routine of
+// Windows-1252 byte, or anything the device would walk wrong (emitMenuLevel), a routine of
 // known value not above the number of menus included.
 // With walkFaults, what the device would walk wrong does not refuse the export: the message of
 // each such entry is added to walkFaults and the tables hold it as typed, for a check to show.

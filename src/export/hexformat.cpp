@@ -11,7 +11,7 @@ QString lastCharacters(const QString &padding, const QString &digits)
 
 } // namespace
 
-QString ToBase(qint32 value, qint16 base)
+QString toBase(qint32 value, qint16 base)
 {
     QString digits;
     // Another base has no digit characters, and base 1 or below would never end.
@@ -25,9 +25,9 @@ QString ToBase(qint32 value, qint16 base)
     return digits;
 }
 
-QString FormatHex(qint32 value, const QString &widthCode)
+QString formatHex(qint32 value, const QString &widthCode)
 {
-    const QString digits = ToBase(value, 16);
+    const QString digits = toBase(value, 16);
     if (widthCode == u"B" || widthCode == u"F")
         return lastCharacters(QStringLiteral("00"), digits);
     if (widthCode == u"W")

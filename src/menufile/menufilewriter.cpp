@@ -357,7 +357,7 @@ Outcome refusedAsLookingLikeUtf8(const MenuTree &tree)
     for (NumberedWalk walk(tree); walk.node(); walk.advance()) {
         const MenuNode *const node = walk.node();
         for (const auto &[field, what] : {std::pair{QStringView(node->text()), QStringLiteral("Der Text")},
-                                          std::pair{functionTextOf(node), QStringLiteral("Die Funktion")}}) {
+                                          std::pair{functionTextViewOf(node), QStringLiteral("Die Funktion")}}) {
             const QByteArray bytes = Windows1252::encode(field);
             const qsizetype high = std::find_if(bytes.begin(), bytes.end(), [](char b) { return b & 0x80; }) - bytes.begin();
             if (high == bytes.size())

@@ -102,7 +102,7 @@ QString pathFor(const QString &menuFile)
 QByteArray encode(const Contents &contents)
 {
     const MenuNode *current = contents.fieldNode;
-    const bool fieldTyped = current && GetFunction(current) != contents.fieldText;
+    const bool fieldTyped = current && functionTextOf(current) != contents.fieldText;
     QByteArray out;
     out += header + "\r\n";
     out += menuFileLabel;

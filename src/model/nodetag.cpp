@@ -121,31 +121,31 @@ int readNumber(QStringView text)
     return int(value);
 }
 
-QString GetFunction(const MenuNode *node)
+QString functionTextOf(const MenuNode *node)
 {
-    return functionTextOf(node).toString();
+    return functionTextViewOf(node).toString();
 }
 
-QStringView functionTextOf(const MenuNode *node)
+QStringView functionTextViewOf(const MenuNode *node)
 {
     const QStringView tag = node->tagView();
     const qsizetype bar = separatorIn(tag);
     return bar < 0 ? QStringView() : tag.sliced(bar + 1);
 }
 
-void SetFunction(MenuTree &tree, MenuNode *node, const QString &function)
+void setFunctionTextOf(MenuTree &tree, MenuNode *node, const QString &function)
 {
     const QStringView tag = node->tagView();
     const qsizetype bar = tag.indexOf(u'|');
     tree.setTag(node, bar < 0 ? u'|' + function : tag.first(bar + 1).toString() + function);
 }
 
-int GetMenuNumber(const MenuNode *node)
+int menuNumberOf(const MenuNode *node)
 {
     return readNumber(node->tagView());
 }
 
-void SetMenuNumber(MenuTree &tree, MenuNode *node, int menuNumber)
+void setMenuNumberOf(MenuTree &tree, MenuNode *node, int menuNumber)
 {
     const QStringView old = node->tagView();
     const qsizetype bar = separatorIn(old);
@@ -179,10 +179,10 @@ void raiseLastNumber(QString &text)
     if (plainDigits)
         incrementTail(text, start);
     else
-        text = NextKey(text);
+        text = nextKey(text);
 }
 
-QString NextKey(const QString &text)
+QString nextKey(const QString &text)
 {
     const qsizetype dot = text.lastIndexOf(u'.');
     const NumberText lastNumber = parseNumber(QStringView(text).sliced(dot + 1));

@@ -12,15 +12,15 @@ class MenuTree;
 int readNumber(QStringView text);
 
 // The node tag is the menu number, the first "|", then the function text.
-QString GetFunction(const MenuNode *node);
-// What GetFunction gives, as a view into the node's tag, for readers that copy nothing.
-QStringView functionTextOf(const MenuNode *node);
-void SetFunction(MenuTree &tree, MenuNode *node, const QString &function);
-int GetMenuNumber(const MenuNode *node);
-void SetMenuNumber(MenuTree &tree, MenuNode *node, int menuNumber);
+QString functionTextOf(const MenuNode *node);
+// What functionTextOf gives, as a view into the node's tag, for readers that copy nothing.
+QStringView functionTextViewOf(const MenuNode *node);
+void setFunctionTextOf(MenuTree &tree, MenuNode *node, const QString &function);
+int menuNumberOf(const MenuNode *node);
+void setMenuNumberOf(MenuTree &tree, MenuNode *node, int menuNumber);
 
 // Raises the last "."-separated number of a text by one: ".1.9" gives ".1.10", "" gives
 // "1". Works on numbers of any length.
-QString NextKey(const QString &text);
-// text becomes NextKey(text), in place where it can be.
+QString nextKey(const QString &text);
+// text becomes nextKey(text), in place where it can be.
 void raiseLastNumber(QString &text);

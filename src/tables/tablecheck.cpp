@@ -13,7 +13,7 @@ constexpr int maxMenusNamed = 5;
 
 QString hexByte(int value)
 {
-    return FormatHex(value, QStringLiteral("B")) + u'h';
+    return formatHex(value, QStringLiteral("B")) + u'h';
 }
 
 // "1 Kommando", "2 Kommandos".

@@ -136,7 +136,7 @@ QString displayTextOf(const QByteArray &bytes)
         }
         element += quoted ? QStringLiteral("', ") : QStringLiteral(", ");
         quoted = false;
-        element += FormatHex(value, QStringLiteral("B")) + u'h';
+        element += formatHex(value, QStringLiteral("B")) + u'h';
     }
     element += quoted ? QStringLiteral("'") : QStringLiteral(", ''");
     return element.sliced(1, element.size() - 2);
@@ -328,7 +328,7 @@ Outcome recoverMenuFile(const DeviceTables &tables, QByteArray &menuFile, QStrin
                                function.clear();
                                appendFunctionText(function, *command);
                                if (!function.isEmpty())
-                                   SetFunction(tree, node, function);
+                                   setFunctionTextOf(tree, node, function);
                            }
                            return node;
                        });

@@ -76,7 +76,7 @@ MenuSource::Command TreeMenus::command(Menu menu, int entry) const
         return {};
     if (node->childCount() > 0)
         return {Command::Kind::OpensMenu, menuOf(node), {}};
-    const QString routine = routineCommand(m_functionOf ? m_functionOf(node) : functionTextOf(node));
+    const QString routine = routineCommand(m_functionOf ? m_functionOf(node) : functionTextViewOf(node));
     return {routine == noRoutineCommand ? Command::Kind::NoRoutine : Command::Kind::Routine, 0, routine};
 }
 

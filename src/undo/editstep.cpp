@@ -7,7 +7,7 @@ EditStep::EditStep(EditorState &state) : m_state(state) {}
 bool EditStep::perform(const std::function<void()> &edit)
 {
     m_before = m_state.snapshot();
-    const QString shownFunctionText = m_before.current ? GetFunction(m_before.current) : QString();
+    const QString shownFunctionText = m_before.current ? functionTextOf(m_before.current) : QString();
     MenuTree &tree = m_state.tree();
     tree.setRecorder(&m_changes);
     try {
@@ -22,7 +22,7 @@ bool EditStep::perform(const std::function<void()> &edit)
     tree.setRecorder(nullptr);
     m_after = m_state.snapshot();
     m_storedFunctionText = m_before.current && m_state.tree().contains(m_before.current)
-        && GetFunction(m_before.current) != shownFunctionText;
+        && functionTextOf(m_before.current) != shownFunctionText;
     // The last key issued counts too: loading an empty file into an empty tree changes it.
     return !m_changes.isEmpty() || m_after.lastKey != m_before.lastKey;
 }
@@ -37,7 +37,7 @@ void EditStep::undo()
     // The text this step stored was taken back from the node, and from the field with it:
     // left there, the next click would store it again.
     if (m_storedFunctionText)
-        m_state.setFunctionText(GetFunction(m_before.current));
+        m_state.setFunctionText(functionTextOf(m_before.current));
     if (MenuNode *restored = m_changes.restoredNode())
         m_state.setSelectedNode(restored);
 }

@@ -32,7 +32,7 @@ void TestEditorState::startUp()
     QCOMPARE(TreeText::flatten(state.tree(), TreeText::Keys::Shown), QStringList(u"[.1] Start"_qs));
     QVERIFY(state.tree().first()->tag().isEmpty());
     QCOMPARE(state.lastKey(), u".1"_qs);
-    QCOMPARE(NextKey(state.lastKey()), u".2"_qs);
+    QCOMPARE(nextKey(state.lastKey()), u".2"_qs);
     QVERIFY(state.functionText().isEmpty());
     QCOMPARE(field.count(), 2);
     QCOMPARE(state.selectedNode(), nullptr);
@@ -72,13 +72,13 @@ void TestEditorState::selectionStoresTheFieldIntoTheShownNode()
     state.setFunctionText(u" Init "_qs);
     QCOMPARE(a->tag(), QString());
     state.selectNode(b);
-    QCOMPARE(GetFunction(a), u" Init "_qs);
+    QCOMPARE(functionTextOf(a), u" Init "_qs);
     QCOMPARE(state.functionText(), u"Alt"_qs);
     QCOMPARE(state.currentNode(), b);
 
     state.selectNode(a);
     QCOMPARE(state.functionText(), u" Init "_qs);
-    QCOMPARE(GetFunction(b), u"Alt"_qs);
+    QCOMPARE(functionTextOf(b), u"Alt"_qs);
 }
 
 void TestEditorState::selectingTheShownNodeAgainStoresTheField()
@@ -89,7 +89,7 @@ void TestEditorState::selectingTheShownNodeAgainStoresTheField()
     state.selectNode(a);
     state.setFunctionText(u"neu"_qs);
     state.selectNode(a);
-    QCOMPARE(GetFunction(a), u"neu"_qs);
+    QCOMPARE(functionTextOf(a), u"neu"_qs);
     QCOMPARE(state.functionText(), u"neu"_qs);
 }
 
@@ -110,7 +110,7 @@ void TestEditorState::storeFunctionTextUsesTheSelectedNode()
     QCOMPARE(state.selectedNode(), b);
     QCOMPARE(state.currentNode(), a);
     state.storeFunctionText();
-    QCOMPARE(GetFunction(a), u"fa"_qs);
+    QCOMPARE(functionTextOf(a), u"fa"_qs);
     QCOMPARE(state.functionText(), u"fb"_qs);
     QCOMPARE(state.currentNode(), b);
 }
@@ -161,7 +161,7 @@ void TestEditorState::currentNodeFollowsAMove()
     QVERIFY(state.tree().setParent(b1, state.tree().find(u".1"_qs)));
     QCOMPARE(state.currentNode(), b1);
     state.selectNode(state.tree().find(u".1"_qs));
-    QCOMPARE(GetFunction(b1), u"mitgenommen"_qs);
+    QCOMPARE(functionTextOf(b1), u"mitgenommen"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestEditorState)

@@ -1,6 +1,6 @@
 #include "characterdisplay.h"
 #include "devicepreview.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "menucommands.h"
 #include "nodetag.h"
 #include "testfiles.h"
@@ -34,10 +34,10 @@ using namespace MenuCommands;
 
 namespace {
 
-class CapturingForm1 : public Form1
+class CapturingMainWindow : public MainWindow
 {
 public:
-    using Form1::Form1;
+    using MainWindow::MainWindow;
 
     QStringList failures;
 
@@ -190,7 +190,7 @@ public:
     QString title() const { return preview()->findChild<QLabel *>(QStringLiteral("Menü"))->text(); }
 
     QTemporaryDir directory;
-    CapturingForm1 form;
+    CapturingMainWindow form;
 };
 
 // A screen as menu2asm --walk prints it: the heading, then its lines.

@@ -396,7 +396,7 @@ void TestMenuCommands::exportStoresTheFieldOnlyForASelectedNode()
 
     QVERIFY(run(state, Export));
 
-    QCOMPARE(GetFunction(start), function);
+    QCOMPARE(functionTextOf(start), function);
     QVERIFY(readBytes(asmFileName(state.menuFile())).contains(commandLine));
 }
 

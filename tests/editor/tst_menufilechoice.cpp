@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "mainwindow.h"
 #include "menucommands.h"
 #include "menufilechoice.h"
 #include "testfiles.h"
@@ -25,10 +25,10 @@ using TestFiles::readBytes;
 namespace {
 
 // Takes the failure message instead of showing a modal box nobody could close.
-class CapturingForm1 : public Form1
+class CapturingMainWindow : public MainWindow
 {
 public:
-    using Form1::Form1;
+    using MainWindow::MainWindow;
 
     QStringList failures;
 
@@ -273,7 +273,7 @@ void TestMenuFileChoice::theWindowWorksOnTheChosenFile()
     QString chosen;
     QVERIFY(::chooseMenuFile(given, places.programDirectory(), places.dataDirectory(), chosen));
 
-    CapturingForm1 form(MenuFilePath{chosen});
+    CapturingMainWindow form(MenuFilePath{chosen});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowHandle()->title(), caption);
@@ -352,7 +352,7 @@ void TestMenuFileChoice::commandLine()
 void TestMenuFileChoice::theWindowHasTheProgramsIcon()
 {
     QTemporaryDir directory;
-    CapturingForm1 form(directory.path());
+    CapturingMainWindow form(directory.path());
     const QList<QSize> sizes = form.windowIcon().availableSizes();
     QCOMPARE(sizes.size(), 8);
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {

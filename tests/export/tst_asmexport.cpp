@@ -136,16 +136,16 @@ void TestAsmExport::numbersSubmenuNodesInTheirTags()
     MenuTree tree;
     TreeText::build(tree, treeLinesOf(QStringLiteral("breadth_first")));
     // A number left from an earlier export on a node that no longer opens a menu.
-    SetMenuNumber(tree, tree.find(QStringLiteral(".6")), 7);
+    setMenuNumberOf(tree, tree.find(QStringLiteral(".6")), 7);
 
     QByteArray bytes;
     QVERIFY(encodeAsmFile(tree, bytes));
 
     QList<int> numbers;
-    tree.forEachNode([&numbers](MenuNode *node) { numbers.append(GetMenuNumber(node)); });
+    tree.forEachNode([&numbers](MenuNode *node) { numbers.append(menuNumberOf(node)); });
     // Start, Messen, Spannung, Strom, Mehr, Tief, Info, Version
     QCOMPARE(numbers, QList<int>({1, 2, 0, 0, 4, 0, 3, 0}));
-    QCOMPARE(GetFunction(tree.find(QStringLiteral(".4"))), QStringLiteral(" MessI "));
+    QCOMPARE(functionTextOf(tree.find(QStringLiteral(".4"))), QStringLiteral(" MessI "));
 }
 
 // A view hears of the menu numbers once for each menu whose tags changed, not once a node, and
@@ -177,7 +177,7 @@ void TestAsmExport::announcesTheNumbersOnceAMenu()
     QCOMPARE(announced(), QStringList());
 
     // A number left from an earlier export is replaced, and announced with its menu alone.
-    SetMenuNumber(tree, tree.find(QStringLiteral(".3")), 9);
+    setMenuNumberOf(tree, tree.find(QStringLiteral(".3")), 9);
     changed.clear();
     QVERIFY(encodeAsmFile(tree, bytes));
     QCOMPARE(announced(), QStringList({u"Spannung … Spannung"_qs}));
@@ -322,7 +322,7 @@ void TestAsmExport::checksEveryCharacterWhereverItStands()
     MenuNode *node = tree.addTopLevel(QStringLiteral(".1"), inFunction ? QStringLiteral("Eintrag") : written);
     QVERIFY(node);
     if (inFunction)
-        SetFunction(tree, node, written);
+        setFunctionTextOf(tree, node, written);
 
     QByteArray file;
     const Outcome outcome = encodeAsmFile(tree, file);

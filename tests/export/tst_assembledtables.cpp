@@ -199,13 +199,13 @@ QList<QByteArray> generateMenu(MenuTree &tree, quint32 seed)
         for (int i = 0; i < entries; ++i) {
             QByteArray bytes;
             const qsizetype budget = 255 - menu.size() - (entries - i);
-            key = NextKey(key);
+            key = nextKey(key);
             MenuNode *node = tree.addChildTo(parent, key, nodeText(random, std::min<qsizetype>(budget, 40), bytes));
             menu += bytes + '\0';
             if (depth < 4 && random.bounded(3) == 0)
                 toFill.emplace_back(node, depth + 1);
             else if (random.bounded(4) != 0)
-                SetFunction(tree, node, QStringLiteral("Routine%1").arg(random.bounded(50)));
+                setFunctionTextOf(tree, node, QStringLiteral("Routine%1").arg(random.bounded(50)));
         }
         menus.append(menu);
     }

@@ -56,14 +56,14 @@ void TestHexFormat::formatsEveryWidthCode()
     QFETCH(QString, word);
     QFETCH(QString, even);
 
-    QCOMPARE(ToBase(value, 16), digits);
-    QCOMPARE(FormatHex(value, QStringLiteral("B")), byte);
-    QCOMPARE(FormatHex(value, QStringLiteral("F")), byte);
-    QCOMPARE(FormatHex(value, QStringLiteral("W")), word);
-    QCOMPARE(FormatHex(value, QString()), even);
+    QCOMPARE(toBase(value, 16), digits);
+    QCOMPARE(formatHex(value, QStringLiteral("B")), byte);
+    QCOMPARE(formatHex(value, QStringLiteral("F")), byte);
+    QCOMPARE(formatHex(value, QStringLiteral("W")), word);
+    QCOMPARE(formatHex(value, QString()), even);
     // The codes are case-sensitive: anything else gives the bare digits.
     for (const QString &other : {QStringLiteral("b"), QStringLiteral("w"), QStringLiteral("X"), QStringLiteral("BW")})
-        QCOMPARE(FormatHex(value, other), digits);
+        QCOMPARE(formatHex(value, other), digits);
 }
 
 void TestHexFormat::toBaseInOtherBases_data()
@@ -86,7 +86,7 @@ void TestHexFormat::toBaseInOtherBases()
     QFETCH(qint16, base);
     QFETCH(QString, digits);
 
-    QCOMPARE(ToBase(value, base), digits);
+    QCOMPARE(toBase(value, base), digits);
 }
 
 void TestHexFormat::writesTheFixedWidthsAsBytes_data()
@@ -98,7 +98,7 @@ void TestHexFormat::writesTheFixedWidthsAsBytes_data()
     QTest::newRow("W") << QStringLiteral("W") << 4;
 }
 
-// The export writes its numbers as bytes; they have to be FormatHex's digits, for every value
+// The export writes its numbers as bytes; they have to be formatHex's digits, for every value
 // a table holds and for those beyond, whose higher digits are dropped.
 void TestHexFormat::writesTheFixedWidthsAsBytes()
 {
@@ -112,7 +112,7 @@ void TestHexFormat::writesTheFixedWidthsAsBytes()
         char bytes[6] = "#####";
         const char *end = writeHexDigits(bytes + 1, value, width);
         QCOMPARE(end - bytes, 1 + width);
-        QCOMPARE(QString::fromLatin1(bytes + 1, width), FormatHex(value, widthCode));
+        QCOMPARE(QString::fromLatin1(bytes + 1, width), formatHex(value, widthCode));
         // Nothing around the field is touched.
         QCOMPARE(bytes[0], '#');
         QCOMPARE(bytes[1 + width], width == 4 ? '\0' : '#');

@@ -44,12 +44,12 @@ void buildMenu(MenuTree &tree, int nodeCount, const QString &variant, qsizetype 
     nodes.reserve(size_t(nodeCount));
     QString key;
     for (int i = 0; i < nodeCount; ++i) {
-        key = NextKey(key);
+        key = nextKey(key);
         const QString text = textLength > 0 ? QString(textLength, u'x') : QStringLiteral("Menüpunkt %1%2").arg(i).arg(variant);
         MenuNode *node = i < entriesPerMenu ? tree.addTopLevel(key, text)
                                             : tree.addChildTo(nodes[size_t(i / entriesPerMenu - 1)], key, text);
         if (i % 3 != 0)
-            SetFunction(tree, node, QStringLiteral("Routine%1").arg(i));
+            setFunctionTextOf(tree, node, QStringLiteral("Routine%1").arg(i));
         nodes.push_back(node);
     }
 }
@@ -63,7 +63,7 @@ QStringList snapshot(const MenuTree &tree)
                          .arg(node->key())
                          .arg(node->level())
                          .arg(qHash(node->text()))
-                         .arg(qHash(GetFunction(node))));
+                         .arg(qHash(functionTextOf(node))));
     });
     return lines;
 }
@@ -150,7 +150,7 @@ int main(int argc, char *argv[])
         MenuNode *last = state.tree().first();
         while (MenuNode *next = last->nextInPreOrder())
             last = next;
-        SetFunction(state.tree(), last, QStringLiteral("Aus ☺"));
+        setFunctionTextOf(state.tree(), last, QStringLiteral("Aus ☺"));
     }
     const QStringList before = snapshot(state.tree());
     Outcome outcome = Outcome::success();

@@ -57,7 +57,7 @@ void buildLargeMenu(MenuTree &tree)
             if (depth < 2)
                 addLevel(node, depth + 1);
             else
-                SetFunction(tree, node, QStringLiteral("Routine%1").arg(serial));
+                setFunctionTextOf(tree, node, QStringLiteral("Routine%1").arg(serial));
         }
     };
     addLevel(nullptr, 0);
@@ -68,7 +68,7 @@ QStringList snapshotOf(const EditorState &state)
 {
     QStringList lines;
     state.tree().forEachNode([&](MenuNode *node) {
-        lines.append(QString(2 * node->level(), u' ') + node->key() + u' ' + node->text() + u'|' + GetFunction(node));
+        lines.append(QString(2 * node->level(), u' ') + node->key() + u' ' + node->text() + u'|' + functionTextOf(node));
     });
     lines.append(u"field: "_qs + state.functionText());
     lines.append(u"last key: "_qs + state.lastKey());
@@ -162,11 +162,11 @@ void buildMenu(MenuTree &tree, int count)
     std::vector<MenuNode *> nodes;
     QString key;
     for (int i = 0; i < count; ++i) {
-        key = NextKey(key);
+        key = nextKey(key);
         const QString text = QStringLiteral("Menüpunkt %1").arg(i);
         MenuNode *node = i < 8 ? tree.addTopLevel(key, text) : tree.addChildTo(nodes[size_t(i / 8 - 1)], key, text);
         if (i % 3 != 0)
-            SetFunction(tree, node, QStringLiteral("Routine%1").arg(i));
+            setFunctionTextOf(tree, node, QStringLiteral("Routine%1").arg(i));
         nodes.push_back(node);
     }
 }

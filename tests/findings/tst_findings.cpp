@@ -182,7 +182,7 @@ void TestFindings::followsEdits()
     if (edit == u"rename") {
         QVERIFY(menu.setData(menu.indexOf(node), argument));
     } else if (edit == u"function") {
-        SetFunction(menu, node, argument);
+        setFunctionTextOf(menu, node, argument);
     } else if (edit == u"insert") {
         QVERIFY(menu.addChildTo(node, u"neu", argument));
     } else if (edit == u"remove") {
@@ -266,12 +266,12 @@ void TestFindings::stepsThroughFindings()
     qRegisterMetaType<const MenuNode *>();
     QSignalSpy counts(&findings, &Findings::countsChanged);
     QSignalSpy nodes(&findings, &Findings::nodeChanged);
-    SetFunction(menu, info, u"ShowInfo"_qs);
+    setFunctionTextOf(menu, info, u"ShowInfo"_qs);
     QCOMPARE(counts.count(), 1);
     QVERIFY(std::any_of(nodes.begin(), nodes.end(),
                         [&](const QVariantList &signal) { return signal.at(0).value<const MenuNode *>() == info; }));
     QCOMPARE(findings.nextWithFinding(strom), strom);
-    SetFunction(menu, strom, u"MessI"_qs);
+    setFunctionTextOf(menu, strom, u"MessI"_qs);
     QCOMPARE(findings.nextWithFinding(strom), nullptr);
     QCOMPARE(findings.previousWithFinding(nullptr), nullptr);
 }

@@ -103,7 +103,7 @@ void TestMenuFile::saveRefusesAnUnstorableEntry()
     if (!nodeText.isNull())
         state.tree().setText(node, nodeText);
     if (!functionText.isNull())
-        SetFunction(state.tree(), node, functionText);
+        setFunctionTextOf(state.tree(), node, functionText);
     const QByteArray oldFile = "1-Alt|\r\n";
     writeBytes(state.menuFile(), oldFile);
     const Snapshot before = snapshotOf(state);
@@ -329,7 +329,7 @@ void TestMenuFile::linesHaveNoLengthLimit()
     const MenuNode *node = tree.first();
     QCOMPARE(node->key(), u'.' + outlineNumber);
     QCOMPARE(node->text(), nodeText);
-    QCOMPARE(GetFunction(node), functionText);
+    QCOMPARE(functionTextOf(node), functionText);
     QCOMPARE(node->childCount(), 1);
     QCOMPARE(node->child()->text(), childText);
     QCOMPARE(lastKey, u'.' + outlineNumber + u".2"_qs);
@@ -455,7 +455,7 @@ void TestMenuFile::textsComeBackWhereverTheirBytesStand()
     QString lastKey;
     QVERIFY(decodeMenuFile(file, tree, lastKey));
     QCOMPARE(tree.first()->text(), expected);
-    QCOMPARE(GetFunction(tree.first()), expected);
+    QCOMPARE(functionTextOf(tree.first()), expected);
     QByteArray written;
     QVERIFY(encodeMenuFile(tree, written));
     QCOMPARE(written, file);
@@ -520,7 +520,7 @@ void TestMenuFile::repeatedTextsStayApart()
     QString lastKey;
     QVERIFY(decodeMenuFile("1-Ein|\r\n1.1-Ein|Ein\r\n1.2-Ein|\r\n2-Ein|Ein\r\n", tree, lastKey));
     tree.setText(tree.first()->child(), u"Aus"_qs);
-    SetFunction(tree, tree.topLevelAt(1), u"Aus"_qs);
+    setFunctionTextOf(tree, tree.topLevelAt(1), u"Aus"_qs);
     QByteArray written;
     QVERIFY(encodeMenuFile(tree, written));
     QCOMPARE(written, QByteArray("1-Ein|\r\n1.1-Aus|Ein\r\n1.2-Ein|\r\n2-Ein|Aus\r\n"));
@@ -671,7 +671,7 @@ void TestMenuFile::utf8LookIsJudgedOnTheWholeFile()
         MenuNode *node = tree.addTopLevel(u"k"_qs + QString::number(i), texts[i]);
         QVERIFY(node);
         if (!functionTexts[i].isNull())
-            SetFunction(tree, node, functionTexts[i]);
+            setFunctionTextOf(tree, node, functionTexts[i]);
     }
     QByteArray bytes;
     const Outcome encoded = encodeMenuFile(tree, bytes);

@@ -32,14 +32,14 @@ public:
         for (int i = 0; i < nodeCount; ++i) {
             if (i > 0)
                 level = nextLevel(level, shape);
-            key = NextKey(key);
+            key = nextKey(key);
             MenuNode *node = level == 0 ? tree.addTopLevel(key, text(shape, false))
                                         : tree.addChild(keyAtLevel[size_t(level - 1)], key, text(shape, false));
             Q_ASSERT(node);
             if (m_random.bounded(4) != 0)
-                SetFunction(tree, node, text(shape, true));
+                setFunctionTextOf(tree, node, text(shape, true));
             if (m_random.bounded(5) == 0)
-                SetMenuNumber(tree, node, m_random.bounded(-5, 300));
+                setMenuNumberOf(tree, node, m_random.bounded(-5, 300));
             keyAtLevel.resize(size_t(level) + 1);
             keyAtLevel[size_t(level)] = key;
         }
@@ -76,7 +76,7 @@ QStringList entries(const MenuTree &tree)
 {
     QStringList entries;
     tree.forEachNode([&](MenuNode *node) {
-        entries.append(QString::number(node->level()) + u'\t' + node->text() + u'\t' + GetFunction(node));
+        entries.append(QString::number(node->level()) + u'\t' + node->text() + u'\t' + functionTextOf(node));
     });
     return entries;
 }
@@ -160,7 +160,7 @@ void TestMenuFileRoundTrip::writeReadWrite()
     reread.forEachNode([&](MenuNode *node) { notFoundByKey += reread.find(node->keyView()) == node ? 0 : 1; });
     QCOMPARE(notFoundByKey, 0);
     QCOMPARE(lastKey, lastKeyInWalk(reread));
-    QVERIFY(!reread.find(NextKey(lastKey)));
+    QVERIFY(!reread.find(nextKey(lastKey)));
 
     QByteArray rewritten;
     QVERIFY(encodeMenuFile(reread, rewritten));

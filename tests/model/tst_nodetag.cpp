@@ -46,7 +46,7 @@ void TestNodeTag::nextKey()
 {
     QFETCH(QString, text);
     QFETCH(QString, next);
-    QCOMPARE(NextKey(text), next);
+    QCOMPARE(::nextKey(text), next);
     QString raisedInPlace = text;
     raiseLastNumber(raisedInPlace);
     QCOMPARE(raisedInPlace, next);
@@ -142,23 +142,23 @@ void TestNodeTag::accessors()
     MenuNode *node = tree.addTopLevel(u".1"_qs, u"Start"_qs);
     tree.setTag(node, tag);
     if (write == Write::Function)
-        SetFunction(tree, node, function);
+        setFunctionTextOf(tree, node, function);
     else if (write == Write::MenuNumber)
-        SetMenuNumber(tree, node, menuNumber);
+        setMenuNumberOf(tree, node, menuNumber);
 
     QTEST(node->tag(), "expectedTag");
-    QTEST(GetFunction(node), "expectedFunction");
-    QTEST(GetMenuNumber(node), "expectedMenuNumber");
+    QTEST(functionTextOf(node), "expectedFunction");
+    QTEST(menuNumberOf(node), "expectedMenuNumber");
 }
 
 void TestNodeTag::accessorsTouchOnlyTheirPart()
 {
     MenuTree tree;
     MenuNode *node = tree.addTopLevel(u".1"_qs, u"Start"_qs);
-    SetFunction(tree, node, u"x|y"_qs);
-    SetMenuNumber(tree, node, 12);
-    SetMenuNumber(tree, node, 7);
-    SetFunction(tree, node, u"Run"_qs);
+    setFunctionTextOf(tree, node, u"x|y"_qs);
+    setMenuNumberOf(tree, node, 12);
+    setMenuNumberOf(tree, node, 7);
+    setFunctionTextOf(tree, node, u"Run"_qs);
     QCOMPARE(node->tag(), u"7|Run"_qs);
     QCOMPARE(node->key(), u".1"_qs);
     QCOMPARE(node->text(), u"Start"_qs);

@@ -15,7 +15,7 @@ namespace EditReplay {
 void makeCurrent(EditorState &state, MenuNode *node)
 {
     if (const MenuNode *shown = state.currentNode())
-        state.setFunctionText(GetFunction(shown));
+        state.setFunctionText(functionTextOf(shown));
     state.selectNode(node);
 }
 
@@ -24,7 +24,7 @@ QStringList contentOf(const MenuTree &tree)
     QStringList lines;
     tree.forEachNode([&](MenuNode *node) {
         lines.append(QString(2 * node->level(), u' ') + u'[' + node->key() + u"] "_qs + node->text() + u" |"_qs
-                     + GetFunction(node));
+                     + functionTextOf(node));
     });
     return lines;
 }

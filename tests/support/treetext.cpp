@@ -18,7 +18,7 @@ QStringList flatten(const MenuTree &tree, Keys keys)
             line += u'[' + node->key() + QStringLiteral("] ");
         line += node->text();
         if (!node->tag().isEmpty())
-            line += QStringLiteral(" |") + GetFunction(node);
+            line += QStringLiteral(" |") + functionTextOf(node);
         lines.append(line);
     });
     return lines;
@@ -41,13 +41,13 @@ QString build(MenuTree &tree, const QStringList &lines)
             function = body.sliced(bar + 2);
             body.truncate(bar);
         }
-        key = NextKey(key);
+        key = nextKey(key);
         MenuNode *node = level == 0 ? tree.addTopLevel(key, body)
                                     : tree.addChild(keyAtLevel.at(level - 1), key, body);
         if (!node)
             qFatal("TreeText::build: line \"%s\" does not fit the tree", qPrintable(line));
         if (hasTag)
-            SetFunction(tree, node, function);
+            setFunctionTextOf(tree, node, function);
         keyAtLevel.resize(level + 1);
         keyAtLevel[level] = key;
     }

@@ -70,12 +70,12 @@ public:
 private:
     void addNode(MenuTree &tree, MenuNode *parent, int depth)
     {
-        m_key = NextKey(m_key);
+        m_key = nextKey(m_key);
         QString text = pick(displayTexts);
         if (m_random.bounded(4) == 0)
             text += QStringLiteral(" :Anmerkung");
         MenuNode *node = tree.addChildTo(parent, QStringLiteral(".") + m_key, text);
-        SetFunction(tree, node, pick(functionTexts));
+        setFunctionTextOf(tree, node, pick(functionTexts));
         if (depth + 1 < m_shape.maxDepth && int(m_random.bounded(100)) < m_shape.submenuPercent) {
             const int children = 1 + int(m_random.bounded(m_shape.maxChildren));
             for (int i = 0; i < children; ++i)

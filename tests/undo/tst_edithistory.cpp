@@ -44,7 +44,7 @@ public:
     // Makes the node with this key the current one, as a click does, with nothing stored.
     void makeCurrent(const QString &key) { EditReplay::makeCurrent(state, node(key)); }
     void writeMenuFile(const QByteArray &bytes) { TestFiles::writeBytes(state.menuFile(), bytes); }
-    bool nextKeyIsFree() const { return !state.tree().find(NextKey(state.lastKey())); }
+    bool nextKeyIsFree() const { return !state.tree().find(nextKey(state.lastKey())); }
 
     QTemporaryDir directory;
     EditorState state;

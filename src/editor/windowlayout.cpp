@@ -1,4 +1,4 @@
-#include "formlayout.h"
+#include "windowlayout.h"
 
 #include <QtGlobal>
 
@@ -23,14 +23,14 @@ qreal twips(qreal pixels, qreal dpi)
 
 } // namespace
 
-namespace FormLayout {
+namespace WindowLayout {
 
 QSizeF storedInnerSize()
 {
     return {4635, 3660};
 }
 
-FormGeometry storedGeometry()
+WindowGeometry storedGeometry()
 {
     return {
         .tree = QRectF(60, 60, 4515, 3075),
@@ -39,16 +39,16 @@ FormGeometry storedGeometry()
     };
 }
 
-FormGeometry laidOut(const FormGeometry &geometry, const QSizeF &outerSize, bool minimized)
+WindowGeometry laidOut(const WindowGeometry &geometry, const QSizeF &outerSize, bool minimized)
 {
     if (minimized)
         return geometry;
-    FormGeometry result = geometry;
+    WindowGeometry result = geometry;
     result.tree.setHeight(qMax(0.0, outerSize.height() - treeHeightAllowance));
     result.tree.setWidth(qMax(0.0, outerSize.width() - treeWidthAllowance));
     result.field.moveTop(outerSize.height() - fieldTopAllowance);
     // The label follows the field, at the offset the stored layout gives it.
-    const FormGeometry stored = storedGeometry();
+    const WindowGeometry stored = storedGeometry();
     result.label.moveTop(result.field.top() + stored.label.top() - stored.field.top());
     return result;
 }
@@ -70,4 +70,4 @@ QSizeF toTwips(const QSize &pixelSize, qreal dpiX, qreal dpiY)
     return {twips(pixelSize.width(), dpiX), twips(pixelSize.height(), dpiY)};
 }
 
-} // namespace FormLayout
+} // namespace WindowLayout

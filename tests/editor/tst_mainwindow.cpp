@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "mainwindow.h"
 #include "translations.h"
 #include "editreplay.h"
 #include "menucommands.h"
@@ -53,10 +53,10 @@ using TestFiles::readBytes;
 namespace {
 
 // Takes the failure message instead of showing a modal box nobody could close.
-class CapturingForm1 : public Form1
+class CapturingMainWindow : public MainWindow
 {
 public:
-    using Form1::Form1;
+    using MainWindow::MainWindow;
 
     QStringList failures;
     QStringList notices;
@@ -236,12 +236,12 @@ public:
     }
 
     QTemporaryDir directory;
-    CapturingForm1 form;
+    CapturingMainWindow form;
 };
 
 } // namespace
 
-class TestForm1 : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 
@@ -335,7 +335,7 @@ private:
     QTemporaryDir m_dataHome;
 };
 
-void TestForm1::initTestCase()
+void TestMainWindow::initTestCase()
 {
     QVERIFY2(installGermanTranslations(*qApp), "Qt's German translations are not installed (qt6-translations-l10n)");
     // Recovery files go to a data folder of the run's own, which the second editors share.
@@ -343,17 +343,17 @@ void TestForm1::initTestCase()
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.path()));
 }
 
-void TestForm1::cleanup()
+void TestMainWindow::cleanup()
 {
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
 }
 
-void TestForm1::startUp()
+void TestMainWindow::startUp()
 {
     Window window;
     STEP(window.show());
-    Form1 &form = window.form;
+    MainWindow &form = window.form;
 
     QCOMPARE(form.windowTitle(), u"Menüeditor[*] – Menü.txt"_qs);
     QVERIFY(!form.isWindowModified());
@@ -380,7 +380,7 @@ void TestForm1::startUp()
     QVERIFY(!window.menu()->isVisible());
 }
 
-void TestForm1::popupMenuItems()
+void TestMainWindow::popupMenuItems()
 {
     Window window;
     QMenu *menu = window.menu();
@@ -400,10 +400,10 @@ void TestForm1::popupMenuItems()
                                  u"32 alles schliessen"_qs, u"40 -"_qs, u"41 Gerätevorschau"_qs}));
 }
 
-void TestForm1::storedLayout()
+void TestMainWindow::storedLayout()
 {
     Window window;
-    Form1 &form = window.form;
+    MainWindow &form = window.form;
     QCOMPARE(form.logicalDpiX(), 96);
     QCOMPARE(form.logicalDpiY(), 96);
     QCOMPARE(form.size(), QSize(309, 244));
@@ -423,11 +423,11 @@ void TestForm1::storedLayout()
     QCOMPARE(form.functionLabel()->geometry(), QRect(4, field.y() + 2, 97, 17));
 }
 
-void TestForm1::resizeFollowsTheOuterSize()
+void TestMainWindow::resizeFollowsTheOuterSize()
 {
     Window window;
     STEP(window.show());
-    Form1 &form = window.form;
+    MainWindow &form = window.form;
     const QRect label = form.functionLabel()->geometry();
     const QRect tree = window.view()->geometry();
     const QRect field = window.field()->geometry();
@@ -462,7 +462,7 @@ void TestForm1::resizeFollowsTheOuterSize()
     QCOMPARE(window.field()->geometry(), restoredField);
 }
 
-void TestForm1::nodeClickStoresAndShowsFunctionTexts()
+void TestMainWindow::nodeClickStoresAndShowsFunctionTexts()
 {
     Window window;
     window.setTree({u"Start"_qs, u"A |alt"_qs});
@@ -482,20 +482,20 @@ void TestForm1::nodeClickStoresAndShowsFunctionTexts()
     QCOMPARE(state.functionText(), u"Init"_qs);
     QVERIFY(start->tag().isEmpty());
     STEP(window.click(a));
-    QCOMPARE(GetFunction(start), u"Init"_qs);
+    QCOMPARE(functionTextOf(start), u"Init"_qs);
     QCOMPARE(window.field()->text(), u"alt"_qs);
 
     STEP(window.click(start));
     QCOMPARE(window.field()->text(), u"Init"_qs);
-    QCOMPARE(GetFunction(a), u"alt"_qs);
+    QCOMPARE(functionTextOf(a), u"alt"_qs);
 
     QTest::keyClicks(window.field(), u"2"_qs);
     STEP(window.click(start));
-    QCOMPARE(GetFunction(start), u"Init2"_qs);
+    QCOMPARE(functionTextOf(start), u"Init2"_qs);
     QCOMPARE(window.field()->text(), u"Init2"_qs);
 }
 
-void TestForm1::rightClickOnANodeSelectsWithoutStoring()
+void TestMainWindow::rightClickOnANodeSelectsWithoutStoring()
 {
     Window window;
     window.setTree({u"Start"_qs, u"B |fb"_qs});
@@ -503,7 +503,7 @@ void TestForm1::rightClickOnANodeSelectsWithoutStoring()
     MenuNode *start = window.node(u".1"_qs);
     MenuNode *b = window.node(u".2"_qs);
     EditorState &state = window.form.state();
-    QSignalSpy popups(&window.form, &Form1::popupAboutToShow);
+    QSignalSpy popups(&window.form, &MainWindow::popupAboutToShow);
 
     STEP(window.click(start));
     QTest::keyClicks(window.field(), u"getippt"_qs);
@@ -517,7 +517,7 @@ void TestForm1::rightClickOnANodeSelectsWithoutStoring()
     QCOMPARE(popups.at(0).at(0).toPoint(), window.viewport()->mapToGlobal(window.pointOf(b)));
 }
 
-void TestForm1::rightClickBesideTheNodesKeepsTheSelection()
+void TestMainWindow::rightClickBesideTheNodesKeepsTheSelection()
 {
     Window window;
     window.setTree({u"Start"_qs, u"B"_qs});
@@ -539,7 +539,7 @@ void TestForm1::rightClickBesideTheNodesKeepsTheSelection()
     QCOMPARE(TreeText::flatten(window.tree()), (QStringList{u"Start"_qs, u"B"_qs, u"  leer"_qs}));
 }
 
-void TestForm1::otherButtonsOpenNoPopup_data()
+void TestMainWindow::otherButtonsOpenNoPopup_data()
 {
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<bool>("onNode");
@@ -551,7 +551,7 @@ void TestForm1::otherButtonsOpenNoPopup_data()
     QTest::newRow("middle beside the nodes") << Qt::MiddleButton << false << false;
 }
 
-void TestForm1::otherButtonsOpenNoPopup()
+void TestMainWindow::otherButtonsOpenNoPopup()
 {
     QFETCH(Qt::MouseButton, button);
     QFETCH(bool, onNode);
@@ -560,7 +560,7 @@ void TestForm1::otherButtonsOpenNoPopup()
     Window window;
     STEP(window.show());
     MenuNode *start = window.tree().first();
-    QSignalSpy popups(&window.form, &Form1::popupAboutToShow);
+    QSignalSpy popups(&window.form, &MainWindow::popupAboutToShow);
 
     QTest::mouseClick(window.viewport(), button, {}, onNode ? window.pointOf(start) : window.emptySpace());
     QTest::qWait(0);
@@ -569,7 +569,7 @@ void TestForm1::otherButtonsOpenNoPopup()
     QCOMPARE(window.form.state().currentNode(), runsTheStep ? start : nullptr);
 }
 
-void TestForm1::dismissedPopupDoesNothing()
+void TestMainWindow::dismissedPopupDoesNothing()
 {
     Window window;
     STEP(window.show());
@@ -582,7 +582,7 @@ void TestForm1::dismissedPopupDoesNothing()
     QVERIFY(window.form.failures.isEmpty());
 }
 
-void TestForm1::f2StartsEditingWhereverTheFocusIs_data()
+void TestMainWindow::f2StartsEditingWhereverTheFocusIs_data()
 {
     QTest::addColumn<bool>("fromField");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -595,7 +595,7 @@ void TestForm1::f2StartsEditingWhereverTheFocusIs_data()
     QTest::newRow("field, Ctrl+F2") << true << Qt::KeyboardModifiers(Qt::ControlModifier);
 }
 
-void TestForm1::f2StartsEditingWhereverTheFocusIs()
+void TestMainWindow::f2StartsEditingWhereverTheFocusIs()
 {
     QFETCH(bool, fromField);
     QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -619,7 +619,7 @@ void TestForm1::f2StartsEditingWhereverTheFocusIs()
     QCOMPARE(start->key(), u".1"_qs);
 }
 
-void TestForm1::renameRefusesABar()
+void TestMainWindow::renameRefusesABar()
 {
     Window window;
     STEP(window.show());
@@ -630,7 +630,7 @@ void TestForm1::renameRefusesABar()
     QCOMPARE(start->text(), u"Ende"_qs);
 }
 
-void TestForm1::f2WithNothingSelectedOpensNoEditor()
+void TestMainWindow::f2WithNothingSelectedOpensNoEditor()
 {
     Window window;
     STEP(window.show());
@@ -640,7 +640,7 @@ void TestForm1::f2WithNothingSelectedOpensNoEditor()
     QVERIFY(!window.view()->findChild<QLineEdit *>());
 }
 
-void TestForm1::otherKeysStartNoEditing()
+void TestMainWindow::otherKeysStartNoEditing()
 {
     Window window;
     STEP(window.show());
@@ -652,7 +652,7 @@ void TestForm1::otherKeysStartNoEditing()
     QCOMPARE(window.tree().first()->text(), u"Start"_qs);
 }
 
-void TestForm1::pastedLineBreaksAreDropped()
+void TestMainWindow::pastedLineBreaksAreDropped()
 {
     Window window;
     STEP(window.show());
@@ -665,7 +665,7 @@ void TestForm1::pastedLineBreaksAreDropped()
     QCOMPARE(window.field()->cursorPosition(), 4);
 }
 
-void TestForm1::expandedStateFollowsCommandsAndView()
+void TestMainWindow::expandedStateFollowsCommandsAndView()
 {
     Window window;
     window.setTree({u"Start"_qs, u"A"_qs, u"  A1"_qs, u"    A11"_qs});
@@ -696,14 +696,14 @@ void TestForm1::expandedStateFollowsCommandsAndView()
 }
 
 // "alles öffnen" also marks nodes without children; one that gets a child shows it.
-void TestForm1::expandedLeafShowsItsFirstChild_data()
+void TestMainWindow::expandedLeafShowsItsFirstChild_data()
 {
     QTest::addColumn<int>("command");
     QTest::newRow("einfügen") << int(Insert);
     QTest::newRow("einrücken") << int(Indent);
 }
 
-void TestForm1::expandedLeafShowsItsFirstChild()
+void TestMainWindow::expandedLeafShowsItsFirstChild()
 {
     QFETCH(int, command);
     Window window;
@@ -719,7 +719,7 @@ void TestForm1::expandedLeafShowsItsFirstChild()
     QVERIFY(window.view()->visualRect(window.tree().indexOf(a->child())).isValid());
 }
 
-void TestForm1::failuresShowOneMessage_data()
+void TestMainWindow::failuresShowOneMessage_data()
 {
     QTest::addColumn<int>("command");
     QTest::addColumn<QByteArray>("menuFile");
@@ -730,7 +730,7 @@ void TestForm1::failuresShowOneMessage_data()
     QTest::newRow("speichern into a missing directory") << int(Save) << QByteArray() << true;
 }
 
-void TestForm1::failuresShowOneMessage()
+void TestMainWindow::failuresShowOneMessage()
 {
     QFETCH(int, command);
     QFETCH(QByteArray, menuFile);
@@ -765,7 +765,7 @@ void TestForm1::failuresShowOneMessage()
     QVERIFY(!QFile::exists(missing));
 }
 
-void TestForm1::worksBuiltThroughTheWindow_data()
+void TestMainWindow::worksBuiltThroughTheWindow_data()
 {
     QTest::addColumn<QStringList>("menu");
     QTest::addColumn<QString>("expected");
@@ -784,7 +784,7 @@ void TestForm1::worksBuiltThroughTheWindow_data()
 // Everything through the window: right click and "einfügen" for each entry, "ausrücken"
 // for a further top-level entry, F2 to name it, the field for its function text, a click
 // to store it; then "speichern", "laden" and "export".
-void TestForm1::worksBuiltThroughTheWindow()
+void TestMainWindow::worksBuiltThroughTheWindow()
 {
     QFETCH(QStringList, menu);
     QFETCH(QString, expected);
@@ -851,7 +851,7 @@ void TestForm1::worksBuiltThroughTheWindow()
     QVERIFY(window.form.failures.isEmpty());
 }
 
-void TestForm1::closingEndsTheProgramWithoutAsking()
+void TestMainWindow::closingEndsTheProgramWithoutAsking()
 {
     Window window;
     STEP(window.show());
@@ -867,19 +867,19 @@ void TestForm1::closingEndsTheProgramWithoutAsking()
 }
 
 // A real click at a point of the window, which reaches whatever control stands there.
-void clickWindowAt(Form1 &form, Qt::MouseButton button, const QPoint &point, Qt::KeyboardModifiers modifiers = {})
+void clickWindowAt(MainWindow &form, Qt::MouseButton button, const QPoint &point, Qt::KeyboardModifiers modifiers = {})
 {
     QTest::mouseClick(form.windowHandle(), button, modifiers, point);
 }
 
-void TestForm1::undoAndRedoKeysInTheTree_data()
+void TestMainWindow::undoAndRedoKeysInTheTree_data()
 {
     QTest::addColumn<QKeyCombination>("redoKey");
     QTest::newRow("Ctrl+Y") << QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
     QTest::newRow("Ctrl+Shift+Z") << QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
 }
 
-void TestForm1::undoAndRedoKeysInTheTree()
+void TestMainWindow::undoAndRedoKeysInTheTree()
 {
     QFETCH(QKeyCombination, redoKey);
     Window window;
@@ -909,7 +909,7 @@ void TestForm1::undoAndRedoKeysInTheTree()
     QCOMPARE(TreeText::flatten(window.tree(), TreeText::Keys::Shown), changed);
 }
 
-void TestForm1::undoBringsBackWhatWasDeleted()
+void TestMainWindow::undoBringsBackWhatWasDeleted()
 {
     Window window;
     window.setTree({u"Start"_qs, u"A |fa"_qs, u"  A1 |fa1"_qs, u"B"_qs});
@@ -930,15 +930,15 @@ void TestForm1::undoBringsBackWhatWasDeleted()
 
     // The text typed before the delete is stored by the next click, into the node restored.
     STEP(window.click(window.node(u".4"_qs)));
-    QCOMPARE(GetFunction(a), u"faneu"_qs);
+    QCOMPARE(functionTextOf(a), u"faneu"_qs);
     // Undoing that store takes the text out of the field too.
     QTest::keyClick(window.view(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(GetFunction(a), u"fa"_qs);
+    QCOMPARE(functionTextOf(a), u"fa"_qs);
     QCOMPARE(window.field()->text(), u"fa"_qs);
     QCOMPARE(window.form.state().currentNode(), a);
 }
 
-void TestForm1::theFieldKeepsItsOwnUndo()
+void TestMainWindow::theFieldKeepsItsOwnUndo()
 {
     Window window;
     window.setTree({u"Start |f"_qs, u"A"_qs});
@@ -956,7 +956,7 @@ void TestForm1::theFieldKeepsItsOwnUndo()
 
 // Under a window manager the frame comes after the window is shown; here the offscreen
 // platform's frame is known at once, and the smoke test checks the real one.
-void TestForm1::labelStandsBesideTheFieldAtStartUp()
+void TestMainWindow::labelStandsBesideTheFieldAtStartUp()
 {
     Window window;
     STEP(window.show());
@@ -973,14 +973,14 @@ void TestForm1::labelStandsBesideTheFieldAtStartUp()
     QCOMPARE(QApplication::focusWidget(), window.field());
 }
 
-void TestForm1::rowsWhereTheLabelStoodTakeClicks_data()
+void TestMainWindow::rowsWhereTheLabelStoodTakeClicks_data()
 {
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::newRow("left click") << Qt::LeftButton;
     QTest::newRow("right click") << Qt::RightButton;
 }
 
-void TestForm1::rowsWhereTheLabelStoodTakeClicks()
+void TestMainWindow::rowsWhereTheLabelStoodTakeClicks()
 {
     QFETCH(Qt::MouseButton, button);
     Window window;
@@ -989,7 +989,7 @@ void TestForm1::rowsWhereTheLabelStoodTakeClicks()
         lines.append(u"Eintrag %1 |f%1"_qs.arg(i));
     window.setTree(lines);
     STEP(window.show());
-    Form1 &form = window.form;
+    MainWindow &form = window.form;
     const QPoint storedLabelPlace = form.functionLabel()->geometry().center();
     form.resize(form.width(), form.height() + 200);
     QTRY_VERIFY(form.functionLabel()->y() > storedLabelPlace.y() + 150);
@@ -1005,14 +1005,14 @@ void TestForm1::rowsWhereTheLabelStoodTakeClicks()
         QTRY_VERIFY(window.menu()->isVisible());
         STEP(window.closePopup());
     } else {
-        QCOMPARE(window.field()->text(), GetFunction(node));
+        QCOMPARE(window.field()->text(), functionTextOf(node));
     }
     const QRect label = form.functionLabel()->geometry();
     QCOMPARE(label.y(), window.field()->y() + 2);
     QVERIFY(!label.intersects(window.view()->geometry()));
 }
 
-void TestForm1::deleteKeepsTheViewWhereItWas_data()
+void TestMainWindow::deleteKeepsTheViewWhereItWas_data()
 {
     QTest::addColumn<QString>("deleted");
     QTest::addColumn<QString>("successor");
@@ -1023,7 +1023,7 @@ void TestForm1::deleteKeepsTheViewWhereItWas_data()
     QTest::newRow("a last child after a long expanded subtree") << u".1024"_qs << u".23"_qs << false;
 }
 
-void TestForm1::deleteKeepsTheViewWhereItWas()
+void TestMainWindow::deleteKeepsTheViewWhereItWas()
 {
     QFETCH(QString, deleted);
     QFETCH(QString, successor);
@@ -1066,7 +1066,7 @@ void TestForm1::deleteKeepsTheViewWhereItWas()
     QCOMPARE(window.pointOf(node).y(), rowOfNode);
 }
 
-void TestForm1::clicksBesideTheNodesKeepTheSelection_data()
+void TestMainWindow::clicksBesideTheNodesKeepTheSelection_data()
 {
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("onTheNode");
@@ -1076,7 +1076,7 @@ void TestForm1::clicksBesideTheNodesKeepTheSelection_data()
     QTest::newRow("Ctrl+click on the node, speichern") << Qt::KeyboardModifiers(Qt::ControlModifier) << true << int(Save);
 }
 
-void TestForm1::clicksBesideTheNodesKeepTheSelection()
+void TestMainWindow::clicksBesideTheNodesKeepTheSelection()
 {
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, onTheNode);
@@ -1092,21 +1092,21 @@ void TestForm1::clicksBesideTheNodesKeepTheSelection()
 
     STEP(window.openPopupAt(window.emptySpace()));
     STEP(window.choose(command));
-    QCOMPARE(GetFunction(b), u"fb"_qs);
+    QCOMPARE(functionTextOf(b), u"fb"_qs);
     if (command == Save)
         QCOMPARE(readBytes(window.file(u"Menü.txt"_qs)), QByteArray("1-Start|\r\n2-B|fb\r\n"));
     else
         QVERIFY(QFile::exists(window.file(u"Menü.asm"_qs)));
 }
 
-void TestForm1::qtTextsAreGerman_data()
+void TestMainWindow::qtTextsAreGerman_data()
 {
     QTest::addColumn<bool>("inPlaceEditor");
     QTest::newRow("the field") << false;
     QTest::newRow("the in-place editor") << true;
 }
 
-void TestForm1::qtTextsAreGerman()
+void TestMainWindow::qtTextsAreGerman()
 {
     QFETCH(bool, inPlaceEditor);
     Window window;
@@ -1134,7 +1134,7 @@ void TestForm1::qtTextsAreGerman()
     QVERIFY2(texts.contains(u"Alles auswählen"_qs), qPrintable(texts.join(u", "_qs)));
 }
 
-void TestForm1::longTextsStayWhole()
+void TestMainWindow::longTextsStayWhole()
 {
     Window window;
     const QString longFunction = QString(40000, u'f');
@@ -1150,7 +1150,7 @@ void TestForm1::longTextsStayWhole()
     QTest::keyClick(window.field(), Qt::Key_End);
     typeText(window.field(), u"!"_qs);
     STEP(window.click(start));
-    QCOMPARE(GetFunction(start), longFunction + u'!');
+    QCOMPARE(functionTextOf(start), longFunction + u'!');
 
     MenuNode *second = window.tree().topLevelAt(1);
     STEP(window.click(second));
@@ -1161,7 +1161,7 @@ void TestForm1::longTextsStayWhole()
     QCOMPARE(second->text(), longText);
 }
 
-void TestForm1::outdentToTheTopLevelKeepsTheSubtreeInView()
+void TestMainWindow::outdentToTheTopLevelKeepsTheSubtreeInView()
 {
     Window window;
     window.setTree({u"Start"_qs, u"  Licht :.1.2"_qs, u"    Stufe"_qs, u"      Fein"_qs, u"Ende"_qs});
@@ -1182,7 +1182,7 @@ void TestForm1::outdentToTheTopLevelKeepsTheSubtreeInView()
     QVERIFY(window.view()->visualRect(window.tree().indexOf(window.node(u".4"_qs))).isValid());
 }
 
-void TestForm1::randomEditingThroughTheWindowMatchesAReplay_data()
+void TestMainWindow::randomEditingThroughTheWindowMatchesAReplay_data()
 {
     QTest::addColumn<quint32>("seed");
     for (quint32 seed = 1; seed <= 8; ++seed)
@@ -1192,7 +1192,7 @@ void TestForm1::randomEditingThroughTheWindowMatchesAReplay_data()
 // Clicks, typing, renames and popup commands through the window, with Ctrl+Z and Ctrl+Y
 // between them: every undo and redo brings back the picture of its step, and the end is the
 // tree that the steps still on the stack make when replayed on an editor without a window.
-void TestForm1::randomEditingThroughTheWindowMatchesAReplay()
+void TestMainWindow::randomEditingThroughTheWindowMatchesAReplay()
 {
     using namespace EditReplay;
     QFETCH(quint32, seed);
@@ -1288,7 +1288,7 @@ void TestForm1::randomEditingThroughTheWindowMatchesAReplay()
     QCOMPARE(pictureOf(state).at(window.tree().nodeCount()), pictureOf(replayed).at(replayed.tree().nodeCount()));
 }
 
-void TestForm1::keyboardSelectionRunsTheNodeSelectionStep_data()
+void TestMainWindow::keyboardSelectionRunsTheNodeSelectionStep_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QKeyCombination>("key");
@@ -1306,7 +1306,7 @@ void TestForm1::keyboardSelectionRunsTheNodeSelectionStep_data()
 
 // The field follows the selection however it moves: what was typed goes to the node it was
 // typed for, and what is typed next to the node now highlighted.
-void TestForm1::keyboardSelectionRunsTheNodeSelectionStep()
+void TestMainWindow::keyboardSelectionRunsTheNodeSelectionStep()
 {
     QFETCH(QString, from);
     QFETCH(QKeyCombination, key);
@@ -1322,7 +1322,7 @@ void TestForm1::keyboardSelectionRunsTheNodeSelectionStep()
     STEP(window.command(window.tree().first(), ExpandAll));
     MenuNode *typedFor = window.node(from);
     window.view()->scrollTo(window.tree().indexOf(typedFor));
-    const QString before = GetFunction(typedFor);
+    const QString before = functionTextOf(typedFor);
     STEP(window.click(typedFor));
     typeText(window.field(), u"XYZ"_qs);
     STEP(window.focusTree());
@@ -1332,19 +1332,19 @@ void TestForm1::keyboardSelectionRunsTheNodeSelectionStep()
     QVERIFY(selected && selected != typedFor);
     if (!to.isEmpty())
         QCOMPARE(selected, window.node(to));
-    QCOMPARE(GetFunction(typedFor), before + u"XYZ"_qs);
+    QCOMPARE(functionTextOf(typedFor), before + u"XYZ"_qs);
     QCOMPARE(window.form.state().currentNode(), selected);
-    const QString shown = GetFunction(selected);
+    const QString shown = functionTextOf(selected);
     QCOMPARE(window.field()->text(), shown);
 
     typeText(window.field(), u"neu"_qs);
     STEP(window.openPopupAt(window.emptySpace()));
     STEP(window.choose(Save));
-    QCOMPARE(GetFunction(selected), shown + u"neu"_qs);
-    QCOMPARE(GetFunction(typedFor), before + u"XYZ"_qs);
+    QCOMPARE(functionTextOf(selected), shown + u"neu"_qs);
+    QCOMPARE(functionTextOf(typedFor), before + u"XYZ"_qs);
 }
 
-void TestForm1::undoOfAStoredFunctionTextRestoresTheField_data()
+void TestMainWindow::undoOfAStoredFunctionTextRestoresTheField_data()
 {
     QTest::addColumn<int>("storedBy"); // 0: a click on another node; else the popup command
     QTest::newRow("stored by a click") << 0;
@@ -1352,7 +1352,7 @@ void TestForm1::undoOfAStoredFunctionTextRestoresTheField_data()
     QTest::newRow("stored by export") << int(Export);
 }
 
-void TestForm1::undoOfAStoredFunctionTextRestoresTheField()
+void TestMainWindow::undoOfAStoredFunctionTextRestoresTheField()
 {
     QFETCH(int, storedBy);
     Window window;
@@ -1370,30 +1370,30 @@ void TestForm1::undoOfAStoredFunctionTextRestoresTheField()
         STEP(window.openPopupAt(window.pointOf(strom)));
         STEP(window.choose(storedBy));
     }
-    QCOMPARE(GetFunction(strom), u"MessI_neu"_qs);
+    QCOMPARE(functionTextOf(strom), u"MessI_neu"_qs);
     const QString shownAfter = window.field()->text();
 
     STEP(window.focusTree());
     QTest::keyClick(window.view(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(window.form.state().selectedNode(), strom);
     QCOMPARE(window.form.state().currentNode(), strom);
-    QCOMPARE(GetFunction(strom), u"MessI"_qs);
+    QCOMPARE(functionTextOf(strom), u"MessI"_qs);
     QCOMPARE(window.field()->text(), u"MessI"_qs);
 
     // Nothing of the undone text is stored again by the next click.
     STEP(window.click(spannung));
-    QCOMPARE(GetFunction(strom), u"MessI"_qs);
+    QCOMPARE(functionTextOf(strom), u"MessI"_qs);
     QCOMPARE(window.field()->text(), u"MessU"_qs);
 
     STEP(window.focusTree());
     QTest::keyClick(window.view(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(window.view(), Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(GetFunction(strom), u"MessI_neu"_qs);
+    QCOMPARE(functionTextOf(strom), u"MessI_neu"_qs);
     QCOMPARE(window.field()->text(), shownAfter);
-    QCOMPARE(window.field()->text(), GetFunction(window.form.state().currentNode()));
+    QCOMPARE(window.field()->text(), functionTextOf(window.form.state().currentNode()));
 }
 
-void TestForm1::movedNodeStaysSelectedAndInSight_data()
+void TestMainWindow::movedNodeStaysSelectedAndInSight_data()
 {
     QTest::addColumn<QStringList>("tree");
     QTest::addColumn<QString>("moved");
@@ -1417,7 +1417,7 @@ void TestForm1::movedNodeStaysSelectedAndInSight_data()
         << longTopLevel << u".2"_qs << int(Outdent) << u".41"_qs << false;
 }
 
-void TestForm1::movedNodeStaysSelectedAndInSight()
+void TestMainWindow::movedNodeStaysSelectedAndInSight()
 {
     QFETCH(QStringList, tree);
     QFETCH(QString, moved);
@@ -1453,7 +1453,7 @@ void TestForm1::movedNodeStaysSelectedAndInSight()
     QCOMPARE(after->text(), u"Umbenannt"_qs);
 }
 
-void TestForm1::outdentToTheTopLevelKeepsTextsWithoutAKey_data()
+void TestMainWindow::outdentToTheTopLevelKeepsTextsWithoutAKey_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected"); // %1: the new key
@@ -1462,7 +1462,7 @@ void TestForm1::outdentToTheTopLevelKeepsTextsWithoutAKey_data()
     QTest::newRow("a unit after ':'") << u"Strom:mA"_qs << u"Strom:mA"_qs;
 }
 
-void TestForm1::outdentToTheTopLevelKeepsTextsWithoutAKey()
+void TestMainWindow::outdentToTheTopLevelKeepsTextsWithoutAKey()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
@@ -1476,7 +1476,7 @@ void TestForm1::outdentToTheTopLevelKeepsTextsWithoutAKey()
     QCOMPARE(window.node(key)->text(), expected.contains(u"%1"_qs) ? expected.arg(key) : expected);
 }
 
-void TestForm1::unsavedWorkIsMarked_data()
+void TestMainWindow::unsavedWorkIsMarked_data()
 {
     QTest::addColumn<QByteArray>("menuFile"); // empty: none
     QTest::addColumn<bool>("missingDirectory");
@@ -1507,7 +1507,7 @@ void TestForm1::unsavedWorkIsMarked_data()
 
 // The window shows unsaved work as desktop programs do: marked after any step, unmarked after
 // "speichern" or "laden" and whenever undo and redo come back to what was saved or loaded.
-void TestForm1::unsavedWorkIsMarked()
+void TestMainWindow::unsavedWorkIsMarked()
 {
     QFETCH(QByteArray, menuFile);
     QFETCH(bool, missingDirectory);
@@ -1519,7 +1519,7 @@ void TestForm1::unsavedWorkIsMarked()
     if (!menuFile.isEmpty())
         TestFiles::writeBytes(window.file(u"Menü.txt"_qs), menuFile);
     STEP(window.show());
-    Form1 &form = window.form;
+    MainWindow &form = window.form;
     for (qsizetype i = 0; i < actions.size(); ++i) {
         const QString &action = actions.at(i);
         MenuNode *first = window.tree().first();
@@ -1562,7 +1562,7 @@ void setModified(const QString &path, const QDateTime &time)
 
 } // namespace
 
-void TestForm1::speichernAsksBeforeReplacingAFileItHasNotSeen_data()
+void TestMainWindow::speichernAsksBeforeReplacingAFileItHasNotSeen_data()
 {
     QTest::addColumn<QString>("before");     // what happens before "speichern"
     QTest::addColumn<QString>("answer");     // empty: no question expected
@@ -1584,7 +1584,7 @@ void TestForm1::speichernAsksBeforeReplacingAFileItHasNotSeen_data()
 // "speichern" replaces, unasked, only a file that is missing or still what the editor read or
 // wrote; any other file is replaced only once the user says so, and "Abbrechen", the default
 // and the answer for Escape, writes nothing.
-void TestForm1::speichernAsksBeforeReplacingAFileItHasNotSeen()
+void TestMainWindow::speichernAsksBeforeReplacingAFileItHasNotSeen()
 {
     QFETCH(QString, before);
     QFETCH(QString, answer);
@@ -1658,7 +1658,7 @@ void TestForm1::speichernAsksBeforeReplacingAFileItHasNotSeen()
     QCOMPARE(readBytes(path), expected);
 }
 
-void TestForm1::theQuestionSaysWhatIsOnDisk()
+void TestMainWindow::theQuestionSaysWhatIsOnDisk()
 {
     Window window;
     const QString path = window.file(u"Menü.txt"_qs);
@@ -1706,7 +1706,7 @@ QStringList keyedContent(const MenuTree &tree)
 
 } // namespace
 
-void TestForm1::closingKeepsUnsavedWork_data()
+void TestMainWindow::closingKeepsUnsavedWork_data()
 {
     QTest::addColumn<QStringList>("actions");
     QTest::addColumn<bool>("kept");
@@ -1723,7 +1723,7 @@ void TestForm1::closingKeepsUnsavedWork_data()
 
 // Closing asks nothing and ends the program, but unsaved work stays in the recovery file, and
 // the next start for the same menu file begins with it.
-void TestForm1::closingKeepsUnsavedWork()
+void TestMainWindow::closingKeepsUnsavedWork()
 {
     QFETCH(QStringList, actions);
     QFETCH(bool, kept);
@@ -1780,7 +1780,7 @@ void TestForm1::closingKeepsUnsavedWork()
 
     Window again(directory.path());
     STEP(again.show());
-    CapturingForm1 &form = again.form;
+    CapturingMainWindow &form = again.form;
     QTRY_COMPARE(form.notices.size(), kept ? 1 : 0);
     if (!kept) {
         QCOMPARE(TreeText::flatten(again.tree(), TreeText::Keys::Shown), QStringList{u"[.1] Start"_qs});
@@ -1809,12 +1809,12 @@ void TestForm1::closingKeepsUnsavedWork()
 
 // While changes are unsaved, the recovery file follows them within one interval; a save or a
 // load, or undo back to what was saved, takes it away.
-void TestForm1::unsavedWorkIsKeptWhileTheEditorRuns()
+void TestMainWindow::unsavedWorkIsKeptWhileTheEditorRuns()
 {
-    QCOMPARE(Form1::recoveryInterval, 30000);
-    Form1::setRecoveryIntervalForTesting(50);
+    QCOMPARE(MainWindow::recoveryInterval, 30000);
+    MainWindow::setRecoveryIntervalForTesting(50);
     Window window;
-    Form1::setRecoveryIntervalForTesting(-1);
+    MainWindow::setRecoveryIntervalForTesting(-1);
     STEP(window.show());
     const QString recoveryPath = RecoveryFile::pathFor(window.form.state().menuFile());
     MenuNode *start = window.tree().first();
@@ -1845,11 +1845,11 @@ void TestForm1::unsavedWorkIsKeptWhileTheEditorRuns()
     QVERIFY(!QFile::exists(recoveryPath));
 }
 
-void TestForm1::aFailedWriteOfTheRecoveryFileIsToldOnce()
+void TestMainWindow::aFailedWriteOfTheRecoveryFileIsToldOnce()
 {
-    Form1::setRecoveryIntervalForTesting(30);
+    MainWindow::setRecoveryIntervalForTesting(30);
     Window window;
-    Form1::setRecoveryIntervalForTesting(-1);
+    MainWindow::setRecoveryIntervalForTesting(-1);
     STEP(window.show());
     const QString recoveryPath = RecoveryFile::pathFor(window.form.state().menuFile());
     // A file where the folder of the recovery files belongs: nothing can be written there.
@@ -1878,7 +1878,7 @@ void TestForm1::aFailedWriteOfTheRecoveryFileIsToldOnce()
 }
 
 // A killed editor cannot write on close: what it kept one interval after the change is there.
-void TestForm1::aKilledEditorLosesAtMostOneInterval()
+void TestMainWindow::aKilledEditorLosesAtMostOneInterval()
 {
     QTemporaryDir directory;
     const QString menuFile = QDir::toNativeSeparators(directory.filePath(u"Menü.txt"_qs));
@@ -1909,7 +1909,7 @@ void TestForm1::aKilledEditorLosesAtMostOneInterval()
     QCOMPARE(TreeText::flatten(again.tree()), QStringList{u"Gespeichert |"_qs});
 }
 
-void TestForm1::anUnreadableRecoveryFileIsSetAside_data()
+void TestMainWindow::anUnreadableRecoveryFileIsSetAside_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray head("Menüeditor-Wiederherstellung 1\r\nMenüdatei: /x/Menü.txt\r\nLetzter Schlüssel: .2\r\n");
@@ -1922,7 +1922,7 @@ void TestForm1::anUnreadableRecoveryFileIsSetAside_data()
     QTest::newRow("LF alone") << QByteArray(head).replace("\r\n", "\n") + "Ende: 0\n";
 }
 
-void TestForm1::anUnreadableRecoveryFileIsSetAside()
+void TestMainWindow::anUnreadableRecoveryFileIsSetAside()
 {
     QFETCH(QByteArray, bytes);
     QTemporaryDir directory;
@@ -1971,7 +1971,7 @@ bool runSecondEditor(const QString &directory)
 } // namespace
 
 // Two editors on one folder: the second one's save is not dropped by the first one's.
-void TestForm1::aSecondEditorsSaveIsNotReplacedUnasked()
+void TestMainWindow::aSecondEditorsSaveIsNotReplacedUnasked()
 {
     Window window;
     const QString path = window.file(u"Menü.txt"_qs);
@@ -2024,7 +2024,7 @@ QStringList outcomeOf(Window &window)
 
 } // namespace
 
-void TestForm1::commandKeysDoWhatTheirItemsDo_data()
+void TestMainWindow::commandKeysDoWhatTheirItemsDo_data()
 {
     QTest::addColumn<int>("command");
     QTest::addColumn<int>("key");
@@ -2041,7 +2041,7 @@ void TestForm1::commandKeysDoWhatTheirItemsDo_data()
 
 // The key, with the tree's focus, does what the item does in a second window that is the
 // same but for the way the command came.
-void TestForm1::commandKeysDoWhatTheirItemsDo()
+void TestMainWindow::commandKeysDoWhatTheirItemsDo()
 {
     QFETCH(int, command);
     QFETCH(int, key);
@@ -2074,7 +2074,7 @@ void TestForm1::commandKeysDoWhatTheirItemsDo()
     QVERIFY(outcomes[true] != before);
 }
 
-void TestForm1::popupKeysOpenThePopupAtTheSelectedRow_data()
+void TestMainWindow::popupKeysOpenThePopupAtTheSelectedRow_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -2095,7 +2095,7 @@ void TestForm1::popupKeysOpenThePopupAtTheSelectedRow_data()
         << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << QString() << false << true;
 }
 
-void TestForm1::popupKeysOpenThePopupAtTheSelectedRow()
+void TestMainWindow::popupKeysOpenThePopupAtTheSelectedRow()
 {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -2126,7 +2126,7 @@ void TestForm1::popupKeysOpenThePopupAtTheSelectedRow()
     }
     STEP(window.focusTree());
     const QStringList before = TreeText::flatten(window.tree(), TreeText::Keys::Shown);
-    QSignalSpy popups(&window.form, &Form1::popupAboutToShow);
+    QSignalSpy popups(&window.form, &MainWindow::popupAboutToShow);
 
     QTest::keyClick(window.view(), Qt::Key(key), modifiers);
     QTRY_VERIFY(window.menu()->isVisible());
@@ -2151,7 +2151,7 @@ void TestForm1::popupKeysOpenThePopupAtTheSelectedRow()
 }
 
 // A keyboard user opens the popup, walks it with the arrows and runs an item with Return.
-void TestForm1::aPopupOpenedByKeyIsUsedByKeys()
+void TestMainWindow::aPopupOpenedByKeyIsUsedByKeys()
 {
     Window window;
     window.setTree(keyTestMenu);
@@ -2188,7 +2188,7 @@ void TestForm1::aPopupOpenedByKeyIsUsedByKeys()
     QCOMPARE(TreeText::flatten(window.tree()), (QStringList{u"A"_qs, u"  B"_qs, u"    leer"_qs, u"D"_qs}));
 }
 
-void TestForm1::popupShowsTheKeys()
+void TestMainWindow::popupShowsTheKeys()
 {
     Window window;
     STEP(window.show());
@@ -2205,7 +2205,7 @@ void TestForm1::popupShowsTheKeys()
                                  u"Gerätevorschau F4"_qs}));
 }
 
-void TestForm1::textControlsKeepTheirKeys_data()
+void TestMainWindow::textControlsKeepTheirKeys_data()
 {
     QTest::addColumn<bool>("inPlaceEditor");
     QTest::addColumn<int>("key");
@@ -2241,7 +2241,7 @@ void TestForm1::textControlsKeepTheirKeys_data()
     QTest::newRow("editor: Strg+L") << true << int(Qt::Key_L) << ctrl << u"abc"_qs << 1 << 0;
 }
 
-void TestForm1::textControlsKeepTheirKeys()
+void TestMainWindow::textControlsKeepTheirKeys()
 {
     QFETCH(bool, inPlaceEditor);
     QFETCH(int, key);
@@ -2271,7 +2271,7 @@ void TestForm1::textControlsKeepTheirKeys()
     QTest::keyClick(control, Qt::Key_Home);
     QTest::keyClick(control, Qt::Key_Right);
     const QStringList before = TreeText::flatten(window.tree(), TreeText::Keys::Shown);
-    QSignalSpy popups(&window.form, &Form1::popupAboutToShow);
+    QSignalSpy popups(&window.form, &MainWindow::popupAboutToShow);
     if (runs == Load)
         TestFiles::writeBytes(window.file(u"Menü.txt"_qs), keyTestMenuFile);
 
@@ -2290,7 +2290,7 @@ void TestForm1::textControlsKeepTheirKeys()
     }
     QCOMPARE(QFile::exists(window.file(u"Menü.txt"_qs)), runs == Save);
     if (runs == Save || runs == Export) {
-        QCOMPARE(GetFunction(c), u"abc"_qs);
+        QCOMPARE(functionTextOf(c), u"abc"_qs);
         return;
     }
     QCOMPARE(TreeText::flatten(window.tree(), TreeText::Keys::Shown), before);
@@ -2300,7 +2300,7 @@ void TestForm1::textControlsKeepTheirKeys()
 
 // A key written wrong in the table of commands reads as no key, and a key that two actions
 // share runs neither of them.
-void TestForm1::everyKeyIsOneCommands()
+void TestMainWindow::everyKeyIsOneCommands()
 {
     for (const Command &command : commands()) {
         if (!command.shortcut)
@@ -2370,7 +2370,7 @@ QString findingsShown(Window &window, const MenuNode *node)
 
 } // namespace
 
-void TestForm1::aMarkerFollowsTheEditThatMakesAndMendsAFault_data()
+void TestMainWindow::aMarkerFollowsTheEditThatMakesAndMendsAFault_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("key");
@@ -2391,7 +2391,7 @@ void TestForm1::aMarkerFollowsTheEditThatMakesAndMendsAFault_data()
                                                  << Marker::Warning << "Warnung: Eintrag „Ende des Programms jetzt“ ist 24 Bytes lang";
 }
 
-void TestForm1::aMarkerFollowsTheEditThatMakesAndMendsAFault()
+void TestMainWindow::aMarkerFollowsTheEditThatMakesAndMendsAFault()
 {
     QFETCH(QString, how);
     QFETCH(QString, key);
@@ -2427,7 +2427,7 @@ void TestForm1::aMarkerFollowsTheEditThatMakesAndMendsAFault()
 }
 
 
-void TestForm1::f8StepsThroughTheFindings_data()
+void TestMainWindow::f8StepsThroughTheFindings_data()
 {
     QTest::addColumn<QStringList>("tree");
     QTest::addColumn<QString>("from");
@@ -2451,7 +2451,7 @@ void TestForm1::f8StepsThroughTheFindings_data()
         << QStringList{u"Start |Init"_qs, u"Ende"_qs} << ".2" << false << QStringList{u"F8"_qs} << ".2";
 }
 
-void TestForm1::f8StepsThroughTheFindings()
+void TestMainWindow::f8StepsThroughTheFindings()
 {
     QFETCH(QStringList, tree);
     QFETCH(QString, from);
@@ -2482,12 +2482,12 @@ void TestForm1::f8StepsThroughTheFindings()
     QCOMPARE(window.form.state().currentNode(), node);
     QVERIFY(window.view()->rowOfIndex(window.tree().indexOf(node)) >= 0);
     QVERIFY(window.view()->visualRect(window.tree().indexOf(node)).intersects(window.viewport()->rect()));
-    QCOMPARE(window.field()->text(), GetFunction(node));
+    QCOMPARE(window.field()->text(), functionTextOf(node));
     if (inTheField)
-        QCOMPARE(GetFunction(window.node(from)), u"Init2"_qs);
+        QCOMPARE(functionTextOf(window.node(from)), u"Init2"_qs);
 }
 
-void TestForm1::aRefusalSelectsTheEntryAtFault_data()
+void TestMainWindow::aRefusalSelectsTheEntryAtFault_data()
 {
     QTest::addColumn<QStringList>("tree");
     QTest::addColumn<QKeyCombination>("key");
@@ -2511,7 +2511,7 @@ void TestForm1::aRefusalSelectsTheEntryAtFault_data()
         << QStringList{u"Start |Init"_qs, u"Unter"_qs, u"  MenÃ¼ |Run"_qs} << saveKey << ".3";
 }
 
-void TestForm1::aRefusalSelectsTheEntryAtFault()
+void TestMainWindow::aRefusalSelectsTheEntryAtFault()
 {
     QFETCH(QStringList, tree);
     QFETCH(QKeyCombination, key);
@@ -2528,7 +2528,7 @@ void TestForm1::aRefusalSelectsTheEntryAtFault()
     MenuNode *node = window.node(entry);
     QCOMPARE(window.form.state().selectedNode(), node);
     QVERIFY(window.view()->visualRect(window.tree().indexOf(node)).intersects(window.viewport()->rect()));
-    QCOMPARE(window.field()->text(), GetFunction(node));
+    QCOMPARE(window.field()->text(), functionTextOf(node));
     QVERIFY(!QFile::exists(window.file(u"Menü.asm"_qs)));
     QVERIFY(!QFile::exists(window.file(u"Menü.txt"_qs)));
 }
@@ -2558,7 +2558,7 @@ private slots:
     {
         if (!qEnvironmentVariableIsSet("TST_FORM1_KILLED_EDITOR"))
             QSKIP("a second editor that saves");
-        Form1::setRecoveryIntervalForTesting(qEnvironmentVariableIntValue("TST_FORM1_KILLED_EDITOR"));
+        MainWindow::setRecoveryIntervalForTesting(qEnvironmentVariableIntValue("TST_FORM1_KILLED_EDITOR"));
         Window window(qEnvironmentVariable("TST_FORM1_SECOND_EDITOR"));
         STEP(window.show());
         MenuNode *start = window.tree().first();
@@ -2580,8 +2580,8 @@ int main(int argc, char *argv[])
         char *arguments[] = {argv[0], silent};
         return QTest::qExec(&editor, 2, arguments);
     }
-    TestForm1 test;
+    TestMainWindow test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_form1.moc"
+#include "tst_mainwindow.moc"

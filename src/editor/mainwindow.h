@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formlayout.h"
+#include "windowlayout.h"
 #include "menutreeview.h"
 #include "findings.h"
 #include "editorstate.h"
@@ -27,25 +27,25 @@ struct UnseenMenuFile;
 // The editor's one window: the menu tree, the "Funktion :" field below it, and the tree's
 // popup menu, which holds every command. The controls carry the names tvMenü, txtLabel,
 // Label1, pmnutvMenü as their object names; the members spell them in ASCII.
-class Form1 : public QWidget
+class MainWindow : public QWidget
 {
     Q_OBJECT
 
 public:
     // Runs the start-up for the menu file, beside which the assembler file is kept.
-    explicit Form1(const MenuFilePath &menuFile, QWidget *parent = nullptr);
+    explicit MainWindow(const MenuFilePath &menuFile, QWidget *parent = nullptr);
     // Runs the start-up for "Menü.txt" in programDirectory.
-    explicit Form1(const QString &programDirectory, QWidget *parent = nullptr);
-    ~Form1() override;
+    explicit MainWindow(const QString &programDirectory, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     EditorState &state() { return m_state; }
     EditHistory &history() { return m_history; }
     // The findings of the menu, which the rows and the preview show.
     const Findings &findings() const { return m_findings; }
-    MenuTreeView *treeView() const { return tvMenue; }
-    QLineEdit *functionField() const { return txtLabel; }
-    QLabel *functionLabel() const { return Label1; }
-    QMenu *popupMenu() const { return pmnutvMenue; }
+    MenuTreeView *treeView() const { return m_treeView; }
+    QLineEdit *functionField() const { return m_functionField; }
+    QLabel *functionLabel() const { return m_functionLabel; }
+    QMenu *popupMenu() const { return m_popupMenu; }
     // The popup item with this index, separators included; nullptr for an index no item has.
     QAction *popupItem(int index) const;
 
@@ -113,7 +113,7 @@ private:
     EditorState m_state;
     EditHistory m_history;
     Findings m_findings;
-    FormGeometry m_geometry;
+    WindowGeometry m_geometry;
     std::unique_ptr<QObject> m_keyPreview;
     Qt::MouseButton m_lastReleasedButton = Qt::NoButton;
     QTimer m_recoveryTimer;
@@ -125,12 +125,12 @@ private:
     // A message for the user from the start-up, told once the window is shown.
     QString m_startUpNotice;
 
-    MenuTreeView *tvMenue = nullptr;
+    MenuTreeView *m_treeView = nullptr;
     QWidget *m_treeViewport = nullptr;
-    QLineEdit *txtLabel = nullptr;
-    QLabel *Label1 = nullptr;
-    QMenu *pmnutvMenue = nullptr;
-    QList<QAction *> pmnuitvMenue;
+    QLineEdit *m_functionField = nullptr;
+    QLabel *m_functionLabel = nullptr;
+    QMenu *m_popupMenu = nullptr;
+    QList<QAction *> m_popupItems;
     // The keys that work in the "Funktion :" field as well as in the tree.
     QList<QKeySequence> m_fieldCommandKeys;
     QAction *m_previewAction = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form1.h"
+#include "mainwindow.h"
 
 #include <QString>
 
@@ -8,10 +8,10 @@
 inline bool anyRefused = false;
 
 // The window that takes a failure message instead of showing a modal box.
-class BenchForm1 : public Form1
+class BenchMainWindow : public MainWindow
 {
 public:
-    using Form1::Form1;
+    using MainWindow::MainWindow;
 
 protected:
     void showFailure(const QString &) override { anyRefused = true; }

@@ -1,8 +1,8 @@
-#include "formlayout.h"
+#include "windowlayout.h"
 
 #include <QTest>
 
-class TestForm1Layout : public QObject
+class TestWindowLayout : public QObject
 {
     Q_OBJECT
 
@@ -15,7 +15,7 @@ private slots:
     void windowSizes();
 };
 
-void TestForm1Layout::layoutRule_data()
+void TestWindowLayout::layoutRule_data()
 {
     QTest::addColumn<QSizeF>("outer");
     QTest::addColumn<QRectF>("tree");
@@ -38,31 +38,31 @@ void TestForm1Layout::layoutRule_data()
         << QSizeF(200, 900) << QRectF(60, 60, 0, 0) << QRectF(840, 75, 3735, 315) << qreal(105);
 }
 
-void TestForm1Layout::layoutRule()
+void TestWindowLayout::layoutRule()
 {
     QFETCH(QSizeF, outer);
     QFETCH(QRectF, tree);
     QFETCH(QRectF, field);
     QFETCH(qreal, labelTop);
 
-    const FormGeometry stored = FormLayout::storedGeometry();
-    const FormGeometry laidOut = FormLayout::laidOut(stored, outer, false);
+    const WindowGeometry stored = WindowLayout::storedGeometry();
+    const WindowGeometry laidOut = WindowLayout::laidOut(stored, outer, false);
     QCOMPARE(laidOut.tree, tree);
     QCOMPARE(laidOut.field, field);
     // The label keeps its place beside the field, so it never covers the tree.
     QCOMPARE(laidOut.label, QRectF(60, labelTop, 1455, 255));
 }
 
-void TestForm1Layout::minimizedWindowKeepsItsLayout()
+void TestWindowLayout::minimizedWindowKeepsItsLayout()
 {
-    const FormGeometry before = FormLayout::laidOut(FormLayout::storedGeometry(), QSizeF(9000, 7000), false);
-    const FormGeometry minimized = FormLayout::laidOut(before, QSizeF(2400, 400), true);
+    const WindowGeometry before = WindowLayout::laidOut(WindowLayout::storedGeometry(), QSizeF(9000, 7000), false);
+    const WindowGeometry minimized = WindowLayout::laidOut(before, QSizeF(2400, 400), true);
     QCOMPARE(minimized.tree, before.tree);
     QCOMPARE(minimized.field, before.field);
     QCOMPARE(minimized.label, before.label);
 }
 
-void TestForm1Layout::twipsToPixels_data()
+void TestWindowLayout::twipsToPixels_data()
 {
     QTest::addColumn<qreal>("dpiX");
     QTest::addColumn<qreal>("dpiY");
@@ -77,22 +77,22 @@ void TestForm1Layout::twipsToPixels_data()
         << 96.0 << 192.0 << QRectF(60, 3270, 1455, 255) << QRect(4, 436, 97, 34);
 }
 
-void TestForm1Layout::twipsToPixels()
+void TestWindowLayout::twipsToPixels()
 {
     QFETCH(qreal, dpiX);
     QFETCH(qreal, dpiY);
     QFETCH(QRectF, twips);
     QFETCH(QRect, pixels);
 
-    QCOMPARE(FormLayout::toPixels(twips, dpiX, dpiY), pixels);
+    QCOMPARE(WindowLayout::toPixels(twips, dpiX, dpiY), pixels);
 }
 
-void TestForm1Layout::windowSizes()
+void TestWindowLayout::windowSizes()
 {
-    QCOMPARE(FormLayout::toPixels(FormLayout::storedInnerSize(), 96.0, 96.0), QSize(309, 244));
-    QCOMPARE(FormLayout::toTwips(QSize(317, 271), 96.0, 96.0), QSizeF(4755, 4065));
-    QCOMPARE(FormLayout::toTwips(QSize(317, 271), 144.0, 72.0), QSizeF(3170, 5420));
+    QCOMPARE(WindowLayout::toPixels(WindowLayout::storedInnerSize(), 96.0, 96.0), QSize(309, 244));
+    QCOMPARE(WindowLayout::toTwips(QSize(317, 271), 96.0, 96.0), QSizeF(4755, 4065));
+    QCOMPARE(WindowLayout::toTwips(QSize(317, 271), 144.0, 72.0), QSizeF(3170, 5420));
 }
 
-QTEST_APPLESS_MAIN(TestForm1Layout)
-#include "tst_form1layout.moc"
+QTEST_APPLESS_MAIN(TestWindowLayout)
+#include "tst_windowlayout.moc"

@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "mainwindow.h"
 
 #include "editorfiles.h"
 #include "devicepreview.h"
@@ -126,19 +126,19 @@ QString overwriteQuestion(const QString &path, const UnseenMenuFile &unseen)
         + QStringLiteral("\n\nSoll „speichern“ sie durch das Menü im Editor ersetzen?");
 }
 
-int recoveryIntervalUsed = Form1::recoveryInterval;
+int recoveryIntervalUsed = MainWindow::recoveryInterval;
 // How long a message of the start-up waits for a window manager to activate the window.
 constexpr int startUpNoticeDelay = 1000;
 
 } // namespace
 
-Form1::Form1(const QString &programDirectory, QWidget *parent) : Form1(MenuFilePath{menuFileIn(programDirectory)}, parent)
+MainWindow::MainWindow(const QString &programDirectory, QWidget *parent) : MainWindow(MenuFilePath{menuFileIn(programDirectory)}, parent)
 {
 }
 
-Form1::Form1(const MenuFilePath &menuFile, QWidget *parent)
+MainWindow::MainWindow(const MenuFilePath &menuFile, QWidget *parent)
     : QWidget(parent), m_history(m_state),
-      m_findings(m_state.tree(), DevicePreview::storedDisplaySize().columns), m_geometry(FormLayout::storedGeometry())
+      m_findings(m_state.tree(), DevicePreview::storedDisplaySize().columns), m_geometry(WindowLayout::storedGeometry())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowIcon(editorIcon());
@@ -149,125 +149,125 @@ Form1::Form1(const MenuFilePath &menuFile, QWidget *parent)
     createCommandKeys();
     createFindingKeys();
     connectState();
-    resize(FormLayout::toPixels(FormLayout::storedInnerSize(), logicalDpiX(), logicalDpiY()));
+    resize(WindowLayout::toPixels(WindowLayout::storedInnerSize(), logicalDpiX(), logicalDpiY()));
     placeControls();
-    shrinkFontToFit(Label1, txtLabel->x() - Label1->x());
+    shrinkFontToFit(m_functionLabel, m_functionField->x() - m_functionLabel->x());
 
     m_state.startUp(menuFile);
     updateCaption();
     restoreRecoveryFile();
-    txtLabel->setText(m_state.functionText());
+    m_functionField->setText(m_state.functionText());
 
     m_keyPreview = std::make_unique<KeyPreview>(this, [this](const QKeyEvent *event) { previewKey(event); });
     qApp->installEventFilter(m_keyPreview.get());
 }
 
-Form1::~Form1()
+MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(m_keyPreview.get());
     m_treeViewport->removeEventFilter(this);
-    txtLabel->removeEventFilter(this);
-    pmnutvMenue->removeEventFilter(this);
+    m_functionField->removeEventFilter(this);
+    m_popupMenu->removeEventFilter(this);
     // The view and the preview go before the tree and the selection they show, which are
     // members and would otherwise be destroyed first.
     delete m_preview;
-    delete tvMenue;
+    delete m_treeView;
 }
 
-void Form1::createControls()
+void MainWindow::createControls()
 {
-    tvMenue = new MenuTreeView(this);
-    tvMenue->setObjectName(QStringLiteral("tvMenü"));
-    tvMenue->setModel(&m_state.tree());
-    tvMenue->setFindings(&m_findings);
-    tvMenue->setSelectionModel(m_state.selectionModel());
-    tvMenue->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_treeView = new MenuTreeView(this);
+    m_treeView->setObjectName(QStringLiteral("tvMenü"));
+    m_treeView->setModel(&m_state.tree());
+    m_treeView->setFindings(&m_findings);
+    m_treeView->setSelectionModel(m_state.selectionModel());
+    m_treeView->setSelectionMode(QAbstractItemView::SingleSelection);
     // Renaming starts only with F2, which the window handles itself.
-    tvMenue->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_treeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The right button opens the popup menu on press; no second menu on release.
-    tvMenue->setContextMenuPolicy(Qt::PreventContextMenu);
-    tvMenue->setItemDelegate(new RenameDelegate(m_history, m_state.tree(), tvMenue));
-    m_treeViewport = tvMenue->viewport();
+    m_treeView->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_treeView->setItemDelegate(new RenameDelegate(m_history, m_state.tree(), m_treeView));
+    m_treeViewport = m_treeView->viewport();
     m_treeViewport->installEventFilter(this);
 
-    txtLabel = new QLineEdit(this);
-    txtLabel->setObjectName(QStringLiteral("txtLabel"));
+    m_functionField = new QLineEdit(this);
+    m_functionField->setObjectName(QStringLiteral("txtLabel"));
     // A function text may be as long as the menu file holds; a line edit cuts at 32,767
     // characters unless told otherwise.
-    txtLabel->setMaxLength(std::numeric_limits<int>::max());
+    m_functionField->setMaxLength(std::numeric_limits<int>::max());
 
-    Label1 = new QLabel(QStringLiteral("Funktion :"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    m_functionLabel = new QLabel(QStringLiteral("Funktion :"), this);
+    m_functionLabel->setObjectName(QStringLiteral("Label1"));
     // The label's strip reaches under the field; clicks there are the field's.
-    Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_functionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    setTabOrder(tvMenue, txtLabel);
-    tvMenue->setFocus();
+    setTabOrder(m_treeView, m_functionField);
+    m_treeView->setFocus();
 }
 
-void Form1::createPopupMenu()
+void MainWindow::createPopupMenu()
 {
-    pmnutvMenue = new QMenu(QStringLiteral("Menü"), this);
-    pmnutvMenue->setObjectName(QStringLiteral("pmnutvMenü"));
+    m_popupMenu = new QMenu(QStringLiteral("Menü"), this);
+    m_popupMenu->setObjectName(QStringLiteral("pmnutvMenü"));
     for (const MenuCommands::Command &command : MenuCommands::commands()) {
-        QAction *action = command.isSeparator() ? pmnutvMenue->addSeparator()
-                                                : pmnutvMenue->addAction(command.text().toString());
+        QAction *action = command.isSeparator() ? m_popupMenu->addSeparator()
+                                                : m_popupMenu->addAction(command.text().toString());
         action->setObjectName(QStringLiteral("pmnuitvMenü(%1)").arg(command.index));
         action->setData(command.index);
         action->setVisible(command.shown);
         if (command.shortcut)
             action->setShortcut(QKeySequence(QString::fromLatin1(command.shortcut)));
-        pmnuitvMenue.append(action);
+        m_popupItems.append(action);
     }
-    connect(pmnutvMenue, &QMenu::triggered, this, [this](QAction *action) { runCommand(action->data().toInt()); });
+    connect(m_popupMenu, &QMenu::triggered, this, [this](QAction *action) { runCommand(action->data().toInt()); });
 }
 
 // The popup's items are also the keys of their commands, so the popup shows the key that
 // works. A key works only where its item is added besides the popup, as a popup that is not
 // open has no window to take a key; the rows the window gives an action of its own stay out.
-void Form1::createCommandKeys()
+void MainWindow::createCommandKeys()
 {
     for (const MenuCommands::Command &command : MenuCommands::commands()) {
         if (!command.shortcut || command.keyScope == MenuCommands::KeyScope::Window)
             continue;
         QAction *item = popupItem(command.index);
         item->setShortcutContext(Qt::WidgetShortcut);
-        tvMenue->addAction(item);
+        m_treeView->addAction(item);
         if (command.keyScope == MenuCommands::KeyScope::TreeAndField) {
-            txtLabel->addAction(item);
+            m_functionField->addAction(item);
             m_fieldCommandKeys.append(item->shortcut());
         }
     }
     // The Menu key and Shift+F10 open the popup as a right click does, at the selected row.
-    auto *popupKey = new QAction(tvMenue);
+    auto *popupKey = new QAction(m_treeView);
     popupKey->setObjectName(QStringLiteral("Menütaste"));
     popupKey->setShortcuts({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
     popupKey->setShortcutContext(Qt::WidgetShortcut);
-    connect(popupKey, &QAction::triggered, this, &Form1::openPopupAtSelection);
-    tvMenue->addAction(popupKey);
-    txtLabel->installEventFilter(this);
-    pmnutvMenue->installEventFilter(this);
+    connect(popupKey, &QAction::triggered, this, &MainWindow::openPopupAtSelection);
+    m_treeView->addAction(popupKey);
+    m_functionField->installEventFilter(this);
+    m_popupMenu->installEventFilter(this);
 }
 
 // The keys work while the tree has the focus; the field and the in-place editor keep
 // their own text undo.
-void Form1::createUndoKeys()
+void MainWindow::createUndoKeys()
 {
-    auto *undo = new QAction(tvMenue);
+    auto *undo = new QAction(m_treeView);
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     undo->setShortcutContext(Qt::WidgetShortcut);
     connect(undo, &QAction::triggered, &m_history, &EditHistory::undo);
-    tvMenue->addAction(undo);
+    m_treeView->addAction(undo);
 
-    auto *redo = new QAction(tvMenue);
+    auto *redo = new QAction(m_treeView);
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     redo->setShortcutContext(Qt::WidgetShortcut);
     connect(redo, &QAction::triggered, &m_history, &EditHistory::redo);
-    tvMenue->addAction(redo);
+    m_treeView->addAction(redo);
 }
 
 // The key works in both windows, whichever has the focus.
-void Form1::createPreviewKey()
+void MainWindow::createPreviewKey()
 {
     m_previewAction = new QAction(QStringLiteral("Gerätevorschau"), this);
     m_previewAction->setObjectName(QStringLiteral("Gerätevorschau"));
@@ -277,7 +277,7 @@ void Form1::createPreviewKey()
     addAction(m_previewAction);
 }
 
-void Form1::setPreviewOpen(bool open)
+void MainWindow::setPreviewOpen(bool open)
 {
     if (!open) {
         if (m_preview)
@@ -290,14 +290,14 @@ void Form1::setPreviewOpen(bool open)
         m_preview->addAction(m_previewAction);
         m_preview->addActions(m_findingKeys);
         m_preview->restorePlace();
-        connect(m_preview, &DevicePreview::nodeChosen, this, &Form1::selectInSight);
+        connect(m_preview, &DevicePreview::nodeChosen, this, &MainWindow::selectInSight);
     }
     m_preview->show();
     m_preview->raise();
     m_preview->activateWindow();
 }
 
-void Form1::restorePreview()
+void MainWindow::restorePreview()
 {
     if (DevicePreview::wasOpen())
         setPreviewOpen(true);
@@ -305,7 +305,7 @@ void Form1::restorePreview()
 
 // The keys work in both windows, and in the "Funktion :" field: the text typed there is
 // stored as a click on another node stores it.
-void Form1::createFindingKeys()
+void MainWindow::createFindingKeys()
 {
     const auto addKey = [this](const QString &name, const QKeySequence &key, bool forward) {
         auto *action = new QAction(this);
@@ -320,7 +320,7 @@ void Form1::createFindingKeys()
     addKey(QStringLiteral("voriger Befund"), QKeySequence(Qt::SHIFT | Qt::Key_F8), false);
 }
 
-void Form1::selectFinding(bool forward)
+void MainWindow::selectFinding(bool forward)
 {
     const MenuNode *from = m_state.selectedNode();
     MenuNode *found = forward ? m_findings.nextWithFinding(from) : m_findings.previousWithFinding(from);
@@ -330,7 +330,7 @@ void Form1::selectFinding(bool forward)
 
 // The node (the one the preview's cursor went to, or the next with a finding) is selected as
 // one the keys select in the tree, opened to sight.
-void Form1::selectInSight(MenuNode *node)
+void MainWindow::selectInSight(MenuNode *node)
 {
     for (MenuNode *above = node->parent(); above; above = above->parent()) {
         if (!above->isExpanded())
@@ -338,40 +338,40 @@ void Form1::selectInSight(MenuNode *node)
     }
     m_state.setSelectedNode(node);
     m_history.selectNode(node);
-    tvMenue->scrollTo(m_state.tree().indexOf(node), QAbstractItemView::EnsureVisible);
+    m_treeView->scrollTo(m_state.tree().indexOf(node), QAbstractItemView::EnsureVisible);
 }
 
-void Form1::connectState()
+void MainWindow::connectState()
 {
-    connect(txtLabel, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(m_functionField, &QLineEdit::textEdited, this, [this](const QString &text) {
         const QString stored = withoutLineBreaks(text);
         if (stored != text) {
-            const int cursor = int(withoutLineBreaks(text.first(txtLabel->cursorPosition())).size());
-            txtLabel->setText(stored);
-            txtLabel->setCursorPosition(cursor);
+            const int cursor = int(withoutLineBreaks(text.first(m_functionField->cursorPosition())).size());
+            m_functionField->setText(stored);
+            m_functionField->setCursorPosition(cursor);
         }
         m_state.setFunctionText(stored);
     });
     connect(&m_state, &EditorState::functionTextChanged, this, [this](const QString &text) {
-        if (txtLabel->text() != text)
-            txtLabel->setText(text);
+        if (m_functionField->text() != text)
+            m_functionField->setText(text);
     });
 
-    connect(&m_history, &EditHistory::changed, this, &Form1::showSavedState);
-    connect(&m_history, &EditHistory::savedChanged, this, &Form1::showSavedState);
-    connect(&m_state, &EditorState::functionTextChanged, this, &Form1::showSavedState);
+    connect(&m_history, &EditHistory::changed, this, &MainWindow::showSavedState);
+    connect(&m_history, &EditHistory::savedChanged, this, &MainWindow::showSavedState);
+    connect(&m_state, &EditorState::functionTextChanged, this, &MainWindow::showSavedState);
 
     m_recoveryTimer.setSingleShot(true);
     m_recoveryTimer.setInterval(recoveryIntervalUsed);
-    connect(&m_recoveryTimer, &QTimer::timeout, this, &Form1::keepUnsavedWork);
+    connect(&m_recoveryTimer, &QTimer::timeout, this, &MainWindow::keepUnsavedWork);
 
-    connect(tvMenue, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+    connect(m_treeView, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (m_lastReleasedButton == Qt::LeftButton)
             m_history.selectNode(m_state.tree().nodeAt(index));
     });
     // A node the keys select is chosen as a clicked one is: what was typed goes to the node
     // it was typed for, and the field shows the newly selected node's function text.
-    connect(tvMenue, &MenuTreeView::nodeSelectedByKey, this, [this](const QModelIndex &index) {
+    connect(m_treeView, &MenuTreeView::nodeSelectedByKey, this, [this](const QModelIndex &index) {
         if (MenuNode *node = m_state.tree().nodeAt(index))
             m_history.selectNode(node);
     });
@@ -379,14 +379,14 @@ void Form1::connectState()
 
 // The caption names the menu file, so that the user sees which file "speichern" writes, and
 // holds the place where the window shows whether the menu holds unsaved work.
-void Form1::updateCaption()
+void MainWindow::updateCaption()
 {
     setWindowTitle(QStringLiteral("Menüeditor[*] – ") + QFileInfo(m_state.menuFile()).fileName());
 }
 
 // Unsaved work goes to the recovery file at most one interval after it was made; once the
 // menu is saved or loaded again, the recovery file is stale and goes.
-void Form1::showSavedState()
+void MainWindow::showSavedState()
 {
     setWindowModified(!m_history.isSaved());
     if (hasUnsavedWork()) {
@@ -400,15 +400,15 @@ void Form1::showSavedState()
 }
 
 // Steps that no file has, or a function text typed but not yet stored.
-bool Form1::hasUnsavedWork() const
+bool MainWindow::hasUnsavedWork() const
 {
     if (!m_history.isSaved())
         return true;
     const MenuNode *current = m_state.currentNode();
-    return current && GetFunction(current) != m_state.functionText();
+    return current && functionTextOf(current) != m_state.functionText();
 }
 
-void Form1::keepUnsavedWork()
+void MainWindow::keepUnsavedWork()
 {
     if (m_recoveryFileKept || !hasUnsavedWork())
         return;
@@ -426,7 +426,7 @@ void Form1::keepUnsavedWork()
                                  "der Menüdatei."));
 }
 
-void Form1::restoreRecoveryFile()
+void MainWindow::restoreRecoveryFile()
 {
     const RecoveryFile::Found found = ::restoreRecoveryFile(m_state);
     m_recoveryFileKept = found.kind == RecoveryFile::Found::Kept;
@@ -438,33 +438,33 @@ void Form1::restoreRecoveryFile()
 // What the start-up found is told once the window is in its place, so that the message stands
 // over it: a window manager places and activates the window some time after it is shown;
 // without one, it is told a moment after the show.
-void Form1::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!m_startUpNotice.isEmpty())
-        QTimer::singleShot(startUpNoticeDelay, this, &Form1::tellStartUpNotice);
+        QTimer::singleShot(startUpNoticeDelay, this, &MainWindow::tellStartUpNotice);
 }
 
-bool Form1::event(QEvent *event)
+bool MainWindow::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::WindowActivate && !m_startUpNotice.isEmpty())
-        QTimer::singleShot(0, this, &Form1::tellStartUpNotice);
+        QTimer::singleShot(0, this, &MainWindow::tellStartUpNotice);
     return handled;
 }
 
-void Form1::tellStartUpNotice()
+void MainWindow::tellStartUpNotice()
 {
     if (!m_startUpNotice.isEmpty())
         showNotice(std::exchange(m_startUpNotice, QString()));
 }
 
-void Form1::setRecoveryIntervalForTesting(int intervalMs)
+void MainWindow::setRecoveryIntervalForTesting(int intervalMs)
 {
     recoveryIntervalUsed = intervalMs < 0 ? recoveryInterval : intervalMs;
 }
 
-void Form1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     m_recoveryTimer.stop();
     m_closing = true;
@@ -472,16 +472,16 @@ void Form1::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-QAction *Form1::popupItem(int index) const
+QAction *MainWindow::popupItem(int index) const
 {
-    for (QAction *action : pmnuitvMenue) {
+    for (QAction *action : m_popupItems) {
         if (action->data().toInt() == index)
             return action;
     }
     return nullptr;
 }
 
-void Form1::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layOut();
@@ -489,34 +489,34 @@ void Form1::resizeEvent(QResizeEvent *event)
 
 // A window manager frames the window only after it is shown, and the window moves by the
 // frame's width then while its size stays: the rule runs again with the real frame.
-void Form1::moveEvent(QMoveEvent *event)
+void MainWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     layOut();
 }
 
-void Form1::layOut()
+void MainWindow::layOut()
 {
-    const QSizeF outerSize = FormLayout::toTwips(frameGeometry().size(), logicalDpiX(), logicalDpiY());
-    m_geometry = FormLayout::laidOut(m_geometry, outerSize, isMinimized());
+    const QSizeF outerSize = WindowLayout::toTwips(frameGeometry().size(), logicalDpiX(), logicalDpiY());
+    m_geometry = WindowLayout::laidOut(m_geometry, outerSize, isMinimized());
     placeControls();
 }
 
-void Form1::placeControls()
+void MainWindow::placeControls()
 {
     const qreal dpiX = logicalDpiX();
     const qreal dpiY = logicalDpiY();
-    tvMenue->setGeometry(FormLayout::toPixels(m_geometry.tree, dpiX, dpiY));
-    txtLabel->setGeometry(FormLayout::toPixels(m_geometry.field, dpiX, dpiY));
-    Label1->setGeometry(FormLayout::toPixels(m_geometry.label, dpiX, dpiY));
+    m_treeView->setGeometry(WindowLayout::toPixels(m_geometry.tree, dpiX, dpiY));
+    m_functionField->setGeometry(WindowLayout::toPixels(m_geometry.field, dpiX, dpiY));
+    m_functionLabel->setGeometry(WindowLayout::toPixels(m_geometry.label, dpiX, dpiY));
 }
 
-bool Form1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // Some desktops' key schemes give a text field Ctrl+E for the end of the line (End does
     // that too); in the "Funktion :" field the keys of the file commands are the commands', so
     // that a key means the same on every desktop.
-    if (watched == txtLabel) {
+    if (watched == m_functionField) {
         if (event->type() == QEvent::ShortcutOverride) {
             const QKeySequence pressed(static_cast<const QKeyEvent *>(event)->keyCombination());
             if (m_fieldCommandKeys.contains(pressed))
@@ -526,12 +526,12 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     }
     // In the open popup a key it shows runs its item. Where the platform leaves the focus in the
     // tree while the popup is open, the key's shortcut has run the item before.
-    if (watched == pmnutvMenue) {
+    if (watched == m_popupMenu) {
         if (event->type() != QEvent::KeyPress)
             return false;
         const QKeySequence pressed(static_cast<const QKeyEvent *>(event)->keyCombination());
-        const QList<QAction *> treeKeys = tvMenue->actions();
-        for (QAction *item : std::as_const(pmnuitvMenue)) {
+        const QList<QAction *> treeKeys = m_treeView->actions();
+        for (QAction *item : std::as_const(m_popupItems)) {
             if (item->isVisible() && item->shortcut() == pressed && treeKeys.contains(item)) {
                 item->trigger();
                 return true;
@@ -557,48 +557,48 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-void Form1::handleTreeButtonPress(const QMouseEvent *event)
+void MainWindow::handleTreeButtonPress(const QMouseEvent *event)
 {
-    const QModelIndex index = tvMenue->indexAt(event->position().toPoint());
+    const QModelIndex index = m_treeView->indexAt(event->position().toPoint());
     if (MenuNode *node = m_state.tree().nodeAt(index))
         m_state.setSelectedNode(node);
     const QPoint globalPosition = event->globalPosition().toPoint();
     emit popupAboutToShow(globalPosition);
-    pmnutvMenue->popup(globalPosition);
+    m_popupMenu->popup(globalPosition);
 }
 
 // At the selected node's row, brought into sight, as the commands act on it; at the tree's
 // corner when no node is selected. The popup hangs below the row, which stays readable.
-void Form1::openPopupAtSelection()
+void MainWindow::openPopupAtSelection()
 {
     QPoint position = isRightToLeft() ? m_treeViewport->rect().topRight() : QPoint(0, 0);
     if (MenuNode *selected = m_state.selectedNode()) {
         const QModelIndex index = m_state.tree().indexOf(selected);
-        tvMenue->scrollTo(index, QAbstractItemView::EnsureVisible);
-        const QRect row = tvMenue->visualRect(index);
+        m_treeView->scrollTo(index, QAbstractItemView::EnsureVisible);
+        const QRect row = m_treeView->visualRect(index);
         if (row.isValid())
             position = QPoint(isRightToLeft() ? row.right() : row.left(), row.bottom() + 1);
     }
     QPoint globalPosition = m_treeViewport->mapToGlobal(position);
     // A popup stands right of the point it is given; right to left, it ends at the row's end.
     if (isRightToLeft())
-        globalPosition.rx() -= pmnutvMenue->sizeHint().width() - 1;
+        globalPosition.rx() -= m_popupMenu->sizeHint().width() - 1;
     emit popupAboutToShow(globalPosition);
-    pmnutvMenue->popup(globalPosition);
+    m_popupMenu->popup(globalPosition);
 }
 
-void Form1::previewKey(const QKeyEvent *event)
+void MainWindow::previewKey(const QKeyEvent *event)
 {
     if (event->key() != Qt::Key_F2)
         return;
     if (MenuNode *selected = m_state.selectedNode())
-        tvMenue->edit(m_state.tree().indexOf(selected));
+        m_treeView->edit(m_state.tree().indexOf(selected));
 }
 
-void Form1::runCommand(int index)
+void MainWindow::runCommand(int index)
 {
     // A key shown in the open popup runs its item as a pick would, and the popup goes.
-    pmnutvMenue->hide();
+    m_popupMenu->hide();
     if (index == MenuCommands::Preview) {
         setPreviewOpen(!m_preview || !m_preview->isVisible());
         return;
@@ -613,7 +613,7 @@ void Form1::runCommand(int index)
     performCommand(index);
 }
 
-void Form1::askToOverwrite(const UnseenMenuFile &unseen)
+void MainWindow::askToOverwrite(const UnseenMenuFile &unseen)
 {
     auto *question = new QMessageBox(QMessageBox::Question, QStringLiteral("Menüeditor"),
                                      overwriteQuestion(m_state.menuFile(), unseen), QMessageBox::NoButton, this);
@@ -631,18 +631,18 @@ void Form1::askToOverwrite(const UnseenMenuFile &unseen)
     question->open();
 }
 
-void Form1::performCommand(int index)
+void MainWindow::performCommand(int index)
 {
     // A command leaves the view where it is, even where it moves the selection: the node
     // selected after a "löschen" may stand a whole expanded subtree away.
-    tvMenue->setAutoScroll(false);
+    m_treeView->setAutoScroll(false);
     const Outcome outcome = m_history.run(index);
-    tvMenue->setAutoScroll(true);
+    m_treeView->setAutoScroll(true);
     // A moved node stays in sight: its new parent opens, and the view scrolls only when the
     // node left it.
     if (index == MenuCommands::Indent || index == MenuCommands::Outdent) {
         if (MenuNode *moved = m_state.selectedNode())
-            tvMenue->scrollTo(m_state.tree().indexOf(moved), QAbstractItemView::EnsureVisible);
+            m_treeView->scrollTo(m_state.tree().indexOf(moved), QAbstractItemView::EnsureVisible);
     }
     if (outcome)
         return;
@@ -656,7 +656,7 @@ void Form1::performCommand(int index)
 
 // The entry the refusal names: the writer of the menu file gives it; an export refusal is
 // the error of the findings that says the same, as both come from the same check.
-MenuNode *Form1::refusedEntry(const Outcome &refusal) const
+MenuNode *MainWindow::refusedEntry(const Outcome &refusal) const
 {
     const MenuTree &tree = m_state.tree();
     if (refusal.entry())
@@ -676,12 +676,12 @@ MenuNode *Form1::refusedEntry(const Outcome &refusal) const
     return nullptr;
 }
 
-void Form1::showFailure(const QString &message)
+void MainWindow::showFailure(const QString &message)
 {
     QMessageBox::warning(this, QStringLiteral("Menüeditor"), message);
 }
 
-void Form1::showNotice(const QString &message)
+void MainWindow::showNotice(const QString &message)
 {
     auto *notice = new QMessageBox(QMessageBox::Information, QStringLiteral("Menüeditor"), message, QMessageBox::Ok, this);
     notice->setAttribute(Qt::WA_DeleteOnClose);
