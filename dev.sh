@@ -51,7 +51,7 @@ run_fuzzers() {
     cmake --preset fuzz
     cmake --build --preset fuzz -j "$jobs"
     ctest --test-dir build/fuzz --output-on-failure -j "$jobs" \
-        -R '^tst_(menufile|menufilecases|menufileroundtrip|utf8scan|fastpaths)$'
+        -R '^tst_(menufile|menufilecases|menufileroundtrip|utf8scan|fastpaths|bytebuffer)$'
     local scratch
     scratch=$(mktemp -d)
     local targets=(menufile:corpus fileroundtrip:corpus asmtables:asmcorpus commands:commandcorpus)

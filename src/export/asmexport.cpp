@@ -141,7 +141,7 @@ QStringView commandOf(QStringView function)
 // A byte value for MenueEntrys or MenueCmdPos, at most 255. An assembler reads hexadecimal
 // digits as a number only when they start with a digit: C8h would be a label, so it is
 // written 0C8h.
-void appendByteValue(TableBytes &table, qsizetype value)
+void appendByteValue(ByteBuffer &table, qsizetype value)
 {
     char digits[2];
     writeHexDigits(digits, qint32(value), 2);
@@ -338,14 +338,14 @@ Outcome countElementBytes(const MenuNode *node, QStringView display, bool apostr
     return list.bytes.contains('\0') ? walkFault(numbering, refuseZeroByte(node, element)) : Outcome::success();
 }
 
-void appendLine(TableBytes &bytes, QStringView line)
+void appendLine(ByteBuffer &bytes, QStringView line)
 {
     bytes.append(Windows1252::encode(line));
     bytes.append("\r\n");
 }
 
 // The table without the separator that ends it, behind its label.
-void appendTable(TableBytes &bytes, QByteArrayView prefix, QByteArrayView table, qsizetype separator)
+void appendTable(ByteBuffer &bytes, QByteArrayView prefix, QByteArrayView table, qsizetype separator)
 {
     bytes.append(prefix);
     bytes.append(table.chopped(separator));
@@ -358,24 +358,24 @@ QByteArray fileBytes(AsmTables &tables)
 {
     const QByteArray db = QByteArrayLiteral("DB");
     const QByteArray dw = QByteArrayLiteral("DW");
-    TableBytes &bytes = tables.menueText;
+    ByteBuffer &bytes = tables.menueText;
     // The "DB " of the last continuation goes; its 20 spaces stay.
     bytes.chop(3);
     bytes.reserve(bytes.size() + tables.menueCmdPos.size() + tables.menueCmd.size() + 512);
     bytes.append("\r\n");
     appendLine(bytes, u"; Offset an dem die Liste der Kommandos in dem Menü beginnt (Anzahl der Menüpunkte des Menüs)");
     appendTable(bytes, labelPrefix("MenueCmdPos", db), tables.menueCmdPos.view(), 2);
-    tables.menueCmdPos = TableBytes();
+    tables.menueCmdPos = ByteBuffer();
     appendLine(bytes, u"; Kommandos: <= Menüanzahl => anzuzeigendes Menü; > Menüanzahl => Adresse einer Routine");
     bytes.append(labelPrefix("MenueCmd", dw));
     tables.menueCmd.chop(3);
     tables.menueCmd.moveInto(bytes);
     bytes.append("\r\n");
 
-    TableBytes head;
+    ByteBuffer head;
     appendLine(head, u"; Offset an dem der Text des Menüs beginnt (Textlänge des vorherigen Menüs)");
     appendTable(head, labelPrefix("MenueEntrys", db), tables.menueEntrys.view(), 2);
-    tables.menueEntrys = TableBytes();
+    tables.menueEntrys = ByteBuffer();
     appendLine(head, u"; Menütexte");
     head.append(labelPrefix("MenueText", db));
     QByteArray file = bytes.take();
@@ -385,7 +385,7 @@ QByteArray fileBytes(AsmTables &tables)
     }
     // The room left in front goes without moving what follows it.
     const qsizetype start = roomBeforeText - head.size();
-    std::memcpy(file.data() + start, head.data(), size_t(head.size()));
+    std::memcpy(file.data() + start, head.view().data(), size_t(head.size()));
     file.remove(0, start);
     return file;
 }
@@ -400,8 +400,8 @@ QByteArray fileBytes(AsmTables &tables)
 Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering,
                       qsizetype &length)
 {
-    TableBytes &textLine = tables.menueText;
-    BlockedTableBytes &commands = tables.menueCmd;
+    ByteBuffer &textLine = tables.menueText;
+    ByteBuffer &commands = tables.menueCmd;
     for (MenuNode *node = first; node;) {
         MenuNode *const next = node->next();
         const QStringView display = displayText(node->text());

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "bytebuffer.h"
 #include "outcome.h"
-#include "tablebytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,10 +18,12 @@ class MenuTree;
 // to have its byte, and to be no control character, before it is in a table.
 struct AsmTables
 {
-    TableBytes menueEntrys;
-    TableBytes menueText;
-    BlockedTableBytes menueCmd;
-    TableBytes menueCmdPos;
+    ByteBuffer menueEntrys;
+    ByteBuffer menueText;
+    // In blocks, so that it is copied into the file block by block, each let go once it is
+    // copied: the file never needs the whole table twice.
+    ByteBuffer menueCmd = ByteBuffer::inBlocks(1024 * 1024);
+    ByteBuffer menueCmdPos;
 };
 
 // The next free menu number, and the submenu nodes in the order they were numbered, so

@@ -3,6 +3,7 @@
 #include "menutree.h"
 #include "nodetag.h"
 #include "quotedtext.h"
+#include "bytebuffer.h"
 #include "fastpaths.h"
 #include "filefailure.h"
 #include "textfilewriter.h"
@@ -17,7 +18,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -228,83 +228,6 @@ Q_ALWAYS_INLINE bool encodeStorable(QStringView text, char *out, Utf8Look &look)
     return true;
 }
 
-// The file's bytes as they are written: the array grows by doubling, as appending would, but
-// is resized only then instead of once a line, and cut to what was written at the end.
-class FileBytes
-{
-public:
-    explicit FileBytes(qsizetype expectedSize)
-    {
-        m_bytes.resize(expectedSize);
-        m_data = m_bytes.data();
-    }
-
-    // Room for count more bytes, to be taken with advance, and copyGroup bytes to spare.
-    char *room(qsizetype count)
-    {
-        if (m_size + count + copyGroup > m_bytes.size()) {
-            m_bytes.resize(std::max(m_size + count + copyGroup, 2 * m_bytes.size()));
-            m_data = m_bytes.data();
-        }
-        return m_data + m_size;
-    }
-    void advance(qsizetype count) { m_size += count; }
-
-    QByteArray take()
-    {
-        m_bytes.resize(m_size);
-        return std::move(m_bytes);
-    }
-
-private:
-    QByteArray m_bytes;
-    // m_bytes' data, which only a resize moves.
-    char *m_data = nullptr;
-    qsizetype m_size = 0;
-};
-
-// The file's bytes in blocks, each handed to write as it is full and then filled again, so
-// the file is never held whole and the block stays in the cache while it is written. A line
-// longer than a block gets a block of its own length.
-template <typename Write>
-class FileBlocks
-{
-public:
-    explicit FileBlocks(Write write)
-        : m_write(std::move(write)), m_block(new char[size_t(menuFileBlockSize)]), m_capacity(menuFileBlockSize)
-    {
-    }
-
-    // Room for count more bytes, to be taken with advance, and copyGroup bytes to spare.
-    char *room(qsizetype count)
-    {
-        if (m_size + count + copyGroup > m_capacity) {
-            flush();
-            if (count + copyGroup > m_capacity) {
-                m_capacity = count + copyGroup;
-                m_block.reset(new char[size_t(m_capacity)]);
-            }
-        }
-        return m_block.get() + m_size;
-    }
-    void advance(qsizetype count) { m_size += count; }
-
-    // Hands what the block holds to write.
-    void flush()
-    {
-        if (m_size == 0)
-            return;
-        m_write(QByteArrayView(m_block.get(), m_size));
-        m_size = 0;
-    }
-
-private:
-    Write m_write;
-    std::unique_ptr<char[]> m_block;
-    qsizetype m_capacity;
-    qsizetype m_size = 0;
-};
-
 // The function text in a tag: what follows its first "|". The tag's menu number is short, so
 // the "|" is found within the first few characters.
 QStringView functionTextIn(QStringView tag)
@@ -319,14 +242,14 @@ QStringView functionTextIn(QStringView tag)
 
 // One line, encoded straight into the file's bytes. A text that cannot stand in the file is
 // looked at again, character by character, only to name the reason.
-template <typename Output>
-Outcome appendLine(Output &bytes, const MenuNode *node, const OutlineNumber &outlineNumber, Utf8Look &look)
+Outcome appendLine(ByteBuffer &bytes, const MenuNode *node, const OutlineNumber &outlineNumber, Utf8Look &look)
 {
     const QStringView text = node->text();
     const QStringView functionText = functionTextIn(node->tagView());
     const qsizetype numberSize = outlineNumber.size();
     const qsizetype length = numberSize + text.size() + functionText.size() + 4;
-    char *const lineStart = bytes.room(length);
+    // copyGroup bytes to spare behind the line, for the outline number's copy.
+    char *const lineStart = bytes.room(length + copyGroup);
     char *out = lineStart;
     outlineNumber.copyTo(out);
     out += numberSize;
@@ -378,8 +301,7 @@ Outcome refusedAsLookingLikeUtf8(const MenuTree &tree)
 
 // The lines of the whole tree, into output; refused for the first entry that cannot be
 // stored, or for a file that would look like UTF-8.
-template <typename Output>
-Outcome encodeLines(const MenuTree &tree, Output &output)
+Outcome encodeLines(const MenuTree &tree, ByteBuffer &output)
 {
     Utf8Look look;
     for (NumberedWalk walk(tree); walk.node(); walk.advance()) {
@@ -421,7 +343,8 @@ Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
 {
     return refusedWhenOutOfMemory([&] {
         constexpr qsizetype expectedLineLength = 32;
-        FileBytes fileBytes(tree.nodeCount() * expectedLineLength);
+        ByteBuffer fileBytes;
+        fileBytes.reserve(tree.nodeCount() * expectedLineLength);
         if (Outcome encoded = encodeLines(tree, fileBytes); !encoded)
             return encoded;
         bytes = fileBytes.take();
@@ -449,7 +372,9 @@ Outcome writeMenuFile(const MenuTree &tree, const QString &path, FileStamp &writ
                 hash.addData(block);
             }
         };
-        FileBlocks<decltype(write)> blocks(write);
+        // Each block is handed to write as it is full and then filled again, so the file is
+        // never held whole and the block stays in the cache while it is written.
+        ByteBuffer blocks = ByteBuffer::toSink(menuFileBlockSize, write);
         if (Outcome encoded = encodeLines(tree, blocks); !encoded) {
             file.cancel();
             return encoded;
