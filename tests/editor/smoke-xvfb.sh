@@ -57,8 +57,9 @@ grown() {
     test "$(xdotool getwindowgeometry --shell "$editor_window" | sed -n 's/^HEIGHT=//p')" = $((inner_height + 200))
 }
 wait_for grown || fail "the window did not grow"
-# The size is the X server's at once, the editor's layout a moment later.
-sleep 0.5
+# The size is the X server's at once, the editor's layout a moment later: until then the
+# click lands on the label, which lets it through to the window, and no popup opens;
+# choose_at clicks again until the tree's popup does.
 choose_at 30 "$label_y" löschen
 choose_at 30 14 speichern
 wait_for test "$(wc -l <"$program_dir/Menü.txt")" -eq 29 ||
@@ -114,12 +115,16 @@ wait_for windows_shown 2 || fail "F4 opened no preview"
 preview=$(xdotool search --onlyvisible --name 'Gerätevorschau' 2>/dev/null | head -n1)
 [ -n "$preview" ] || fail "no window named Gerätevorschau"
 if command -v import >/dev/null && command -v convert >/dev/null; then
-    sleep 0.5
-    import -window "$preview" "$session_dir/preview.png"
+    # The window is mapped before it is painted: its picture is taken until the cells show.
+    cells=0
+    preview_drawn() {
+        import -window "$preview" "$session_dir/preview.png" 2>/dev/null || return 1
+        cells=$(convert "$session_dir/preview.png" -fill black +opaque '#88B230' -fill white -opaque '#88B230' \
+            -format '%[fx:round(mean*w*h)]' info:)
+        [ "$cells" -gt 2000 ]
+    }
+    wait_briefly_for preview_drawn || fail "the preview shows no display: $cells pixels of its cells"
     [ -n "${SMOKE_SCREENSHOT:-}" ] && cp "$session_dir/preview.png" "${SMOKE_SCREENSHOT%.png}-preview.png"
-    cells=$(convert "$session_dir/preview.png" -fill black +opaque '#88B230' -fill white -opaque '#88B230' \
-        -format '%[fx:round(mean*w*h)]' info:)
-    [ "$cells" -gt 2000 ] || fail "the preview shows no display: $cells pixels of its cells"
     echo "F4 opened the preview, drawn with $cells pixels of unlit cells"
 else
     echo "F4 opened the preview (ImageMagick is not installed: its picture is not looked at)"
@@ -141,6 +146,8 @@ wait_for sh -c "! xdotool getwindowname $editor_window | grep -q '^Menüeditor\*
 xdotool mousemove --window "$editor_window" 50 34 mousemove --window "$editor_window" 30 14 click 1
 xdotool key Menu
 wait_for windows_shown 2 || fail "the Menu key opened no popup"
+# A second popup, from the server's context menu event for the key, would follow the first
+# within a few milliseconds: no window can say that none is coming, so the check gives it time.
 sleep 0.3
 [ "$(visible_windows)" -eq 2 ] || fail "the Menu key opened $(($(visible_windows) - 1)) popups"
 xdotool key Escape
