@@ -1,3 +1,4 @@
+#include "benchmain.h"
 #include "menushapes.h"
 
 #include "asmexport.h"
@@ -6,8 +7,6 @@
 #include "nodetag.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
 
 #include <functional>
 #include <memory>
@@ -150,14 +149,8 @@ void registerAll()
 
 } // namespace
 
-int main(int argc, char **argv)
+// The programs' shared main calls it.
+void registerBenchmarks()
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     registerAll();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

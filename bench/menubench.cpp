@@ -1,3 +1,4 @@
+#include "benchmain.h"
 #include "editorfiles.h"
 #include "menushapes.h"
 #include "registration.h"
@@ -10,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -46,9 +46,6 @@ struct Workspace
     EditorState state;
     EditHistory history{state};
 };
-
-// A refused operation would measure nothing; it fails the whole run.
-bool anyRefused = false;
 
 void check(const Outcome &outcome, benchmark::State &run)
 {
@@ -170,14 +167,8 @@ void registerAll()
 
 } // namespace
 
-int main(int argc, char **argv)
+// The programs' shared main calls it.
+void registerBenchmarks()
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     registerAll();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return anyRefused ? 1 : 0;
 }

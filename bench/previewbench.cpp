@@ -125,6 +125,9 @@ struct Operation
 
 void registerAll()
 {
+    // The preview keeps its place in a scratch folder, never in the user's settings.
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     const Operation operations[] = {
         {"select", select, true},
         {"select-closed", select, false},
@@ -144,17 +147,8 @@ void registerAll()
 
 } // namespace
 
-int main(int argc, char **argv)
+// The programs' shared main calls it.
+void registerBenchmarks()
 {
-    QApplication application(argc, argv);
-    // The preview keeps its place in a scratch folder, never in the user's settings.
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     registerAll();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return anyRefused ? 1 : 0;
 }

@@ -1,3 +1,4 @@
+#include "benchmain.h"
 #include "menushapes.h"
 
 #include "asmexport.h"
@@ -8,14 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
 namespace {
 
 // Reading the exported tables back as the device holds them, checking them, and rebuilding
 // the menu file from them, on the export of the wide menu (the one shape that exports).
-bool anyRefused = false;
-
 void refuse(const Outcome &outcome, benchmark::State &run)
 {
     if (!outcome) {
@@ -83,13 +80,5 @@ BENCHMARK(BM_ReadTables)->Apply(nodeCounts);
 BENCHMARK(BM_CheckTables)->Apply(nodeCounts);
 BENCHMARK(BM_RecoverMenuFile)->Apply(nodeCounts);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return anyRefused ? 1 : 0;
-}
+// The BENCHMARK lines above register them.
+void registerBenchmarks() {}

@@ -1,3 +1,4 @@
+#include "benchmain.h"
 #include "menushapes.h"
 
 #include "menucommands.h"
@@ -6,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -120,14 +120,8 @@ void registerAll()
 
 } // namespace
 
-int main(int argc, char **argv)
+// The programs' shared main calls it.
+void registerBenchmarks()
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     registerAll();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

@@ -342,14 +342,8 @@ void registerAll()
 
 } // namespace
 
-int main(int argc, char **argv)
+// The programs' shared main calls it.
+void registerBenchmarks()
 {
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     registerAll();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return anyRefused ? 1 : 0;
 }
