@@ -1,9 +1,11 @@
+#include "capturingmainwindow.h"
 #include "characterdisplay.h"
 #include "devicepreview.h"
 #include "mainwindow.h"
 #include "menucommands.h"
 #include "nodetag.h"
 #include "testfiles.h"
+#include "teststep.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,27 +26,7 @@
 
 using namespace MenuCommands;
 
-// A helper's failed check ends the test function that called it.
-#define STEP(call)                                                                                 \
-    do {                                                                                           \
-        call;                                                                                      \
-        if (QTest::currentTestFailed())                                                            \
-            return;                                                                                \
-    } while (false)
-
 namespace {
-
-class CapturingMainWindow : public MainWindow
-{
-public:
-    using MainWindow::MainWindow;
-
-    QStringList failures;
-
-protected:
-    void showFailure(const QString &message) override { failures.append(message); }
-    void showNotice(const QString &) override {}
-};
 
 // The menu of the worked example as "speichern" writes it.
 const QByteArray workedExample = "1-Start|\r\n"

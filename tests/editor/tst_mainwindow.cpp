@@ -1,3 +1,4 @@
+#include "capturingmainwindow.h"
 #include "mainwindow.h"
 #include "translations.h"
 #include "editreplay.h"
@@ -8,6 +9,7 @@
 #include "popupcommand.h"
 #include "testfiles.h"
 #include "treetext.h"
+#include "teststep.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -40,31 +42,9 @@
 
 using namespace MenuCommands;
 
-// A helper's failed check ends the test function that called it.
-#define STEP(call)                                                                                 \
-    do {                                                                                           \
-        call;                                                                                      \
-        if (QTest::currentTestFailed())                                                            \
-            return;                                                                                \
-    } while (false)
-
 using TestFiles::readBytes;
 
 namespace {
-
-// Takes the failure message instead of showing a modal box nobody could close.
-class CapturingMainWindow : public MainWindow
-{
-public:
-    using MainWindow::MainWindow;
-
-    QStringList failures;
-    QStringList notices;
-
-protected:
-    void showFailure(const QString &message) override { failures.append(message); }
-    void showNotice(const QString &message) override { notices.append(message); }
-};
 
 // Counts the key presses that reach a control.
 class KeyCounter : public QObject

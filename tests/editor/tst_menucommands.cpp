@@ -22,7 +22,9 @@ using TestFiles::readBytes;
 
 namespace {
 
-// Keeps the model's contract checked while commands change the tree.
+// Keeps the model's contract checked while commands change the tree. No ScratchState: most
+// commands tested here need no program folder, and the file commands' tests start the state
+// up in one of their own once the model's tester watches it.
 class CommandFixture
 {
 public:

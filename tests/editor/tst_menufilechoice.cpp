@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include "capturingmainwindow.h"
 #include "menucommands.h"
 #include "menufilechoice.h"
 #include "testfiles.h"
@@ -23,18 +23,6 @@
 using TestFiles::readBytes;
 
 namespace {
-
-// Takes the failure message instead of showing a modal box nobody could close.
-class CapturingMainWindow : public MainWindow
-{
-public:
-    using MainWindow::MainWindow;
-
-    QStringList failures;
-
-protected:
-    void showFailure(const QString &message) override { failures.append(message); }
-};
 
 // A folder this process may not write into: without root its permissions say so; root
 // writes anywhere its permissions allow, so there it is a read-only file system mounted over

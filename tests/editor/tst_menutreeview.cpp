@@ -4,6 +4,7 @@
 #include "menutreeview.h"
 #include "editorstate.h"
 #include "popupcommand.h"
+#include "scratchstate.h"
 #include "testfiles.h"
 #include "treetext.h"
 #include "edithistory.h"
@@ -33,12 +34,11 @@ int fromLeadingEdge(const QAbstractItemView &view, const QRect &rect)
 
 // The view on an editor of its own, without the window: the tree, its selection, its
 // history of edits, and the menu file in a directory of its own.
-class Viewed
+class Viewed : public ScratchState
 {
 public:
     explicit Viewed(const QStringList &lines, QSize size = {300, 600})
     {
-        state.startUp(directory.path());
         state.tree().clear();
         state.setLastKey(TreeText::build(state.tree(), lines));
         view.setModel(&state.tree());
@@ -122,8 +122,6 @@ public:
 
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(&view, key, modifiers); }
 
-    QTemporaryDir directory;
-    EditorState state;
     EditHistory history{state};
     MenuTreeView view;
 };

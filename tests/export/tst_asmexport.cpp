@@ -67,7 +67,8 @@ QStringList repeated(const QString &line, int count)
     return lines;
 }
 
-// A started-up editor whose program directory is a fresh temporary one, holding lines.
+// A started-up editor whose program directory is a fresh temporary one, holding lines. No
+// ScratchState: the program directory may be a folder inside it that does not exist.
 struct Workspace
 {
     explicit Workspace(const QStringList &lines, const QString &subdirectory = QString())

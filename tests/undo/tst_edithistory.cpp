@@ -20,7 +20,8 @@ using enum MenuCommands::Index;
 namespace {
 
 // An editor without a window: its state, its history, a program directory of its own,
-// and the model's contract checked throughout.
+// and the model's contract checked throughout. No ScratchState: the model's tester is made
+// before the start-up, so that it checks the start-up's change of the tree too.
 class Editor
 {
 public:
