@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+using MenuShapes::NamedShape;
 using MenuShapes::Shape;
 
 namespace {
@@ -19,9 +20,9 @@ namespace {
 // A tree with its findings index, or without one for the cost of the edit alone.
 struct Workspace
 {
-    Workspace(int nodeCount, bool indexed)
+    Workspace(Shape shape, int nodeCount, bool indexed)
     {
-        MenuShapes::build(tree, Shape::Wide, nodeCount);
+        MenuShapes::build(tree, shape, nodeCount);
         if (indexed)
             findings = std::make_unique<Findings>(tree, 20);
     }
@@ -84,7 +85,7 @@ Edit moveLeaf()
 // The export writes the menu number into the tag of every node, which the index hears of.
 void exportWithFindings(benchmark::State &run, int nodeCount, bool indexed)
 {
-    Workspace workspace(nodeCount, indexed);
+    Workspace workspace(Shape::Wide, nodeCount, indexed);
     QByteArray bytes;
     for (auto _ : run) {
         run.PauseTiming();
@@ -93,6 +94,17 @@ void exportWithFindings(benchmark::State &run, int nodeCount, bool indexed)
         run.ResumeTiming();
         if (!encodeAsmFile(workspace.tree, bytes))
             run.SkipWithError("the export is refused");
+    }
+    run.counters["nodes"] = nodeCount;
+}
+
+// The whole index built, as "laden" builds it: the index's share of a load.
+void buildIndex(benchmark::State &run, Shape shape, int nodeCount)
+{
+    Workspace workspace(shape, nodeCount, false);
+    for (auto _ : run) {
+        const Findings findings(workspace.tree, 20);
+        benchmark::DoNotOptimize(findings.errorCount());
     }
     run.counters["nodes"] = nodeCount;
 }
@@ -111,37 +123,53 @@ void registerAll()
                 ->UseRealTime();
         }
     }
+    // The deep shape too: there nearly every node opens a level list of its own.
+    const NamedShape shapes[] = {{Shape::Wide, "wide"}, {Shape::Deep, "deep"}};
+    for (const auto &[shape, shapeName] : shapes) {
+        for (int nodeCount : {1000, 10000, 1000000}) {
+            const std::string name = std::string("findings/build/") + shapeName + '/' + std::to_string(nodeCount);
+            benchmark::RegisterBenchmark(name.c_str(), [shape, nodeCount](benchmark::State &run) {
+                buildIndex(run, shape, nodeCount);
+            })
+                ->Iterations(nodeCount >= 1000000 ? 5 : 50)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
     const std::pair<const char *, Edit> edits[] = {
         {"rename", renameMiddle()}, {"function", functionText()}, {"insert", insertChild()},
         {"remove", removeLeaf()},   {"move", moveLeaf()},
     };
     for (const auto &[editName, edit] : edits) {
-        for (const bool indexed : {true, false}) {
-            for (int nodeCount : {1000, 10000, 1000000}) {
-                const std::string name = std::string(indexed ? "findings/" : "treeonly/") + editName + "/wide/"
-                                         + std::to_string(nodeCount);
-                const bool needsLeaf = std::string(editName) == "remove" || std::string(editName) == "move";
-                benchmark::RegisterBenchmark(name.c_str(), [edit, indexed, nodeCount, needsLeaf](benchmark::State &run) {
-                    Workspace workspace(nodeCount, indexed);
-                    MenuNode *const target = edit.target(workspace.tree);
-                    if (needsLeaf)
-                        (void)workspace.tree.addChildTo(target, u"bench", QStringLiteral("Neu"));
-                    for (auto _ : run) {
-                        edit.make(workspace.tree, target);
-                        run.PauseTiming();
-                        edit.takeBack(workspace.tree, target);
-                        run.ResumeTiming();
-                    }
-                    if (workspace.findings) {
-                        const Findings fresh(workspace.tree, 20);
-                        if (fresh.errorCount() != workspace.findings->errorCount()
-                            || fresh.warningCount() != workspace.findings->warningCount())
-                            run.SkipWithError("the index differs from a full check");
-                    }
-                    run.counters["nodes"] = nodeCount;
-                })
-                    ->Unit(benchmark::kMicrosecond)
-                    ->UseRealTime();
+        for (const auto &[shape, shapeName] : shapes) {
+            for (const bool indexed : {true, false}) {
+                for (int nodeCount : {1000, 10000, 1000000}) {
+                    const std::string name = std::string(indexed ? "findings/" : "treeonly/") + editName + '/'
+                                             + shapeName + '/' + std::to_string(nodeCount);
+                    const bool needsLeaf = std::string(editName) == "remove" || std::string(editName) == "move";
+                    benchmark::RegisterBenchmark(name.c_str(), [edit, shape, indexed, nodeCount, needsLeaf](
+                                                                   benchmark::State &run) {
+                        Workspace workspace(shape, nodeCount, indexed);
+                        MenuNode *const target = edit.target(workspace.tree);
+                        if (needsLeaf)
+                            (void)workspace.tree.addChildTo(target, u"bench", QStringLiteral("Neu"));
+                        for (auto _ : run) {
+                            edit.make(workspace.tree, target);
+                            run.PauseTiming();
+                            edit.takeBack(workspace.tree, target);
+                            run.ResumeTiming();
+                        }
+                        if (workspace.findings) {
+                            const Findings fresh(workspace.tree, 20);
+                            if (fresh.errorCount() != workspace.findings->errorCount()
+                                || fresh.warningCount() != workspace.findings->warningCount())
+                                run.SkipWithError("the index differs from a full check");
+                        }
+                        run.counters["nodes"] = nodeCount;
+                    })
+                        ->Unit(benchmark::kMicrosecond)
+                        ->UseRealTime();
+                }
             }
         }
     }
