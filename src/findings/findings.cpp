@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
+
+// No record's slot: a tree holds fewer nodes.
+constexpr quint32 topLevel = std::numeric_limits<quint32>::max();
 
 // The last node of node's subtree in pre-order.
 const MenuNode *lastInSubtree(const MenuNode *node)
@@ -34,6 +38,7 @@ Findings::Findings(MenuTree &tree, int displayWidth, QObject *parent)
     : QObject(parent)
     , m_tree(tree)
     , m_displayWidth(displayWidth)
+    , m_ownsSlots(tree.claimIndexSlots(this))
 {
     connect(&tree, &QAbstractItemModel::modelReset, this, [this] {
         const int errors = m_errors;
@@ -52,6 +57,12 @@ Findings::Findings(MenuTree &tree, int displayWidth, QObject *parent)
     connect(&tree, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) { dataChanged(topLeft, bottomRight); });
     rebuild();
+}
+
+Findings::~Findings()
+{
+    if (m_ownsSlots)
+        m_tree.releaseIndexSlots(this);
 }
 
 void Findings::setDisplayWidth(int displayWidth)
@@ -78,41 +89,94 @@ bool Findings::isRoutineAsMenu(const Entry &entry) const
     return entry.hasKnownWord && ::isRoutineAsMenu(entry.word, m_menuCount);
 }
 
+const Findings::Record *Findings::recordOf(const MenuNode *node) const
+{
+    if (m_ownsSlots) {
+        const quint32 slot = node->indexSlot();
+        return slot < m_records.size() && m_records[slot].node == node ? &m_records[slot] : nullptr;
+    }
+    const auto found = m_byNode.find(node);
+    return found == m_byNode.end() ? nullptr : &m_records[found->second];
+}
+
+Findings::Record *Findings::recordOf(const MenuNode *node)
+{
+    return const_cast<Record *>(std::as_const(*this).recordOf(node));
+}
+
+// May move every record: no reference to one is held across it.
+Findings::Record &Findings::newRecord(const MenuNode *node)
+{
+    quint32 slot;
+    if (m_freeRecords.empty()) {
+        slot = quint32(m_records.size());
+        m_records.push_back({node, {}, {}});
+    } else {
+        slot = m_freeRecords.back();
+        m_freeRecords.pop_back();
+        m_records[slot] = {node, {}, {}};
+    }
+    if (m_ownsSlots)
+        node->setIndexSlot(slot);
+    else
+        m_byNode[node] = slot;
+    return m_records[slot];
+}
+
+void Findings::freeRecord(Record &record)
+{
+    if (!m_ownsSlots)
+        m_byNode.erase(record.node);
+    record = {};
+    m_freeRecords.push_back(quint32(&record - m_records.data()));
+}
+
+Findings::Level &Findings::levelOf(const MenuNode *parent)
+{
+    if (!parent)
+        return m_topLevel;
+    Record *record = recordOf(parent);
+    Q_ASSERT(record);
+    return record->level;
+}
+
 int Findings::errorsOf(const MenuNode *node) const
 {
-    const auto found = m_entries.find(node);
-    if (found == m_entries.end())
+    const Record *record = recordOf(node);
+    if (!record)
         return 0;
-    int errors = found->second.errors + int(isRoutineAsMenu(found->second));
+    int errors = record->entry.errors + int(isRoutineAsMenu(record->entry));
     if (node->row() == 0) {
-        const auto level = m_levels.find(node->parent());
-        if (level != m_levels.end())
-            errors += level->second.errors;
+        const MenuNode *parent = node->parent();
+        const Record *opener = parent ? recordOf(parent) : nullptr;
+        errors += parent ? (opener ? opener->level.errors : 0) : m_topLevel.errors;
     }
     return errors;
 }
 
 int Findings::warningsOf(const MenuNode *node) const
 {
-    const auto found = m_entries.find(node);
-    return found == m_entries.end() ? 0 : found->second.warnings;
+    const Record *record = recordOf(node);
+    return record ? record->entry.warnings : 0;
 }
 
 std::vector<NodeFinding> Findings::findingsOf(const MenuNode *node) const
 {
-    const auto found = m_entries.find(node);
-    if (found == m_entries.end() || !hasFindings(node))
+    const Record *record = recordOf(node);
+    if (!record || !hasFindings(node))
         return {};
     std::vector<NodeFinding> findings;
     if (node->row() == 0) {
-        const auto level = m_levels.find(node->parent());
-        if (level != m_levels.end() && level->second.errors > 0)
-            findings = checkLevelAsMenu(m_tree, node, level->second.textLength);
+        const MenuNode *parent = node->parent();
+        const Record *opener = parent ? recordOf(parent) : nullptr;
+        const Level *level = parent ? (opener ? &opener->level : nullptr) : &m_topLevel;
+        if (level && level->errors > 0)
+            findings = checkLevelAsMenu(m_tree, node, level->textLength);
     }
     EntryCheck check = checkEntry(m_tree, node, m_displayWidth);
-    if (isRoutineAsMenu(found->second))
+    if (isRoutineAsMenu(record->entry))
         check.findings.insert(check.findings.begin() + check.errors,
-                              routineAsMenuFinding(node, found->second.word, m_menuCount));
+                              routineAsMenuFinding(node, record->entry.word, m_menuCount));
     findings.insert(findings.end(), std::make_move_iterator(check.findings.begin()),
                     std::make_move_iterator(check.findings.end()));
     return findings;
@@ -152,24 +216,72 @@ MenuNode *Findings::previousWithFinding(const MenuNode *node) const
 
 void Findings::rebuild()
 {
-    m_entries.clear();
-    m_levels.clear();
+    const size_t nodeCount = size_t(m_tree.nodeCount());
+    // A small menu loaded after a big one gives the big one's room back.
+    if (m_records.capacity() > 2 * nodeCount + 1024)
+        std::vector<Record>().swap(m_records);
+    m_records.clear();
+    m_freeRecords.clear();
+    m_byNode.clear();
+    m_topLevel = {};
     m_knownWords.clear();
     m_submenus = 0;
     m_errors = 0;
     m_warnings = 0;
-    m_entries.reserve(size_t(m_tree.nodeCount()));
-    // The number of menus first, so that each routine is judged once.
-    m_tree.forEachNode([this](MenuNode *node) { m_submenus += node->childCount() > 0; });
-    m_menuCount = int(std::min<qsizetype>(m_submenus + 1, std::numeric_limits<int>::max()));
-    m_submenus = 0;
-    m_tree.forEachNode([this](MenuNode *node) { addEntry(node); });
-    m_levels.try_emplace(nullptr);
-    m_tree.forEachNode([this](MenuNode *node) {
-        if (node->childCount() > 0)
-            recheckLevel(node);
-    });
+    m_records.reserve(nodeCount);
+    if (!m_ownsSlots)
+        m_byNode.reserve(nodeCount);
+    // No menu counted yet: the routines of known value are judged once the walk has counted
+    // them all.
+    m_menuCount = 0;
+    addAll();
+    updateMenuCount();
     recheckLevel(nullptr);
+}
+
+// Every node's record in pre-order, and each level list judged as soon as its entries are
+// counted. The walk keeps its own path instead of climbing back up through the ancestors at the
+// end of each subtree, which in a deep menu reads a chain of nodes and their child lists again
+// for every last entry; and the path holds each opener's record, so that an entry reaches its
+// menu's sums without a look-up.
+void Findings::addAll()
+{
+    struct Position
+    {
+        const MenuNode *opener;
+        quint32 record;
+        int next;
+    };
+    std::vector<Position> path;
+    for (int row = 0; row < m_tree.topLevelCount(); ++row) {
+        const MenuNode *top = m_tree.topLevelAt(row);
+        path.push_back({top, addRecord(top, topLevel), 0});
+        while (!path.empty()) {
+            Position &at = path.back();
+            const int entries = at.opener->childCount();
+            if (at.next < entries) {
+                const MenuNode *node = at.opener->childAt(at.next++);
+                const quint32 opener = at.record;
+                path.push_back({node, addRecord(node, opener), 0});
+                continue;
+            }
+            if (entries > 0)
+                judgeLevel(at.opener, m_records[at.record].level, entries);
+            path.pop_back();
+        }
+    }
+}
+
+// The record of node, which has none, counted in the level list whose opener has the record in
+// slot opener (or topLevel); returns its slot.
+quint32 Findings::addRecord(const MenuNode *node, quint32 opener)
+{
+    const Entry entry = entryOf(node);
+    Record &record = newRecord(node);
+    record.entry = entry;
+    const auto slot = quint32(&record - m_records.data());
+    countIn(opener == topLevel ? m_topLevel : m_records[opener].level, node, entry, 1);
+    return slot;
 }
 
 Findings::Entry Findings::entryOf(const MenuNode *node) const
@@ -177,8 +289,9 @@ Findings::Entry Findings::entryOf(const MenuNode *node) const
     const EntryCheck check = checkEntry(m_tree, node, m_displayWidth, Detail::Counts);
     Entry entry;
     entry.bytes = check.bytes;
-    entry.errors = check.errors;
-    entry.warnings = check.warnings;
+    // A handful at most: one a kind of fault.
+    entry.errors = quint16(std::min(check.errors, 0xFFFF));
+    entry.warnings = quint16(std::min(check.warnings, 0xFFFF));
     entry.submenu = check.submenu;
     entry.hasKnownWord = check.hasKnownWord;
     entry.word = check.word;
@@ -188,6 +301,11 @@ Findings::Entry Findings::entryOf(const MenuNode *node) const
 // Adds what the entry contributes to the counts, its menu's text length and the routines of
 // known value (sign 1), or takes it away (sign -1).
 void Findings::count(const MenuNode *node, const Entry &entry, int sign)
+{
+    countIn(levelOf(node->parent()), node, entry, sign);
+}
+
+void Findings::countIn(Level &level, const MenuNode *node, const Entry &entry, int sign)
 {
     m_errors += sign * (entry.errors + int(isRoutineAsMenu(entry)));
     m_warnings += sign * entry.warnings;
@@ -202,41 +320,49 @@ void Findings::count(const MenuNode *node, const Entry &entry, int sign)
                 m_knownWords.erase(known);
         }
     }
-    m_levels[node->parent()].textLength += sign * (entry.bytes + 1);
+    level.textLength += sign * (entry.bytes + 1);
 }
 
+// The node's parent has its record already.
 void Findings::addEntry(const MenuNode *node)
 {
+    Q_ASSERT(!recordOf(node));
     const Entry entry = entryOf(node);
+    newRecord(node).entry = entry;
     count(node, entry, 1);
-    m_entries[node] = entry;
-}
-
-void Findings::removeEntry(const MenuNode *node)
-{
-    const auto found = m_entries.find(node);
-    if (found == m_entries.end())
-        return;
-    count(node, found->second, -1);
-    m_entries.erase(found);
 }
 
 // In place: the export rewrites the tag of every node, and most stay as they were.
 void Findings::recheckEntry(const MenuNode *node)
 {
     const Entry entry = entryOf(node);
-    const auto found = m_entries.find(node);
-    if (found == m_entries.end()) {
+    if (Record *record = recordOf(node)) {
+        if (record->entry == entry)
+            return;
+        count(node, record->entry, -1);
         count(node, entry, 1);
-        m_entries.emplace(node, entry);
-    } else if (found->second == entry) {
-        return;
+        record->entry = entry;
     } else {
-        count(node, found->second, -1);
+        newRecord(node).entry = entry;
         count(node, entry, 1);
-        found->second = entry;
     }
     emit nodeChanged(node);
+}
+
+// While a node is moved its record stays, with the level list it opens; only what the entry
+// adds to its menu goes with it.
+void Findings::uncountEntry(const MenuNode *node)
+{
+    if (const Record *record = recordOf(node))
+        count(node, record->entry, -1);
+}
+
+void Findings::countEntryAgain(const MenuNode *node)
+{
+    Record *record = recordOf(node);
+    Q_ASSERT(record);
+    record->entry = entryOf(node);
+    count(node, record->entry, 1);
 }
 
 void Findings::addSubtree(const MenuNode *top)
@@ -250,15 +376,15 @@ void Findings::addSubtree(const MenuNode *top)
     }
 }
 
+// The records go only once no entry of the subtree needs its parent's any more.
 void Findings::removeSubtree(const MenuNode *top)
 {
     for (const MenuNode *node = top; node; node = node->nextInPreOrderWithin(top))
-        removeEntry(node);
+        uncountEntry(node);
     for (const MenuNode *node = top; node; node = node->nextInPreOrderWithin(top)) {
-        const auto level = m_levels.find(node);
-        if (level != m_levels.end()) {
-            m_errors -= level->second.errors;
-            m_levels.erase(level);
+        if (Record *record = recordOf(node)) {
+            m_errors -= record->level.errors;
+            freeRecord(*record);
         }
     }
 }
@@ -268,15 +394,17 @@ void Findings::removeSubtree(const MenuNode *top)
 void Findings::recheckLevel(const MenuNode *parent)
 {
     const qsizetype entries = parent ? parent->childCount() : m_tree.topLevelCount();
+    Level &level = levelOf(parent);
     if (entries == 0 && parent) {
-        const auto level = m_levels.find(parent);
-        if (level != m_levels.end()) {
-            m_errors -= level->second.errors;
-            m_levels.erase(level);
-        }
+        m_errors -= level.errors;
+        level = {};
         return;
     }
-    Level &level = m_levels[parent];
+    judgeLevel(parent, level, entries);
+}
+
+void Findings::judgeLevel(const MenuNode *parent, Level &level, qsizetype entries)
+{
     const int errors = int(entries > maxMenuByteValue) + int(level.textLength > maxMenuByteValue);
     m_errors += errors - level.errors;
     if (errors != level.errors && entries > 0)
@@ -350,7 +478,7 @@ void Findings::rowsAboutToBeMoved(const QModelIndex &from, int first, int last)
     m_warningsBefore = m_warnings;
     for (int row = first; row <= last; ++row) {
         const MenuNode *node = opener ? opener->childAt(row) : m_tree.topLevelAt(row);
-        removeEntry(node);
+        uncountEntry(node);
         m_moving.push_back(node);
     }
 }
@@ -358,7 +486,7 @@ void Findings::rowsAboutToBeMoved(const QModelIndex &from, int first, int last)
 void Findings::rowsMoved(const QModelIndex &from, const QModelIndex &to)
 {
     for (const MenuNode *node : m_moving) {
-        addEntry(node);
+        countEntryAgain(node);
         emit nodeChanged(node);
     }
     m_moving.clear();

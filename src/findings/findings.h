@@ -23,6 +23,7 @@ class Findings : public QObject
 public:
     // displayWidth: the device display's width in bytes, 0 checks no width.
     explicit Findings(MenuTree &tree, int displayWidth = 0, QObject *parent = nullptr);
+    ~Findings() override;
 
     void setDisplayWidth(int displayWidth);
     int displayWidth() const { return m_displayWidth; }
@@ -56,28 +57,49 @@ private:
     struct Entry
     {
         qsizetype bytes = 0;
-        int errors = 0;
-        int warnings = 0;
+        quint16 errors = 0;
+        quint16 warnings = 0;
         quint16 word = 0;
         bool submenu = false;
         bool hasKnownWord = false;
         bool operator==(const Entry &) const = default;
     };
+    // Of the level list that a node opens.
     struct Level
     {
         qsizetype textLength = 0;
         int errors = 0;
     };
+    // What the index knows of one node. The records of a tree built at once stand in
+    // pre-order, as its nodes do in memory, so that "laden" walks both front to back.
+    struct Record
+    {
+        // nullptr while the record is free.
+        const MenuNode *node = nullptr;
+        Entry entry;
+        Level level;
+    };
 
     void rebuild();
+    void addAll();
+    quint32 addRecord(const MenuNode *node, quint32 opener);
+    const Record *recordOf(const MenuNode *node) const;
+    Record *recordOf(const MenuNode *node);
+    Record &newRecord(const MenuNode *node);
+    void freeRecord(Record &record);
+    // The level list that parent opens, the top level's for nullptr.
+    Level &levelOf(const MenuNode *parent);
     Entry entryOf(const MenuNode *node) const;
     void count(const MenuNode *node, const Entry &entry, int sign);
+    void countIn(Level &level, const MenuNode *node, const Entry &entry, int sign);
     void addEntry(const MenuNode *node);
-    void removeEntry(const MenuNode *node);
     void recheckEntry(const MenuNode *node);
+    void uncountEntry(const MenuNode *node);
+    void countEntryAgain(const MenuNode *node);
     void addSubtree(const MenuNode *top);
     void removeSubtree(const MenuNode *top);
     void recheckLevel(const MenuNode *parent);
+    void judgeLevel(const MenuNode *parent, Level &level, qsizetype entries);
     void updateMenuCount();
     void finishEdit(int errorsBefore, int warningsBefore);
     bool isRoutineAsMenu(const Entry &entry) const;
@@ -91,9 +113,13 @@ private:
 
     MenuTree &m_tree;
     int m_displayWidth = 0;
-    std::unordered_map<const MenuNode *, Entry> m_entries;
-    // By the node that opens the level list, nullptr for the top level.
-    std::unordered_map<const MenuNode *, Level> m_levels;
+    // A node's record is the one its index slot names while this index holds the tree's slots,
+    // else (a second index of the same tree) the one m_byNode names.
+    std::vector<Record> m_records;
+    std::vector<quint32> m_freeRecords;
+    bool m_ownsSlots = false;
+    std::unordered_map<const MenuNode *, quint32> m_byNode;
+    Level m_topLevel;
     // The command nodes whose routine is a word of known value, by that value.
     std::multimap<quint16, const MenuNode *> m_knownWords;
     qsizetype m_submenus = 0;

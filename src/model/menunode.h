@@ -60,6 +60,16 @@ public:
     int level() const;
     bool isAncestorOf(const MenuNode *node) const;
 
+    // A word the tree keeps for an index that follows it (see MenuTree::claimIndexSlots), so
+    // that the index finds its record of a node by it instead of hashing the node's address:
+    // its records can then stand in the order of the nodes, as the nodes themselves do, and a
+    // walk of the tree walks them front to back. The tree neither reads nor writes it; a new
+    // node starts with 0. The word outlives the node's stay in the tree (a node taken out and
+    // put back by undo keeps it), so an index must check that the record it names is the
+    // node's own.
+    quint32 indexSlot() const { return m_indexSlot; }
+    void setIndexSlot(quint32 slot) const { m_indexSlot = slot; }
+
 private:
     friend class MenuTree;
 
@@ -92,8 +102,8 @@ private:
     MenuNode *m_parent = nullptr;
     std::vector<std::unique_ptr<MenuNode>> m_children;
     int m_row = 0;
-    // Packed into one word with the key's size, which keeps a node at 72 bytes, its key and
-    // its tag.
+    // Packed into one word with the key's size. A node takes 80 bytes before its key and its
+    // tag, 4 of them padding behind the index slot.
     unsigned m_keySize : 31 = 0;
     unsigned m_expanded : 1 = 0;
     // The tag is in the room behind the key while it fits there.
@@ -101,4 +111,5 @@ private:
     // The characters behind the key held for the tag, at least a pointer's worth; fixed when
     // the node is made.
     unsigned m_tagRoom = 0;
+    mutable quint32 m_indexSlot = 0;
 };

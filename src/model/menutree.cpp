@@ -7,6 +7,20 @@ MenuTree::MenuTree(QObject *parent) : QAbstractItemModel(parent) {}
 
 MenuTree::~MenuTree() = default;
 
+bool MenuTree::claimIndexSlots(const void *owner)
+{
+    if (m_indexSlotsOwner && m_indexSlotsOwner != owner)
+        return false;
+    m_indexSlotsOwner = owner;
+    return true;
+}
+
+void MenuTree::releaseIndexSlots(const void *owner)
+{
+    if (m_indexSlotsOwner == owner)
+        m_indexSlotsOwner = nullptr;
+}
+
 MenuNode *MenuTree::addTopLevel(QStringView key, const QString &text)
 {
     return addUnder(&m_root, key, text);

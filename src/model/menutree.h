@@ -113,6 +113,11 @@ public:
     // leave the tree are handed to it instead of being destroyed.
     void setRecorder(TreeChanges *changes);
 
+    // The nodes' index slots (MenuNode::indexSlot) serve one index of the tree at a time: true
+    // when owner holds them now, false when another one does. The tree only keeps the claim.
+    bool claimIndexSlots(const void *owner);
+    void releaseIndexSlots(const void *owner);
+
     // The first top-level node, or nullptr when the tree is empty.
     MenuNode *first() const;
     int topLevelCount() const { return m_root.childCount(); }
@@ -183,4 +188,5 @@ private:
     void announcePendingTags();
     bool m_tagBatch = false;
     PendingTags m_pendingTags;
+    const void *m_indexSlotsOwner = nullptr;
 };

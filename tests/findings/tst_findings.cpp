@@ -5,11 +5,13 @@
 #include "menutree.h"
 #include "nodetag.h"
 #include "menucommands.h"
+#include "testfiles.h"
 #include "treetext.h"
 #include "edithistory.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -160,6 +162,15 @@ void TestFindings::followsEdits_data()
     QTest::newRow("insert makes a menu of too many entries") << many << "insert" << ".1" << "E" << 2 << 1;
     QTest::newRow("remove from a menu of too many entries")
         << (QStringList(many) << u"  E |Run"_qs) << "remove" << ".2" << "" << 1 << 0;
+    // The menu's finding belongs to the level list that .2 opens, which moves with it.
+    QStringList nested{u"Start"_qs, u"  Mitte"_qs};
+    for (int i = 0; i < 256; ++i)
+        nested.append(QStringLiteral("    E |Run"));
+    nested.append(u"Ende"_qs);
+    nested.append(u"  Aus |Off"_qs);
+    const QString ende = QStringLiteral(".%1").arg(nested.size() - 1);
+    QTest::newRow("move a menu with a finding down a level") << nested << "move" << ".2" << ende << 2 << 1;
+    QTest::newRow("move a menu with a finding to the top level") << nested << "move" << ".2" << "" << 2 << 1;
 }
 
 void TestFindings::followsEdits()
@@ -176,6 +187,8 @@ void TestFindings::followsEdits()
     TreeText::build(menu, tree);
     Findings findings(menu, displayWidth);
     compareWithFullCheck(menu, findings);
+    // A second index of the same tree keeps its records by the node's address.
+    Findings second(menu, displayWidth);
 
     MenuNode *node = key.isEmpty() ? nullptr : menu.find(key);
     QVERIFY(key.isEmpty() || node);
@@ -188,7 +201,7 @@ void TestFindings::followsEdits()
     } else if (edit == u"remove") {
         menu.remove(node);
     } else if (edit == u"move") {
-        QVERIFY(menu.setParent(node, menu.find(argument)));
+        QVERIFY(menu.setParent(node, argument.isEmpty() ? nullptr : menu.find(argument)));
     } else if (edit == u"load") {
         MenuTree loaded;
         QString lastKey;
@@ -200,10 +213,12 @@ void TestFindings::followsEdits()
         QVERIFY(encodeAsmFile(menu, bytes, &walkFaults));
     } else if (edit == u"width") {
         findings.setDisplayWidth(argument.toInt());
+        second.setDisplayWidth(argument.toInt());
     } else {
         QCOMPARE(edit, u"none");
     }
     compareWithFullCheck(menu, findings);
+    compareWithFullCheck(menu, second);
     QCOMPARE(findings.errorCount(), errors);
     QCOMPARE(findings.warningCount(), warnings);
 }
@@ -217,6 +232,10 @@ void TestFindings::followsEditHistory_data()
     QTest::newRow("insert under a routine of value 3") << QList<int>{Insert, Indent} << ".6";
     QTest::newRow("delete and outdent") << QList<int>{Delete, Outdent} << ".3";
     QTest::newRow("indent twice") << QList<int>{Indent, Indent, Insert} << ".5";
+    // Undo puts the subtree back with the index slots of its first stay, whose records the
+    // index has given to other nodes since.
+    QTest::newRow("delete a subtree, insert, undo") << QList<int>{Delete, Insert, Insert} << ".2";
+    QTest::newRow("delete a subtree, laden, insert") << QList<int>{Delete, Load, Insert} << ".2";
 }
 
 void TestFindings::followsEditHistory()
@@ -224,9 +243,14 @@ void TestFindings::followsEditHistory()
     QFETCH(QList<int>, commands);
     QFETCH(QString, selected);
 
+    QTemporaryDir directory;
     EditorState state;
+    // Where "laden" reads its menu file; the start-up's own tree gives way to the test's.
+    state.startUp(directory.path());
+    state.tree().clear();
     QAbstractItemModelTester tester(&state.tree(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     TreeText::build(state.tree(), QStringList(workedExample) << QStringLiteral("Drei |0003h"));
+    TestFiles::writeBytes(state.menuFile(), "1-Neu|X\r\n1.1-Unten|0001h\r\n1.2-Zwei|a, b\r\n");
     state.setLastKey(QStringLiteral(".7"));
     EditHistory history(state);
     Findings findings(state.tree(), displayWidth);
