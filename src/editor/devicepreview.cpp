@@ -45,15 +45,20 @@ std::optional<DisplaySize> sizeFromText(const QString &text)
     return size;
 }
 
+// The function texts as the preview shows them: what the field holds reaches the node, and the
+// export, with the next selection, and the preview shows it at once.
+TreeMenus::FunctionOf functionTextsAsTyped(const EditorState &state)
+{
+    return [&state](const MenuNode *node) {
+        return node == state.currentNode() ? QStringView(state.functionText()) : functionTextViewOf(node);
+    };
+}
+
 } // namespace
 
 DevicePreview::DevicePreview(EditorState &state, QWidget *parent)
-    : QWidget(parent, Qt::Tool), m_state(state),
-      m_menus(state.tree(),
-              [&state](const MenuNode *node) {
-                  // What the field holds reaches the node, and the export, with the next selection.
-                  return node == state.currentNode() ? QStringView(state.functionText()) : functionTextViewOf(node);
-              }), m_walk(m_menus, offeredSizes().front())
+    : QWidget(parent, Qt::Tool), m_state(state), m_menus(state.tree(), functionTextsAsTyped(state)),
+      m_walk(m_menus, offeredSizes().front())
 {
     setObjectName(QStringLiteral("Gerätevorschau"));
     setWindowTitle(QStringLiteral("Gerätevorschau"));
