@@ -115,9 +115,9 @@ void registerAll()
         for (int nodeCount : {1000, 10000, 1000000}) {
             const std::string name = std::string(indexed ? "findings" : "treeonly") + "/export/wide/"
                                      + std::to_string(nodeCount);
-            benchmark::RegisterBenchmark(name.c_str(), [indexed, nodeCount](benchmark::State &run) {
-                exportWithFindings(run, nodeCount, indexed);
-            })
+            benchmark::RegisterBenchmark(
+                name.c_str(),
+                [indexed, nodeCount](benchmark::State &run) { exportWithFindings(run, nodeCount, indexed); })
                 ->Iterations(nodeCount >= 1000000 ? 3 : 20)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
@@ -128,9 +128,8 @@ void registerAll()
     for (const auto &[shape, shapeName] : shapes) {
         for (int nodeCount : {1000, 10000, 1000000}) {
             const std::string name = std::string("findings/build/") + shapeName + '/' + std::to_string(nodeCount);
-            benchmark::RegisterBenchmark(name.c_str(), [shape, nodeCount](benchmark::State &run) {
-                buildIndex(run, shape, nodeCount);
-            })
+            benchmark::RegisterBenchmark(
+                name.c_str(), [shape, nodeCount](benchmark::State &run) { buildIndex(run, shape, nodeCount); })
                 ->Iterations(nodeCount >= 1000000 ? 5 : 50)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
@@ -147,8 +146,9 @@ void registerAll()
                     const std::string name = std::string(indexed ? "findings/" : "treeonly/") + editName + '/'
                                              + shapeName + '/' + std::to_string(nodeCount);
                     const bool needsLeaf = std::string(editName) == "remove" || std::string(editName) == "move";
-                    benchmark::RegisterBenchmark(name.c_str(), [edit, shape, indexed, nodeCount, needsLeaf](
-                                                                   benchmark::State &run) {
+                    benchmark::RegisterBenchmark(
+                        name.c_str(),
+                        [edit, shape, indexed, nodeCount, needsLeaf](benchmark::State &run) {
                         Workspace workspace(shape, nodeCount, indexed);
                         MenuNode *const target = edit.target(workspace.tree);
                         if (needsLeaf)
@@ -166,7 +166,7 @@ void registerAll()
                                 run.SkipWithError("the index differs from a full check");
                         }
                         run.counters["nodes"] = nodeCount;
-                    })
+                        })
                         ->Unit(benchmark::kMicrosecond)
                         ->UseRealTime();
                 }

@@ -21,8 +21,8 @@ int main(int argc, char **argv)
     }
     const auto shape = std::find_if(std::begin(MenuShapes::allShapes), std::end(MenuShapes::allShapes),
                                     [&](const MenuShapes::NamedShape &named) {
-                                        return arguments[1] == QLatin1StringView(named.name);
-                                    });
+        return arguments[1] == QLatin1StringView(named.name);
+    });
     bool isNumber = false;
     const int nodeCount = arguments[2].toInt(&isNumber);
     if (shape == std::end(MenuShapes::allShapes) || !isNumber || nodeCount < 1) {

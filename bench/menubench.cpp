@@ -159,9 +159,9 @@ void registerAll()
     for (const Operation &operation : operations) {
         MenuShapes::registerForEveryShape("core", operation.name, operation.wideOnly,
                                           [body = operation.body](Shape shape, int nodeCount, benchmark::State &run) {
-                                              Workspace workspace(shape, nodeCount);
-                                              body(workspace, run);
-                                          });
+            Workspace workspace(shape, nodeCount);
+            body(workspace, run);
+        });
     }
 }
 

@@ -129,19 +129,15 @@ void registerAll()
     static QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     const Operation operations[] = {
-        {"select", select, true},
-        {"select-closed", select, false},
-        {"rename", rename, true},
-        {"rename-closed", rename, false},
-        {"undo-rename", undoRename, true},
-        {"undo-rename-closed", undoRename, false},
+        {"select", select, true},         {"select-closed", select, false},  {"rename", rename, true},
+        {"rename-closed", rename, false}, {"undo-rename", undoRename, true}, {"undo-rename-closed", undoRename, false},
     };
     for (const Operation &operation : operations) {
         MenuShapes::registerForEveryShape("preview", operation.name, false,
                                           [operation](Shape shape, int nodeCount, benchmark::State &run) {
-                                              Window window(shape, nodeCount, operation.withPreview);
-                                              operation.body(window, run);
-                                          });
+            Window window(shape, nodeCount, operation.withPreview);
+            operation.body(window, run);
+        });
     }
 }
 

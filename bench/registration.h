@@ -19,11 +19,12 @@ inline void registerForEveryShape(const std::string &prefix, const char *operati
             continue;
         for (int nodeCount : nodeCounts) {
             const std::string name = prefix + '/' + operation + '/' + shapeName + '/' + std::to_string(nodeCount);
-            benchmark::RegisterBenchmark(name.c_str(),
-                                         [run, shape, nodeCount](benchmark::State &state) {
-                                             run(shape, nodeCount, state);
-                                             state.counters["nodes"] = nodeCount;
-                                         })
+            benchmark::RegisterBenchmark(
+                name.c_str(),
+                [run, shape, nodeCount](benchmark::State &state) {
+                run(shape, nodeCount, state);
+                state.counters["nodes"] = nodeCount;
+                })
                 ->Iterations(iterationsFor(nodeCount))
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();

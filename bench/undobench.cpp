@@ -91,7 +91,9 @@ void registerAll()
             for (int nodeCount : nodeCounts) {
                 const std::string name = std::string(measureUndo ? "undo/" : "redo/") + stepName + "/wide/"
                                          + std::to_string(nodeCount);
-                benchmark::RegisterBenchmark(name.c_str(), [step, measureUndo, nodeCount](benchmark::State &run) {
+                benchmark::RegisterBenchmark(
+                    name.c_str(),
+                    [step, measureUndo, nodeCount](benchmark::State &run) {
                     Workspace workspace(nodeCount);
                     step(workspace);
                     if (workspace.history.count() != 1)
@@ -110,7 +112,7 @@ void registerAll()
                         }
                     }
                     run.counters["nodes"] = nodeCount;
-                })
+                    })
                     ->Unit(benchmark::kMicrosecond)
                     ->UseRealTime();
             }

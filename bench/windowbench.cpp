@@ -334,9 +334,9 @@ void registerAll()
         MenuShapes::registerForEveryShape("window", operation.name, operation.wideOnly,
                                           [body = operation.body, collapsed = operation.collapsed](
                                               Shape shape, int nodeCount, benchmark::State &run) {
-                                              Window window(shape, nodeCount, !collapsed);
-                                              body(window, run);
-                                          });
+            Window window(shape, nodeCount, !collapsed);
+            body(window, run);
+        });
     }
 }
 

@@ -14,8 +14,8 @@ namespace {
 void printFinding(const QString &file, const Finding &finding)
 {
     const QString where = finding.lineNumber > 0 ? QStringLiteral("%1:%2").arg(file).arg(finding.lineNumber) : file;
-    const QString severity =
-        finding.severity == Finding::Severity::Error ? QStringLiteral("Fehler") : QStringLiteral("Warnung");
+    const QString severity = finding.severity == Finding::Severity::Error ? QStringLiteral("Fehler")
+                                                                          : QStringLiteral("Warnung");
     printLine(QStringLiteral("%1: %2: %3").arg(where, severity, finding.message));
 }
 
@@ -61,8 +61,9 @@ Finding staleness(const QString &menuFile, const TablesSource &exported, const Q
     const int menu = firstDifferentMenu(exported.tables, written.tables);
     if (menu < 0)
         return {Finding::Severity::Error, 0,
-                prefix + QStringLiteral("die Tabellen stimmen überein, aber Kommentare, Leerzeichen oder Zeilenenden "
-                                        "nicht.")};
+                prefix
+                    + QStringLiteral("die Tabellen stimmen überein, aber Kommentare, Leerzeichen oder Zeilenenden "
+                                     "nicht.")};
     const MenuReach reach(exported.tables, &exported.meantAsRoutine);
     QString name;
     if (menu == 0)
@@ -71,9 +72,10 @@ Finding staleness(const QString &menuFile, const TablesSource &exported, const Q
         name = QStringLiteral("im Menü %1").arg(reach.quotedMenuName(menu));
     else
         name = QStringLiteral("bei Menü %1, das es nur in „%2“ gibt").arg(menu).arg(asmFile);
-    return {Finding::Severity::Error, menu < written.tables.completeMenuCount()
-                                          ? written.tables.textLineAt(written.tables.textOffsets[size_t(menu)])
-                                          : 0,
+    return {Finding::Severity::Error,
+            menu < written.tables.completeMenuCount()
+                ? written.tables.textLineAt(written.tables.textOffsets[size_t(menu)])
+                : 0,
             prefix + QStringLiteral("sie unterscheiden sich zuerst %1.").arg(name)};
 }
 
@@ -111,8 +113,8 @@ int runCheck(const QStringList &files, int displayWidth)
     }
     CheckOptions options;
     options.displayWidth = displayWidth;
-    std::vector<Finding> findings =
-        source.isAsmFile ? checkTables(source.tables, options) : menuFileFindings(*source.tree, displayWidth);
+    std::vector<Finding> findings = source.isAsmFile ? checkTables(source.tables, options)
+                                                     : menuFileFindings(*source.tree, displayWidth);
     if (files.size() == 2) {
         const qsizetype menuFile = 1 - checked;
         const TablesSource &exported = sources[size_t(menuFile)];

@@ -13,8 +13,9 @@ namespace {
 
 int wrongUsage(const QString &reason)
 {
-    printError(reason + QStringLiteral(" Aufruf: menu2asm MENÜDATEI [-o ASMDATEI], menu2asm --check DATEI [DATEI], "
-                                       "menu2asm --walk DATEI, menu2asm --recover ASMDATEI -o MENÜDATEI"));
+    printError(reason
+               + QStringLiteral(" Aufruf: menu2asm MENÜDATEI [-o ASMDATEI], menu2asm --check DATEI [DATEI], "
+                                "menu2asm --walk DATEI, menu2asm --recover ASMDATEI -o MENÜDATEI"));
     return exitWrongUsage;
 }
 
@@ -94,8 +95,8 @@ int main(int argc, char *argv[])
                                                           "Menüdatei (mit -o)."));
     parser.addOptions({outputOption, checkOption, widthOption, walkOption, displayOption, keysOption, recoverOption});
     parser.addPositionalArgument(QStringLiteral("DATEI"), QStringLiteral("Die Menüdatei, etwa Menü.txt; bei "
-                                                                            "--check, --walk und --recover auch "
-                                                                            "eine Assemblerdatei."));
+                                                                         "--check, --walk und --recover auch "
+                                                                         "eine Assemblerdatei."));
 
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -127,7 +128,8 @@ int main(int argc, char *argv[])
         return wrongUsage(QStringLiteral("Die Menüdatei fehlt."));
     const int maxFiles = parser.isSet(checkOption) ? 2 : 1;
     if (files.size() > maxFiles)
-        return wrongUsage(QStringLiteral("Höchstens %1 Datei(en) sind möglich, nicht %2.").arg(maxFiles).arg(files.size()));
+        return wrongUsage(
+            QStringLiteral("Höchstens %1 Datei(en) sind möglich, nicht %2.").arg(maxFiles).arg(files.size()));
 
     if (parser.isSet(checkOption)) {
         int width = 0;
@@ -135,8 +137,8 @@ int main(int argc, char *argv[])
             bool number = false;
             width = parser.value(widthOption).toInt(&number);
             if (!number || width <= 0)
-                return wrongUsage(QStringLiteral("--width braucht eine Zahl über 0, nicht „%1“.")
-                                      .arg(parser.value(widthOption)));
+                return wrongUsage(
+                    QStringLiteral("--width braucht eine Zahl über 0, nicht „%1“.").arg(parser.value(widthOption)));
         }
         return exitCodeOrRefusal([&] { return runCheck(files, width); });
     }
@@ -150,8 +152,8 @@ int main(int argc, char *argv[])
             keys.emplace();
             QString unknown;
             if (!parseKeys(parser.value(keysOption), *keys, unknown))
-                return wrongUsage(QStringLiteral("Unbekannte Taste „%1“; bekannt sind up, down, enter und back.")
-                                      .arg(unknown));
+                return wrongUsage(
+                    QStringLiteral("Unbekannte Taste „%1“; bekannt sind up, down, enter und back.").arg(unknown));
         }
         return exitCodeOrRefusal([&] { return runWalk(files.first(), size, keys); });
     }

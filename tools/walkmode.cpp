@@ -19,10 +19,10 @@ struct KeyWord
 // The words of --keys, the short forms for typing, and what a terminal sends for the arrow
 // keys when it passes a whole line.
 constexpr KeyWord keyWords[] = {
-    {u"up", MenuWalk::Key::Up},          {u"u", MenuWalk::Key::Up},       {u"\x1b[A", MenuWalk::Key::Up},
-    {u"down", MenuWalk::Key::Down},      {u"d", MenuWalk::Key::Down},     {u"\x1b[B", MenuWalk::Key::Down},
-    {u"enter", MenuWalk::Key::Enter},    {u"e", MenuWalk::Key::Enter},    {u"\x1b[C", MenuWalk::Key::Enter},
-    {u"back", MenuWalk::Key::Back},      {u"b", MenuWalk::Key::Back},     {u"backspace", MenuWalk::Key::Back},
+    {u"up", MenuWalk::Key::Up},       {u"u", MenuWalk::Key::Up},    {u"\x1b[A", MenuWalk::Key::Up},
+    {u"down", MenuWalk::Key::Down},   {u"d", MenuWalk::Key::Down},  {u"\x1b[B", MenuWalk::Key::Down},
+    {u"enter", MenuWalk::Key::Enter}, {u"e", MenuWalk::Key::Enter}, {u"\x1b[C", MenuWalk::Key::Enter},
+    {u"back", MenuWalk::Key::Back},   {u"b", MenuWalk::Key::Back},  {u"backspace", MenuWalk::Key::Back},
     {u"\x1b[D", MenuWalk::Key::Back},
 };
 

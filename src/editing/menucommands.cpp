@@ -96,7 +96,7 @@ void insert(EditorState &state)
     const QString key = freshKey(state);
     const MenuNode *selected = state.selectedNode();
     [[maybe_unused]] const MenuNode *added = selected ? tree.addChild(selected->key(), key, emptyEntryText)
-                                     : tree.addTopLevel(key, emptyEntryText);
+                                                      : tree.addTopLevel(key, emptyEntryText);
     Q_ASSERT(added);
 }
 
@@ -159,22 +159,49 @@ using namespace MenuCommands;
 // One row a popup item, top to bottom; a row without a caption is a separator line. The Xvfb
 // scripts count the shown items' positions from these rows by their ".caption" and ".shown".
 constexpr Command table[] = {
-    {.index = Insert, .caption = u"einfügen", .recorded = Recorded::AsStep, .handler = succeeding<insert>, .shortcut = "Ins"},
+    {.index = Insert,
+     .caption = u"einfügen",
+     .recorded = Recorded::AsStep,
+     .handler = succeeding<insert>,
+     .shortcut = "Ins"},
     {.index = Append, .caption = u"anhängen", .shown = false},
-    {.index = Delete, .caption = u"löschen", .recorded = Recorded::AsStep, .handler = succeeding<deleteSelected>,
+    {.index = Delete,
+     .caption = u"löschen",
+     .recorded = Recorded::AsStep,
+     .handler = succeeding<deleteSelected>,
      .shortcut = "Del"},
     {.index = 10},
-    {.index = Indent, .caption = u"einrücken", .recorded = Recorded::AsStep, .handler = succeeding<indent>,
+    {.index = Indent,
+     .caption = u"einrücken",
+     .recorded = Recorded::AsStep,
+     .handler = succeeding<indent>,
      .shortcut = "Alt+Right"},
-    {.index = Outdent, .caption = u"ausrücken", .recorded = Recorded::AsStep, .handler = succeeding<outdent>,
+    {.index = Outdent,
+     .caption = u"ausrücken",
+     .recorded = Recorded::AsStep,
+     .handler = succeeding<outdent>,
      .shortcut = "Alt+Left"},
     {.index = 20},
-    {.index = Load, .caption = u"laden", .recorded = Recorded::AsStep, .handler = loadMenuFile, .marksSaved = true,
-     .shortcut = "Ctrl+L", .keyScope = KeyScope::TreeAndField},
-    {.index = Save, .caption = u"speichern", .recorded = Recorded::FieldFirst, .handler = save, .marksSaved = true,
-     .shortcut = "Ctrl+S", .keyScope = KeyScope::TreeAndField},
-    {.index = Export, .caption = u"export", .recorded = Recorded::FieldFirst, .handler = exportAsm,
-     .shortcut = "Ctrl+E", .keyScope = KeyScope::TreeAndField},
+    {.index = Load,
+     .caption = u"laden",
+     .recorded = Recorded::AsStep,
+     .handler = loadMenuFile,
+     .marksSaved = true,
+     .shortcut = "Ctrl+L",
+     .keyScope = KeyScope::TreeAndField},
+    {.index = Save,
+     .caption = u"speichern",
+     .recorded = Recorded::FieldFirst,
+     .handler = save,
+     .marksSaved = true,
+     .shortcut = "Ctrl+S",
+     .keyScope = KeyScope::TreeAndField},
+    {.index = Export,
+     .caption = u"export",
+     .recorded = Recorded::FieldFirst,
+     .handler = exportAsm,
+     .shortcut = "Ctrl+E",
+     .keyScope = KeyScope::TreeAndField},
     {.index = 30},
     {.index = ExpandAll, .caption = u"alles öffnen", .handler = expandAll},
     {.index = CollapseAll, .caption = u"alles schliessen", .handler = collapseAll},

@@ -18,15 +18,15 @@ class EditorState;
 namespace MenuCommands {
 
 enum Index : int {
-    Insert = 1,      // "einfügen"
-    Append = 2,      // "anhängen", hidden, does nothing
-    Delete = 3,      // "löschen"
-    Indent = 11,     // "einrücken"
-    Outdent = 12,    // "ausrücken"
-    Load = 21,       // "laden"
-    Save = 22,       // "speichern"
-    Export = 23,     // "export"
-    ExpandAll = 31,  // "alles öffnen"
+    Insert = 1,       // "einfügen"
+    Append = 2,       // "anhängen", hidden, does nothing
+    Delete = 3,       // "löschen"
+    Indent = 11,      // "einrücken"
+    Outdent = 12,     // "ausrücken"
+    Load = 21,        // "laden"
+    Save = 22,        // "speichern"
+    Export = 23,      // "export"
+    ExpandAll = 31,   // "alles öffnen"
     CollapseAll = 32, // "alles schliessen"
     Preview = 41      // "Gerätevorschau": opens or closes the window's preview; nothing headless
 };
@@ -58,7 +58,7 @@ struct Command
 {
     int index = 0;
     const char16_t *caption = nullptr; // nullptr for a separator line
-    bool shown = true; // a hidden item keeps its place and its index
+    bool shown = true;                 // a hidden item keeps its place and its index
     Recorded recorded = Recorded::No;
     Outcome (*handler)(EditorState &) = nullptr; // nullptr where the item does nothing
     // A success makes the menu what the menu file holds.

@@ -74,7 +74,8 @@ EditorArguments parseEditorArguments(const QStringList &arguments)
         paths.append(argument);
     }
     if (paths.size() > 1)
-        return {EditorArguments::Request::WrongUsage, {},
+        return {EditorArguments::Request::WrongUsage,
+                {},
                 QStringLiteral("Nur eine Menüdatei oder ein Ordner ist möglich, nicht %1.").arg(paths.size())};
     if (paths.isEmpty())
         return {EditorArguments::Request::Edit, std::nullopt, {}};
@@ -83,22 +84,21 @@ EditorArguments parseEditorArguments(const QStringList &arguments)
 
 QString editorHelpText(const QString &dataDirectory)
 {
-    return QStringLiteral(
-               "Aufruf: menueditor [DATEI|ORDNER]\n"
-               "\n"
-               "Der Menüeditor baut das Textmenü eines Geräts als Baum, hält es in einer Menüdatei und\n"
-               "exportiert es als Assemblerdatei mit den Tabellen, die das Gerät durchläuft. Die\n"
-               "Assemblerdatei steht neben der Menüdatei und heißt wie sie, mit „.asm“ statt der Endung.\n"
-               "\n"
-               "  DATEI    die Menüdatei; gibt es sie noch nicht, legt „speichern“ sie an\n"
-               "  ORDNER   die Menüdatei „Menü.txt“ in diesem Ordner\n"
-               "\n"
-               "Ohne Angabe ist es „Menü.txt“ neben dem Programm, wenn dessen Ordner beschrieben werden\n"
-               "darf, sonst „Menü.txt“ in %1.\n"
-               "\n"
-               "Optionen:\n"
-               "  -h, --help     zeigt diese Hilfe\n"
-               "  -v, --version  zeigt die Version\n")
+    return QStringLiteral("Aufruf: menueditor [DATEI|ORDNER]\n"
+                          "\n"
+                          "Der Menüeditor baut das Textmenü eines Geräts als Baum, hält es in einer Menüdatei und\n"
+                          "exportiert es als Assemblerdatei mit den Tabellen, die das Gerät durchläuft. Die\n"
+                          "Assemblerdatei steht neben der Menüdatei und heißt wie sie, mit „.asm“ statt der Endung.\n"
+                          "\n"
+                          "  DATEI    die Menüdatei; gibt es sie noch nicht, legt „speichern“ sie an\n"
+                          "  ORDNER   die Menüdatei „Menü.txt“ in diesem Ordner\n"
+                          "\n"
+                          "Ohne Angabe ist es „Menü.txt“ neben dem Programm, wenn dessen Ordner beschrieben werden\n"
+                          "darf, sonst „Menü.txt“ in %1.\n"
+                          "\n"
+                          "Optionen:\n"
+                          "  -h, --help     zeigt diese Hilfe\n"
+                          "  -v, --version  zeigt die Version\n")
         .arg(QDir::toNativeSeparators(dataDirectory));
 }
 
@@ -107,8 +107,8 @@ QString editorVersionText()
     return QStringLiteral("Menüeditor " MENUEDITOR_VERSION "\n");
 }
 
-Outcome chooseMenuFile(const std::optional<QString> &path, const QString &programDirectory, const QString &dataDirectory,
-                       QString &menuFile)
+Outcome chooseMenuFile(const std::optional<QString> &path, const QString &programDirectory,
+                       const QString &dataDirectory, QString &menuFile)
 {
     if (path)
         return menuFileNamedBy(*path, menuFile);

@@ -33,5 +33,5 @@ QString editorVersionText();
 // beside the program where its folder may be written (a portable or per-user install), and
 // otherwise in dataDirectory, which is made for it. A path that cannot be a menu file, a
 // folder or a file in a folder that is not there, is refused with a German message.
-Outcome chooseMenuFile(const std::optional<QString> &path, const QString &programDirectory, const QString &dataDirectory,
-                       QString &menuFile);
+Outcome chooseMenuFile(const std::optional<QString> &path, const QString &programDirectory,
+                       const QString &dataDirectory, QString &menuFile);

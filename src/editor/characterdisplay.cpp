@@ -68,8 +68,7 @@ void CharacterDisplay::setLines(const QStringList &lines, int cursorRow)
 
 QSize CharacterDisplay::sizeHint() const
 {
-    return QSize(qRound(widthInCells(m_size) * preferredCellWidth),
-                 qRound(heightInCells(m_size) * preferredCellWidth));
+    return QSize(qRound(widthInCells(m_size) * preferredCellWidth), qRound(heightInCells(m_size) * preferredCellWidth));
 }
 
 QSize CharacterDisplay::minimumSizeHint() const

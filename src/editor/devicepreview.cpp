@@ -40,7 +40,8 @@ std::optional<DisplaySize> sizeFromText(const QString &text)
     bool columnsRead = false;
     bool rowsRead = false;
     const DisplaySize size{parts[0].toInt(&columnsRead), parts[1].toInt(&rowsRead)};
-    if (!columnsRead || !rowsRead || size.columns < 1 || size.columns > maxColumns || size.rows < 1 || size.rows > maxRows)
+    if (!columnsRead || !rowsRead || size.columns < 1 || size.columns > maxColumns || size.rows < 1
+        || size.rows > maxRows)
         return std::nullopt;
     return size;
 }
@@ -81,7 +82,8 @@ const std::vector<DisplaySize> &DevicePreview::offeredSizes()
 
 std::unique_ptr<QSettings> DevicePreview::settings()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("menueditor"), QStringLiteral("menueditor"));
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("menueditor"),
+                                       QStringLiteral("menueditor"));
 }
 
 void DevicePreview::createControls()

@@ -65,7 +65,8 @@ int main(int argc, char *argv[])
         return exitWrongUsage;
     }
     QString menuFile;
-    if (Outcome chosen = chooseMenuFile(arguments.path, QCoreApplication::applicationDirPath(), dataDirectory(), menuFile);
+    if (Outcome chosen = chooseMenuFile(arguments.path, QCoreApplication::applicationDirPath(), dataDirectory(),
+                                        menuFile);
         !chosen) {
         print(stderr, QStringLiteral("menueditor: %1\n").arg(chosen.message()));
         return exitRefused;

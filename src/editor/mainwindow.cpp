@@ -38,8 +38,7 @@ class KeyPreview : public QObject
 public:
     KeyPreview(QWidget *window, std::function<void(const QKeyEvent *)> onKeyPress)
         : m_window(window), m_onKeyPress(std::move(onKeyPress))
-    {
-    }
+    {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -77,8 +76,7 @@ class RenameDelegate : public QStyledItemDelegate
 public:
     RenameDelegate(EditHistory &history, MenuTree &tree, QObject *parent)
         : QStyledItemDelegate(parent), m_history(history), m_tree(tree)
-    {
-    }
+    {}
 
     // A node text may be as long as the menu file holds.
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -113,17 +111,21 @@ QString withoutLineBreaks(QString text)
 QString overwriteQuestion(const QString &path, const UnseenMenuFile &unseen)
 {
     const QString file = QDir::toNativeSeparators(path);
-    const QString since = unseen.seenBefore
-        ? QStringLiteral("Die Menüdatei „%1“ hat sich geändert, seit der Editor sie zuletzt gelesen oder geschrieben hat.")
-        : QStringLiteral("Die Menüdatei „%1“ gibt es schon; der Editor hat sie seit dem Start weder geladen noch gespeichert.");
+    const QString since =
+        unseen.seenBefore
+            ? QStringLiteral(
+                "Die Menüdatei „%1“ hat sich geändert, seit der Editor sie zuletzt gelesen oder geschrieben hat.")
+            : QStringLiteral(
+                "Die Menüdatei „%1“ gibt es schon; der Editor hat sie seit dem Start weder geladen noch gespeichert.");
     const QLocale german(QLocale::German);
     const QString content = unseen.entryCount < 0 ? QStringLiteral("Sie lässt sich nicht als Menü lesen")
-        : unseen.entryCount == 1                  ? QStringLiteral("Sie enthält 1 Eintrag")
-                                                  : QStringLiteral("Sie enthält %1 Einträge").arg(german.toString(unseen.entryCount));
+                            : unseen.entryCount == 1
+                                ? QStringLiteral("Sie enthält 1 Eintrag")
+                                : QStringLiteral("Sie enthält %1 Einträge").arg(german.toString(unseen.entryCount));
     const QString changed = german.toString(unseen.modified, QStringLiteral("dd.MM.yyyy 'um' HH:mm:ss 'Uhr'"));
     return since.arg(file) + u' '
-        + QStringLiteral("%1 und wurde am %2 zuletzt geändert; „laden“ zeigt sie.").arg(content, changed)
-        + QStringLiteral("\n\nSoll „speichern“ sie durch das Menü im Editor ersetzen?");
+           + QStringLiteral("%1 und wurde am %2 zuletzt geändert; „laden“ zeigt sie.").arg(content, changed)
+           + QStringLiteral("\n\nSoll „speichern“ sie durch das Menü im Editor ersetzen?");
 }
 
 int recoveryIntervalUsed = MainWindow::recoveryInterval;
@@ -132,13 +134,13 @@ constexpr int startUpNoticeDelay = 1000;
 
 } // namespace
 
-MainWindow::MainWindow(const QString &programDirectory, QWidget *parent) : MainWindow(MenuFilePath{menuFileIn(programDirectory)}, parent)
-{
-}
+MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
+    : MainWindow(MenuFilePath{menuFileIn(programDirectory)}, parent)
+{}
 
 MainWindow::MainWindow(const MenuFilePath &menuFile, QWidget *parent)
-    : QWidget(parent), m_history(m_state),
-      m_findings(m_state.tree(), DevicePreview::storedDisplaySize().columns), m_geometry(WindowLayout::storedGeometry())
+    : QWidget(parent), m_history(m_state), m_findings(m_state.tree(), DevicePreview::storedDisplaySize().columns),
+      m_geometry(WindowLayout::storedGeometry())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowIcon(editorIcon());
@@ -683,7 +685,8 @@ void MainWindow::showFailure(const QString &message)
 
 void MainWindow::showNotice(const QString &message)
 {
-    auto *notice = new QMessageBox(QMessageBox::Information, QStringLiteral("Menüeditor"), message, QMessageBox::Ok, this);
+    auto *notice = new QMessageBox(QMessageBox::Information, QStringLiteral("Menüeditor"), message, QMessageBox::Ok,
+                                   this);
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->setWindowModality(Qt::WindowModal);
     notice->open();

@@ -338,5 +338,5 @@ void announceSelectionChange(MenuTreeView *view, const QItemSelection &selected,
     };
     announce(deselected, QAccessible::SelectionRemove);
     announce(selected, view->selectionMode() == QAbstractItemView::SingleSelection ? QAccessible::Selection
-                                                                                  : QAccessible::SelectionAdd);
+                                                                                   : QAccessible::SelectionAdd);
 }

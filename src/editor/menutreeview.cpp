@@ -696,9 +696,8 @@ void MenuTreeView::drawRow(QPainter &painter, int row, const QStyleOptionViewIte
     drawBranches(painter, rowRect, node, level, option);
 
     const int left = textLeft(level);
-    option.rect = mirrored(QRect(left, rowRect.y(),
-                                 std::max(rowRect.width() - left, 20 * fontMetrics().averageCharWidth()),
-                                 rowRect.height()));
+    option.rect = mirrored(QRect(
+        left, rowRect.y(), std::max(rowRect.width() - left, 20 * fontMetrics().averageCharWidth()), rowRect.height()));
     if (index == currentIndex() && hasFocus())
         option.state |= QStyle::State_HasFocus;
     itemDelegateForIndex(index)->paint(&painter, option, index);
@@ -736,8 +735,8 @@ void MenuTreeView::drawMarker(QPainter &painter, const QRect &textRect, const Me
 void MenuTreeView::drawBranches(QPainter &painter, const QRect &rowRect, const MenuNode *node, int level,
                                 const QStyleOptionViewItem &base) const
 {
-    constexpr QStyle::State branchStates =
-        QStyle::State_Item | QStyle::State_Sibling | QStyle::State_Children | QStyle::State_Open;
+    constexpr QStyle::State branchStates = QStyle::State_Item | QStyle::State_Sibling | QStyle::State_Children
+                                           | QStyle::State_Open;
     QStyleOptionViewItem option = base;
     const int indent = indentation();
     int left = level * indent - horizontalOffset();

@@ -130,7 +130,7 @@ int ShownRows::rowOf(const MenuNode *node, int nearFrom, int nearCount) const
     for (const MenuNode *up = node; up; up = up->parent())
         m_path.push_back(up);
     std::reverse(m_path.begin(), m_path.end());
-    const auto found =
-        std::partition_point(begin, shown.end(), [this](const MenuNode *row) { return comesBefore(row, m_path); });
+    const auto found = std::partition_point(begin, shown.end(),
+                                            [this](const MenuNode *row) { return comesBefore(row, m_path); });
     return found != shown.end() && *found == node ? int(found - begin) : -1;
 }

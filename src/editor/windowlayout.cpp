@@ -55,8 +55,8 @@ WindowGeometry laidOut(const WindowGeometry &geometry, const QSizeF &outerSize, 
 
 QRect toPixels(const QRectF &twipsRect, qreal dpiX, qreal dpiY)
 {
-    return QRectF(pixels(twipsRect.left(), dpiX), pixels(twipsRect.top(), dpiY),
-                  pixels(twipsRect.width(), dpiX), pixels(twipsRect.height(), dpiY))
+    return QRectF(pixels(twipsRect.left(), dpiX), pixels(twipsRect.top(), dpiY), pixels(twipsRect.width(), dpiX),
+                  pixels(twipsRect.height(), dpiY))
         .toRect();
 }
 

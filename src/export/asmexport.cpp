@@ -214,7 +214,10 @@ Outcome walkFault(MenuNumbering &numbering, Outcome fault)
 
 QString commandRefusal(const MenuNode *node, qsizetype position, const QString &fault)
 {
-    return QStringLiteral("Die Funktion des Eintrags %1 enthält an Stelle %2 %3").arg(entryName(node)).arg(position + 1).arg(fault);
+    return QStringLiteral("Die Funktion des Eintrags %1 enthält an Stelle %2 %3")
+        .arg(entryName(node))
+        .arg(position + 1)
+        .arg(fault);
 }
 
 // A command is one operand of one word, or the device finds every later command of the table
@@ -274,8 +277,8 @@ Outcome checkKnownRoutines(MenuNumbering &numbering)
     for (const MenuNumbering::KnownRoutine &routine : numbering.knownRoutines) {
         if (routine.word > menuCount)
             continue;
-        if (Outcome refused = walkFault(numbering, Outcome::failure(routineAsMenuFault(routine.node, routine.word,
-                                                                                        menuCount)));
+        if (Outcome refused = walkFault(numbering,
+                                        Outcome::failure(routineAsMenuFault(routine.node, routine.word, menuCount)));
             !refused)
             return refused;
     }
@@ -397,8 +400,7 @@ QByteArray fileBytes(AsmTables &tables)
 // own: the next free one for a submenu node, 0 for a command node. Each text is written
 // straight into its table as bytes, checked in the same pass; a text that is refused is
 // looked at once more to name what is wrong with it.
-Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering,
-                      qsizetype &length)
+Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering, qsizetype &length)
 {
     ByteBuffer &textLine = tables.menueText;
     ByteBuffer &commands = tables.menueCmd;
@@ -530,8 +532,7 @@ EntryFaults entryFaults(const MenuNode *node)
     faults.bytes = display.size();
     if (met & Refused) {
         collected.append(refuseWritten(node, display, QStringLiteral("Der Text")).message());
-    } else if (Outcome counted = countElementBytes(node, display, met & Apostrophe, faults.bytes, numbering);
-               !counted) {
+    } else if (Outcome counted = countElementBytes(node, display, met & Apostrophe, faults.bytes, numbering); !counted) {
         collected.append(counted.message());
     }
     faults.submenu = node->childCount() > 0;

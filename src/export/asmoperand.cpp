@@ -51,13 +51,25 @@ bool isQuote(char16_t c)
 int radixOfLetter(char16_t c)
 {
     switch (c) {
-    case u'b': case u'B': case u'y': case u'Y':
+    case u'b':
+    case u'B':
+    case u'y':
+    case u'Y':
         return 2;
-    case u'o': case u'O': case u'q': case u'Q':
+    case u'o':
+    case u'O':
+    case u'q':
+    case u'Q':
         return 8;
-    case u'h': case u'H': case u'x': case u'X':
+    case u'h':
+    case u'H':
+    case u'x':
+    case u'X':
         return 16;
-    case u'd': case u'D': case u't': case u'T':
+    case u'd':
+    case u'D':
+    case u't':
+    case u'T':
         return 10;
     default:
         return 0;
@@ -246,9 +258,8 @@ QStringView macroParameter(QStringView percent)
 
 // The operators, the longest first so that "<<" is not read as "<".
 constexpr QStringView operators[] = {
-    u"<<<", u">>>", u"<=>", u"<<", u">>", u"//", u"%%", u"==", u"!=", u"<>", u"<=", u">=", u"&&", u"||", u"^^",
-    u"+",   u"-",   u"*",   u"/",  u"%",  u"|",  u"&",  u"^",  u"~",  u"!",  u"<",  u">",  u"=",  u"?",  u":",
-    u"(",   u")",
+    u"<<<", u">>>", u"<=>", u"<<", u">>", u"//", u"%%", u"==", u"!=", u"<>", u"<=", u">=", u"&&", u"||", u"^^", u"+",
+    u"-",   u"*",   u"/",   u"%",  u"|",  u"&",  u"^",  u"~",  u"!",  u"<",  u">",  u"=",  u"?",  u":",  u"(",  u")",
 };
 
 class Reader
@@ -328,8 +339,7 @@ private:
                                      m_text.sliced(i + percentOperator(m_text.sliced(i)).size()).left(1)));
                 return;
             } else if (isNameStart(c) || (c == u'$' && isNameStart(next))) {
-                for (++i; i < size && isNameCharacter(m_text[i].unicode()); ++i) {
-                }
+                for (++i; i < size && isNameCharacter(m_text[i].unicode()); ++i) {}
                 token.type = Token::Type::Name;
             } else if (c == u'$' && !isNumberCharacter(next)) {
                 // The address here ($) or of the section ($$): only the assembler knows it.
@@ -447,10 +457,7 @@ private:
                                      .arg(QuotedText::shown(m_text.sliced(token.position))));
     }
 
-    static Value combine(const Value &a, const Value &b, quint64 number)
-    {
-        return {a.known && b.known, number};
-    }
+    static Value combine(const Value &a, const Value &b, quint64 number) { return {a.known && b.known, number}; }
 
     Value conditional()
     {
@@ -506,24 +513,24 @@ private:
     {
         return leftToRight(&Reader::bitOr, {u"==", u"!=", u"<>", u"<=>", u"<=", u">=", u"=", u"<", u">"},
                            [](QStringView op, Value a, Value b, qsizetype) {
-                               const qint64 difference = qint64(a.number - b.number);
-                               qint64 result = 0;
-                               if (op == u"==" || op == u"=")
-                                   result = difference == 0;
-                               else if (op == u"!=" || op == u"<>")
-                                   result = difference != 0;
-                               else if (op == u"<=>")
-                                   result = difference < 0 ? -1 : difference > 0 ? 1 : 0;
-                               else if (op == u"<=")
-                                   result = difference <= 0;
-                               else if (op == u">=")
-                                   result = difference >= 0;
-                               else if (op == u"<")
-                                   result = difference < 0;
-                               else
-                                   result = difference > 0;
-                               return combine(a, b, quint64(result));
-                           });
+            const qint64 difference = qint64(a.number - b.number);
+            qint64 result = 0;
+            if (op == u"==" || op == u"=")
+                result = difference == 0;
+            else if (op == u"!=" || op == u"<>")
+                result = difference != 0;
+            else if (op == u"<=>")
+                result = difference < 0 ? -1 : difference > 0 ? 1 : 0;
+            else if (op == u"<=")
+                result = difference <= 0;
+            else if (op == u">=")
+                result = difference >= 0;
+            else if (op == u"<")
+                result = difference < 0;
+            else
+                result = difference > 0;
+            return combine(a, b, quint64(result));
+        });
     }
 
     Value bitOr()
@@ -548,7 +555,8 @@ private:
     // to the assembler.
     Value shift()
     {
-        return leftToRight(&Reader::sum, {u"<<<", u">>>", u"<<", u">>"}, [](QStringView op, Value a, Value b, qsizetype) {
+        return leftToRight(&Reader::sum, {u"<<<", u">>>", u"<<", u">>"},
+                           [](QStringView op, Value a, Value b, qsizetype) {
             if (b.number >= 64)
                 return Value{false, 0};
             quint64 result = 0;
@@ -574,26 +582,26 @@ private:
     {
         return leftToRight(&Reader::unary, {u"*", u"//", u"%%", u"/", u"%"},
                            [this](QStringView op, Value a, Value b, qsizetype position) {
-                               if (op == u"*")
-                                   return combine(a, b, a.number * b.number);
-                               if (!b.known || !a.known)
-                                   return Value{false, 0};
-                               if (b.number == 0) {
-                                   fail(position, QStringLiteral("„%1“ teilt durch 0.").arg(op));
-                                   return Value{};
-                               }
-                               const auto sa = qint64(a.number);
-                               const auto sb = qint64(b.number);
-                               if ((op == u"//" || op == u"%%") && sa == std::numeric_limits<qint64>::min() && sb == -1)
-                                   return Value{false, 0};
-                               if (op == u"/")
-                                   return Value{true, a.number / b.number};
-                               if (op == u"%")
-                                   return Value{true, a.number % b.number};
-                               if (op == u"//")
-                                   return Value{true, quint64(sa / sb)};
-                               return Value{true, quint64(sa % sb)};
-                           });
+            if (op == u"*")
+                return combine(a, b, a.number * b.number);
+            if (!b.known || !a.known)
+                return Value{false, 0};
+            if (b.number == 0) {
+                fail(position, QStringLiteral("„%1“ teilt durch 0.").arg(op));
+                return Value{};
+            }
+            const auto sa = qint64(a.number);
+            const auto sb = qint64(b.number);
+            if ((op == u"//" || op == u"%%") && sa == std::numeric_limits<qint64>::min() && sb == -1)
+                return Value{false, 0};
+            if (op == u"/")
+                return Value{true, a.number / b.number};
+            if (op == u"%")
+                return Value{true, a.number % b.number};
+            if (op == u"//")
+                return Value{true, quint64(sa / sb)};
+            return Value{true, quint64(sa % sb)};
+        });
     }
 
     Value unary()

@@ -21,8 +21,8 @@ struct AsmOperand
     };
 
     Kind kind = Kind::Unreadable;
-    qint64 value = 0;  // for Number, and for a Text of one to eight bytes as a character constant
-    QByteArray bytes;  // for Text
+    qint64 value = 0; // for Number, and for a Text of one to eight bytes as a character constant
+    QByteArray bytes; // for Text
     QString error;
     qsizetype errorPosition = -1;
 

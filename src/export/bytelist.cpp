@@ -81,7 +81,7 @@ Scan scan(QStringView operands, Sink &sink)
                 ++i;
             const QStringView token = operands.sliced(start, i - start);
             if (token.isEmpty()) {
-                const Fault missing = !first ? Fault::MissingAfterComma
+                const Fault missing = !first     ? Fault::MissingAfterComma
                                       : i < size ? Fault::MissingBeforeComma
                                                  : Fault::NoOperand;
                 return {missing, start, {}};

@@ -87,14 +87,14 @@ EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, int displayWid
     for (QString &error : faults.errors)
         check.findings.push_back({NodeFinding::Severity::Error, std::move(error)});
     if (faults.withoutRoutine)
-        check.findings.push_back({NodeFinding::Severity::Warning,
-                                  QStringLiteral("Eintrag %1 hat keine Routine (%2).")
-                                      .arg(shownEntryName(tree, node), noRoutineCommand.toString())});
+        check.findings.push_back(
+            {NodeFinding::Severity::Warning, QStringLiteral("Eintrag %1 hat keine Routine (%2).")
+                                                 .arg(shownEntryName(tree, node), noRoutineCommand.toString())});
     if (displayWidth > 0 && faults.bytes > displayWidth)
-        check.findings.push_back({NodeFinding::Severity::Warning,
-                                  QStringLiteral("Eintrag %1 ist %2 lang, die Anzeige nur %3 breit.")
-                                      .arg(shownEntryName(tree, node), bytesCounted(faults.bytes))
-                                      .arg(displayWidth)});
+        check.findings.push_back(
+            {NodeFinding::Severity::Warning, QStringLiteral("Eintrag %1 ist %2 lang, die Anzeige nur %3 breit.")
+                                                 .arg(shownEntryName(tree, node), bytesCounted(faults.bytes))
+                                                 .arg(displayWidth)});
     return check;
 }
 
@@ -165,7 +165,7 @@ std::vector<Finding> menuFileFindings(const MenuTree &tree, int displayWidth)
         for (const LevelFindings::Entry &entry : level.entries) {
             for (const NodeFinding &finding : entry.findings)
                 findings.push_back({finding.severity == NodeFinding::Severity::Error ? Finding::Severity::Error
-                                                                                       : Finding::Severity::Warning,
+                                                                                     : Finding::Severity::Warning,
                                     0, finding.message});
         }
     }

@@ -35,10 +35,7 @@ const MenuNode *lastOfTree(const MenuTree &tree)
 } // namespace
 
 Findings::Findings(MenuTree &tree, int displayWidth, QObject *parent)
-    : QObject(parent)
-    , m_tree(tree)
-    , m_displayWidth(displayWidth)
-    , m_ownsSlots(tree.claimIndexSlots(this))
+    : QObject(parent), m_tree(tree), m_displayWidth(displayWidth), m_ownsSlots(tree.claimIndexSlots(this))
 {
     connect(&tree, &QAbstractItemModel::modelReset, this, [this] {
         const int errors = m_errors;
@@ -47,8 +44,7 @@ Findings::Findings(MenuTree &tree, int displayWidth, QObject *parent)
         finishEdit(errors, warnings);
     });
     connect(&tree, &QAbstractItemModel::rowsAboutToBeRemoved, this, &Findings::rowsAboutToBeRemoved);
-    connect(&tree, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex &parent) { rowsRemoved(parent); });
+    connect(&tree, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &parent) { rowsRemoved(parent); });
     connect(&tree, &QAbstractItemModel::rowsInserted, this, &Findings::rowsInserted);
     connect(&tree, &QAbstractItemModel::rowsAboutToBeMoved, this,
             [this](const QModelIndex &from, int first, int last) { rowsAboutToBeMoved(from, first, last); });
@@ -524,7 +520,7 @@ QString findingsText(const Findings &findings, const MenuNode *node)
     QStringList lines;
     for (const NodeFinding &finding : findings.findingsOf(node))
         lines.append((finding.severity == NodeFinding::Severity::Error ? QStringLiteral("Fehler: ")
-                                                                         : QStringLiteral("Warnung: "))
+                                                                       : QStringLiteral("Warnung: "))
                      + finding.message);
     return lines.join(u'\n');
 }

@@ -50,7 +50,7 @@ constexpr qsizetype menuFileBlockSize = 1024 * 1024;
 // changed or replaced since.
 struct UnseenMenuFile
 {
-    bool seenBefore = false; // the editor read or wrote it, or found it missing, before
+    bool seenBefore = false;   // the editor read or wrote it, or found it missing, before
     qsizetype entryCount = -1; // -1 when it does not read as a menu file
     QDateTime modified;
 };

@@ -67,8 +67,7 @@ class SharedTexts
 public:
     SharedTexts(PieceDecoder decode, qsizetype expectedLines)
         : m_decode(decode), m_entries(std::bit_ceil(size_t(std::clamp<qsizetype>(expectedLines, 1, maxEntries))))
-    {
-    }
+    {}
 
     QString text(QByteArrayView piece)
     {
@@ -344,9 +343,11 @@ public:
             return false;
         const QStringView number = key.sliced(lastDot + 1);
         const int siblings = parent ? parent->childCount() : tree.topLevelCount();
-        const MenuNode *lastSibling =
-            siblings == 0 ? nullptr : parent ? parent->childAt(siblings - 1) : tree.topLevelAt(siblings - 1);
-        m_ordered = isPlainNumber(number) && (!lastSibling || isGreater(number, lastSibling->keyView().sliced(lastDot + 1)));
+        const MenuNode *lastSibling = siblings == 0 ? nullptr
+                                      : parent      ? parent->childAt(siblings - 1)
+                                                    : tree.topLevelAt(siblings - 1);
+        m_ordered = isPlainNumber(number)
+                    && (!lastSibling || isGreater(number, lastSibling->keyView().sliced(lastDot + 1)));
         return m_ordered;
     }
 
@@ -363,7 +364,7 @@ qsizetype lastDotIn(QStringView key)
 }
 
 Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, SharedTexts &texts, NewKeys &newKeys,
-               qsizetype lineNumber, QString &key, QString &tag, ReadPosition &position)
+                qsizetype lineNumber, QString &key, QString &tag, ReadPosition &position)
 {
     // The key is copied into its node; its string serves every line.
     if (decode == decodedWindows1252) {
@@ -398,11 +399,12 @@ Outcome addNode(MenuTree &tree, const MenuLine &line, PieceDecoder decode, Share
                 const QByteArrayView functionText = line.functionText;
                 node = tree.addWithNewKey(parent, key, std::move(nodeText), functionText.size() + 1,
                                           [functionText](QChar *tagCharacters) {
-                                              tagCharacters[0] = u'|';
-                                              Windows1252::decodeTo(tagCharacters + 1, functionText);
-                                          });
+                    tagCharacters[0] = u'|';
+                    Windows1252::decodeTo(tagCharacters + 1, functionText);
+                });
             } else {
-                node = tree.addWithNewKey(parent, key, std::move(nodeText), tagWithFunction(line.functionText, decode, tag));
+                node = tree.addWithNewKey(parent, key, std::move(nodeText),
+                                          tagWithFunction(line.functionText, decode, tag));
             }
         } else if ((node = tree.addChildTo(parent, key, nodeText))) {
             tree.setTag(node, tagWithFunction(line.functionText, decode, tag));
@@ -441,7 +443,8 @@ Outcome addNodes(QByteArrayView text, PieceDecoder decode, MenuTree &tree, QStri
         MenuLine parts;
         if (Outcome split = splitLine(line, lines.lineNumber(), parts); !split)
             return split;
-        if (Outcome added = addNode(tree, parts, decode, texts, newKeys, lines.lineNumber(), lastKey, tag, position); !added)
+        if (Outcome added = addNode(tree, parts, decode, texts, newKeys, lines.lineNumber(), lastKey, tag, position);
+            !added)
             return added;
     }
     return Outcome::success();

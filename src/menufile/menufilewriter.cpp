@@ -175,7 +175,6 @@ Outcome refusedEntry(const MenuNode *node, const QString &outlineNumber, const Q
                             node);
 }
 
-
 // Whether the file's bytes read as UTF-8 holding a character beyond ASCII. The outline
 // numbers, "-", "|" and the line ends are ASCII, so no UTF-8 sequence reaches from one text
 // into the next: each text with bytes beyond ASCII, looked at on its own, tells what a look
@@ -282,7 +281,8 @@ Outcome refusedAsLookingLikeUtf8(const MenuTree &tree)
         for (const auto &[field, what] : {std::pair{QStringView(node->text()), QStringLiteral("Der Text")},
                                           std::pair{functionTextViewOf(node), QStringLiteral("Die Funktion")}}) {
             const QByteArray bytes = Windows1252::encode(field);
-            const qsizetype high = std::find_if(bytes.begin(), bytes.end(), [](char b) { return b & 0x80; }) - bytes.begin();
+            const qsizetype high = std::find_if(bytes.begin(), bytes.end(), [](char b) { return b & 0x80; })
+                                   - bytes.begin();
             if (high == bytes.size())
                 continue;
             qsizetype end = high + 1;
@@ -315,10 +315,11 @@ Outcome encodeLines(const MenuTree &tree, ByteBuffer &output)
 
 Outcome refusedAsTooLarge(const QString &path, qint64 fileSize, qint64 byteLimit)
 {
-    return Outcome::failure(QStringLiteral("Die Datei „%1“ wird nicht geschrieben: Sie wäre %2 Bytes groß, größer als %3, "
-                                           "und ließe sich nicht mehr laden. Die Datei bleibt, wie sie ist.")
-                                .arg(QDir::toNativeSeparators(path), QLocale(QLocale::German).toString(fileSize),
-                                     FileFailure::byteBound(byteLimit)));
+    return Outcome::failure(
+        QStringLiteral("Die Datei „%1“ wird nicht geschrieben: Sie wäre %2 Bytes groß, größer als %3, "
+                       "und ließe sich nicht mehr laden. Die Datei bleibt, wie sie ist.")
+            .arg(QDir::toNativeSeparators(path), QLocale(QLocale::German).toString(fileSize),
+                 FileFailure::byteBound(byteLimit)));
 }
 
 // Where no new file can be made beside the menu file, it may still be written in place (a

@@ -96,7 +96,7 @@ QString pathFor(const QString &menuFile)
     const QString path = fullPath(menuFile);
     const QByteArray hash = contentHash(path.toUtf8()).toHex().left(16);
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Wiederherstellung/")
-        + QFileInfo(path).fileName() + u'.' + QString::fromLatin1(hash) + QStringLiteral(".wiederherstellung");
+           + QFileInfo(path).fileName() + u'.' + QString::fromLatin1(hash) + QStringLiteral(".wiederherstellung");
 }
 
 QByteArray encode(const Contents &contents)
@@ -146,7 +146,8 @@ Outcome decode(const QByteArray &bytes, MenuTree &scratch, QString &lastKey)
         return refusedLine(1, QStringLiteral("Das ist keine Wiederherstellungsdatei des Menüeditors."));
     if (!lines.at(1).startsWith(menuFileLabel))
         return refusedLine(2, QStringLiteral("Die Menüdatei fehlt."));
-    if (!lines.at(2).startsWith(lastKeyLabel) || !unescaped(QByteArrayView(lines.at(2)).sliced(lastKeyLabel.size()), lastKey))
+    if (!lines.at(2).startsWith(lastKeyLabel)
+        || !unescaped(QByteArrayView(lines.at(2)).sliced(lastKeyLabel.size()), lastKey))
         return refusedLine(3, QStringLiteral("Der letzte Schlüssel fehlt."));
     const QByteArray &end = lines.last();
     bool countRead = false;
@@ -216,10 +217,11 @@ Found restore(const QString &menuFile, MenuTree &tree, QString &lastKey)
     if (read) {
         tree.takeNodesFrom(scratch);
         lastKey = lastKeyRead;
-        return {Found::Recovered,
-                QStringLiteral("Das Menü kommt aus der Wiederherstellungsdatei „%1“ mit den Änderungen, die beim letzten "
-                               "Mal nicht gespeichert waren; „laden“ zeigt die gespeicherte Menüdatei.")
-                    .arg(shown)};
+        return {
+            Found::Recovered,
+            QStringLiteral("Das Menü kommt aus der Wiederherstellungsdatei „%1“ mit den Änderungen, die beim letzten "
+                           "Mal nicht gespeichert waren; „laden“ zeigt die gespeicherte Menüdatei.")
+                .arg(shown)};
     }
     const QString aside = setAsidePath(path);
     if (QFile::rename(path, aside))

@@ -89,7 +89,8 @@ void KeyIndex::remove(const MenuNode *node)
     // stands behind an empty slot on its way from its home slot.
     for (size_t next = (hole + 1) & mask(); m_slots[next].node; next = (next + 1) & mask()) {
         const size_t home = m_slots[next].hash & mask();
-        const bool homeBetweenHoleAndNext = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+        const bool homeBetweenHoleAndNext = hole <= next ? (home > hole && home <= next)
+                                                         : (home > hole || home <= next);
         if (!homeBetweenHoleAndNext) {
             m_slots[hole] = m_slots[next];
             hole = next;

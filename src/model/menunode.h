@@ -77,8 +77,7 @@ private:
     MenuNode() = default;
     MenuNode(qsizetype keySize, QString text, unsigned tagRoom)
         : m_text(std::move(text)), m_keySize(unsigned(keySize)), m_tagRoom(tagRoom)
-    {
-    }
+    {}
 
     const char16_t *keyCharacters() const { return reinterpret_cast<const char16_t *>(this + 1); }
     char16_t *tagRoomCharacters() const

@@ -119,8 +119,9 @@ void MenuTree::remove(MenuNode *node)
     const qsizetype nodesBefore = nodeCount();
     std::unique_ptr<MenuNode> removed = detach(node);
     if (m_recorder)
-        record({.kind = TreeChanges::Kind::Removed, .node = node, .held = std::move(removed), .parent = parent, .row = row},
-               nodesBefore - nodeCount());
+        record(
+            {.kind = TreeChanges::Kind::Removed, .node = node, .held = std::move(removed), .parent = parent, .row = row},
+            nodesBefore - nodeCount());
 }
 
 std::unique_ptr<MenuNode> MenuTree::detach(MenuNode *node)
@@ -338,8 +339,8 @@ void MenuTree::moveRange(MenuNode *from, int first, int count, MenuNode *to, int
 {
     // Rows move within one parent too; the view counts the destination before the move.
     const int destinationChild = from == to && toRow > first ? toRow + count : toRow;
-    [[maybe_unused]] const bool moving =
-        beginMoveRows(indexOf(from), first, first + count - 1, indexOf(to), destinationChild);
+    [[maybe_unused]] const bool moving = beginMoveRows(indexOf(from), first, first + count - 1, indexOf(to),
+                                                       destinationChild);
     Q_ASSERT(moving);
     const auto begin = from->m_children.begin() + first;
     std::vector<std::unique_ptr<MenuNode>> moved(std::make_move_iterator(begin), std::make_move_iterator(begin + count));
@@ -353,8 +354,13 @@ void MenuTree::moveRange(MenuNode *from, int first, int count, MenuNode *to, int
     to->renumberChildrenFrom(from == to ? std::min(first, toRow) : toRow);
     endMoveRows();
     if (m_recorder)
-        record({.kind = TreeChanges::Kind::Moved, .node = firstMoved, .parent = from, .row = first,
-                .to = to, .toRow = toRow, .count = count});
+        record({.kind = TreeChanges::Kind::Moved,
+                .node = firstMoved,
+                .parent = from,
+                .row = first,
+                .to = to,
+                .toRow = toRow,
+                .count = count});
 }
 
 MenuNode *MenuTree::first() const

@@ -105,8 +105,9 @@ public:
         qsizetype comment = -1;
         const QStringView line = withoutComment(fullLine, comment);
         m_commentColumn = comment + 1;
-        if (comment >= 0 && std::find(std::begin(exportComments), std::end(exportComments), fullLine.sliced(comment))
-                                == std::end(exportComments))
+        if (comment >= 0
+            && std::find(std::begin(exportComments), std::end(exportComments), fullLine.sliced(comment))
+                   == std::end(exportComments))
             ++m_tables.handComments;
         const qsizetype start = skipBlanks(line, 0);
         if (start == line.size())
@@ -119,7 +120,8 @@ public:
             return startTable(line, lineNumber, word, end + 1);
         if (m_table == Table::None)
             return refused(lineNumber, QStringLiteral("Erwartet wird „MenueEntrys:“ mit „DB“ und den Textlängen."));
-        if (word.compare(currentLabel().directive, Qt::CaseInsensitive) != 0 || (end < line.size() && !isBlank(line[end])))
+        if (word.compare(currentLabel().directive, Qt::CaseInsensitive) != 0
+            || (end < line.size() && !isBlank(line[end])))
             return refusedAt(lineNumber, start,
                              QStringLiteral("Erwartet wird eine weitere „%1“-Zeile der Tabelle „%2“ oder %3.")
                                  .arg(currentLabel().directive, currentLabel().label, nextLabelName()));
@@ -215,9 +217,11 @@ private:
                 continue;
             }
             if (read.kind != AsmOperand::Kind::Number || read.value < 0)
-                return refusedAt(lineNumber, column, QStringLiteral("%1 ist kein Bytewert.").arg(QuotedText::quoted(value)));
+                return refusedAt(lineNumber, column,
+                                 QStringLiteral("%1 ist kein Bytewert.").arg(QuotedText::quoted(value)));
             if (read.value > 255)
-                return refusedAt(lineNumber, column, QStringLiteral("%1 ist größer als 255.").arg(QuotedText::quoted(value)));
+                return refusedAt(lineNumber, column,
+                                 QStringLiteral("%1 ist größer als 255.").arg(QuotedText::quoted(value)));
             values += char(read.value);
         }
         return Outcome::success();
@@ -225,7 +229,8 @@ private:
 
     void fault(int lineNumber, qsizetype column, QString message)
     {
-        m_tables.operandFaults.push_back({lineNumber, column + 1, std::move(message), qsizetype(m_tables.menueCmd.size())});
+        m_tables.operandFaults.push_back(
+            {lineNumber, column + 1, std::move(message), qsizetype(m_tables.menueCmd.size())});
     }
 
     // Each operand gives the words the assembler writes for it; one that gives none or other
@@ -236,9 +241,10 @@ private:
         MenuCommandLine commandLine{lineNumber, qsizetype(m_tables.menueCmd.size()), 0, m_commentColumn};
         const OperandList list = splitOperands(operands);
         if (list.unclosedQuote >= 0)
-            fault(lineNumber, start + list.unclosedQuote,
-                  QStringLiteral("Das Anführungszeichen %1 wird nicht geschlossen; der Assembler liest die Zeile nicht.")
-                      .arg(quoteName(operands[list.unclosedQuote])));
+            fault(
+                lineNumber, start + list.unclosedQuote,
+                QStringLiteral("Das Anführungszeichen %1 wird nicht geschlossen; der Assembler liest die Zeile nicht.")
+                    .arg(quoteName(operands[list.unclosedQuote])));
         const qsizetype count = qsizetype(list.operands.size());
         for (qsizetype i = 0; i < count; ++i) {
             const OperandList::Operand &operand = list.operands[size_t(i)];
@@ -252,11 +258,13 @@ private:
                 if (onlyOperand)
                     fault(lineNumber, column, QStringLiteral("Die „DW“-Zeile hat kein Kommando."));
                 else if (trailing)
-                    fault(lineNumber, column, QStringLiteral("Nach dem letzten Komma fehlt ein Kommando; ein "
-                                                             "Assembler lehnt die Zeile ab oder schreibt ein Wort mehr."));
+                    fault(lineNumber, column,
+                          QStringLiteral("Nach dem letzten Komma fehlt ein Kommando; ein "
+                                         "Assembler lehnt die Zeile ab oder schreibt ein Wort mehr."));
                 else if (i < count - 1 || list.unclosedQuote < 0)
-                    fault(lineNumber, column, QStringLiteral("Das Kommando fehlt; kein Assembler liest ein leeres "
-                                                             "Kommando."));
+                    fault(lineNumber, column,
+                          QStringLiteral("Das Kommando fehlt; kein Assembler liest ein leeres "
+                                         "Kommando."));
                 if (!onlyOperand && !trailing && (i < count - 1 || list.unclosedQuote < 0))
                     m_tables.menueCmd.push_back({QString(), false, 0});
                 continue;
@@ -266,8 +274,8 @@ private:
             switch (read.kind) {
             case AsmOperand::Kind::Number:
                 if (!read.fitsWord())
-                    fault(lineNumber, column, QStringLiteral("Der Wert %1 passt nicht in ein Wort.")
-                                                  .arg(QuotedText::quoted(value)));
+                    fault(lineNumber, column,
+                          QStringLiteral("Der Wert %1 passt nicht in ein Wort.").arg(QuotedText::quoted(value)));
                 appendWords(read, written, m_tables.menueCmd);
                 break;
             case AsmOperand::Kind::Text:

@@ -70,7 +70,7 @@ struct DeviceTables
         int lineNumber;
         qsizetype column; // from 1
         QString message;
-        qsizetype word;   // the word of MenueCmd it stands for, or where the next one would be
+        qsizetype word; // the word of MenueCmd it stands for, or where the next one would be
     };
     std::vector<OperandFault> operandFaults;
     // Comments on the lines of the tables and between them, beyond the export's own.

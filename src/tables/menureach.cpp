@@ -10,12 +10,9 @@ bool MenuReach::opensMenu(const MenuCommand &command, int menuCount)
 }
 
 MenuReach::MenuReach(const DeviceTables &tables, const std::vector<bool> *meantAsRoutine)
-    : m_tables(tables),
-      m_parentMenu(size_t(tables.completeMenuCount()), notReached),
-      m_parentEntry(size_t(tables.completeMenuCount()), -1),
-      m_kinds(size_t(tables.completeMenuCount())),
-      m_menuNames(size_t(tables.completeMenuCount())),
-      m_entryTexts(size_t(tables.completeMenuCount())),
+    : m_tables(tables), m_parentMenu(size_t(tables.completeMenuCount()), notReached),
+      m_parentEntry(size_t(tables.completeMenuCount()), -1), m_kinds(size_t(tables.completeMenuCount())),
+      m_menuNames(size_t(tables.completeMenuCount())), m_entryTexts(size_t(tables.completeMenuCount())),
       m_ambiguousTexts(size_t(tables.completeMenuCount()))
 {
     for (size_t menu = 0; menu < m_kinds.size(); ++menu)

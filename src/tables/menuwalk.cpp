@@ -42,12 +42,14 @@ const TableMenus::ReadMenu &TableMenus::read(Menu menu) const
     qsizetype position = m_textOffsets[menu];
     for (int entry = 0; entry < entries; ++entry) {
         if (position >= memory.size()) {
-            m_read.fault = QStringLiteral("Der Text von Menüpunkt %1 liegt hinter dem Ende von MenueText.").arg(entry + 1);
+            m_read.fault =
+                QStringLiteral("Der Text von Menüpunkt %1 liegt hinter dem Ende von MenueText.").arg(entry + 1);
             break;
         }
         qsizetype end = memory.indexOf('\0', position);
         if (end < 0) {
-            m_read.fault = QStringLiteral("Der Text von Menüpunkt %1 endet nicht vor dem Ende von MenueText.").arg(entry + 1);
+            m_read.fault =
+                QStringLiteral("Der Text von Menüpunkt %1 endet nicht vor dem Ende von MenueText.").arg(entry + 1);
             end = memory.size();
         }
         m_read.texts.push_back(memory.sliced(position, end - position).toByteArray());

@@ -29,10 +29,10 @@ public:
     struct Command
     {
         enum class Kind {
-            OpensMenu,   // menu is the one opened
-            Routine,     // text names the routine that runs
-            NoRoutine,   // text is what stands in its place (xxxxh), or empty
-            Missing,     // the tables hold no command for it
+            OpensMenu, // menu is the one opened
+            Routine,   // text names the routine that runs
+            NoRoutine, // text is what stands in its place (xxxxh), or empty
+            Missing,   // the tables hold no command for it
         };
         Kind kind = Kind::Missing;
         Menu menu = 0;

@@ -33,7 +33,7 @@ QString quotedName(const QString &text)
 // length: one wrong value spoils only its own menu in the view that does not use it.
 struct MenuTexts
 {
-    bool countsReachText = true; // its entries end within MenueText
+    bool countsReachText = true;  // its entries end within MenueText
     qsizetype bytesOfEntries = 0; // the bytes of its entries, found by the entry counts
     bool lengthEndsText = true;   // its text length ends at the end of a text
     qsizetype textsInLength = 0;  // the texts that end within its text length
@@ -44,13 +44,13 @@ class Checker
 public:
     Checker(const DeviceTables &tables, const CheckOptions &options)
         : m_tables(tables), m_options(options), m_reach(tables, options.meantAsRoutine)
-    {
-    }
+    {}
 
     std::vector<Finding> run()
     {
         for (const DeviceTables::OperandFault &fault : m_tables.operandFaults)
-            error(fault.lineNumber, QStringLiteral("%1Spalte %2: %3").arg(faultyEntry(fault)).arg(fault.column).arg(fault.message));
+            error(fault.lineNumber,
+                  QStringLiteral("%1Spalte %2: %3").arg(faultyEntry(fault)).arg(fault.column).arg(fault.message));
         for (const DeviceTables::LabelLikeValue &value : m_tables.labelLikeValues)
             warning(value.lineNumber, QStringLiteral("%1 beginnt mit einem Buchstaben: ein Assembler liest es als "
                                                      "Marke, nicht als Zahl (0%2).")
@@ -67,7 +67,10 @@ public:
     }
 
 private:
-    void error(int line, QString message) { m_findings.push_back({Finding::Severity::Error, line, std::move(message)}); }
+    void error(int line, QString message)
+    {
+        m_findings.push_back({Finding::Severity::Error, line, std::move(message)});
+    }
     void warning(int line, QString message)
     {
         m_findings.push_back({Finding::Severity::Warning, line, std::move(message)});
@@ -184,11 +187,12 @@ private:
         }
         // Where both views fault as often, a menu whose text length ends inside a text while its
         // entries by count fit MenueText has the wrong length.
-        const bool lengthEndsInsideText =
-            !byLength.empty() && std::all_of(byLength.begin(), byLength.end(), [&](int menu) {
-                return !menus[size_t(menu)].lengthEndsText && menus[size_t(menu)].countsReachText
-                       && std::find(byCount.begin(), byCount.end(), menu) != byCount.end();
-            });
+        const bool lengthEndsInsideText = !byLength.empty()
+                                          && std::all_of(byLength.begin(), byLength.end(),
+                                                         [&](int menu) {
+            return !menus[size_t(menu)].lengthEndsText && menus[size_t(menu)].countsReachText
+                   && std::find(byCount.begin(), byCount.end(), menu) != byCount.end();
+                                             });
         if (byLength.size() < byCount.size() || (byLength.size() == byCount.size() && !lengthEndsInsideText)) {
             int named = 0;
             for (const int menu : byLength) {
@@ -218,7 +222,9 @@ private:
     void summed(int named)
     {
         if (named > maxMenusNamed)
-            error(0, QStringLiteral("… und %1 mehr.").arg(counted(named - maxMenusNamed, "weiteres Menü", "weitere Menüs")));
+            error(
+                0,
+                QStringLiteral("… und %1 mehr.").arg(counted(named - maxMenusNamed, "weiteres Menü", "weitere Menüs")));
     }
 
     void lengthFault(int menu, const MenuTexts &m)
@@ -283,9 +289,10 @@ private:
                     continue;
                 const MenuCommandLine &line = m_tables.commandLines[size_t(menu)];
                 // A ";" that was meant as part of a routine hides the commands behind it.
-                const QString comment = written < m_tables.entryCount(menu) && line.commentColumn > 0
-                                            ? QStringLiteral("; ab Spalte %1 ist sie ein Kommentar").arg(line.commentColumn)
-                                            : QString();
+                const QString comment =
+                    written < m_tables.entryCount(menu) && line.commentColumn > 0
+                        ? QStringLiteral("; ab Spalte %1 ist sie ein Kommentar").arg(line.commentColumn)
+                        : QString();
                 error(line.lineNumber, QStringLiteral("%1: die Zeile hat %2 für %3%4.")
                                            .arg(menuLabel(menu), counted(written, "Wort", "Wörter"),
                                                 counted(m_tables.entryCount(menu), "Eintrag", "Einträge"), comment));
@@ -318,10 +325,10 @@ private:
             if (entry < entries && menu < m_commandsInPlace)
                 checkCommand(menu, entry, firstLine);
             if (entry < qsizetype(texts.size()) && texts[size_t(entry)].size() > m_options.displayWidth)
-                warning(textLine(menu), QStringLiteral("%1 ist %2 lang, die Anzeige nur %3 breit.")
-                                            .arg(entryLabel(menu, entry),
-                                                 counted(texts[size_t(entry)].size(), "Byte", "Bytes"))
-                                            .arg(m_options.displayWidth));
+                warning(textLine(menu),
+                        QStringLiteral("%1 ist %2 lang, die Anzeige nur %3 breit.")
+                            .arg(entryLabel(menu, entry), counted(texts[size_t(entry)].size(), "Byte", "Bytes"))
+                            .arg(m_options.displayWidth));
         }
     }
 
@@ -335,7 +342,8 @@ private:
         const MenuCommand &command = *found;
         const MenuReach::Command kind = m_reach.commandKind(menu, entry);
         if (kind == MenuReach::Command::Submenu || kind == MenuReach::Command::Unwalked
-            || kind == MenuReach::Command::Missing || (kind == MenuReach::Command::Routine && !command.isWithoutRoutine()))
+            || kind == MenuReach::Command::Missing
+            || (kind == MenuReach::Command::Routine && !command.isWithoutRoutine()))
             return;
         const int line = entry == 0 ? firstLine : m_tables.commandLineAt(m_tables.commandOffsets[size_t(menu)] + entry);
         switch (kind) {
@@ -420,8 +428,8 @@ private:
                 continue;
             account(menu);
             if (named++ < maxMenusNamed)
-                error(textLine(menu), QStringLiteral("Menü %1 wird von keinem Eintrag geöffnet: das Gerät zeigt es nie.")
-                                          .arg(menu));
+                error(textLine(menu),
+                      QStringLiteral("Menü %1 wird von keinem Eintrag geöffnet: das Gerät zeigt es nie.").arg(menu));
         }
         for (int menu = 1; menu < m_commandsInPlace; ++menu) {
             if (m_reach.isReached(menu) || accountedFor[size_t(menu)])

@@ -75,8 +75,8 @@ Outcome checkShape(const DeviceTables &tables)
     if (tables.textOffsets[size_t(menus)] != tables.menueText.size())
         return Outcome::failure(QStringLiteral("Die Textlängen ergeben nicht die Länge von MenueText."));
     for (int menu = 0; menu < menus; ++menu) {
-        const QByteArrayView bytes = QByteArrayView(tables.menueText)
-                                         .sliced(tables.textOffsets[size_t(menu)], quint8(tables.menueEntrys[menu]));
+        const QByteArrayView bytes =
+            QByteArrayView(tables.menueText).sliced(tables.textOffsets[size_t(menu)], quint8(tables.menueEntrys[menu]));
         const qsizetype texts = std::count(bytes.begin(), bytes.end(), '\0');
         if (!bytes.endsWith('\0') || texts != tables.entryCount(menu))
             return Outcome::failure(QStringLiteral("Zeile %1: Menü %2 hat nicht zu jedem Kommando einen mit 00h "
@@ -271,13 +271,13 @@ qint64 recoveredFileSize(const DeviceTables &tables, const Submenus &submenus)
     qint64 size = 0;
     walkRecoveredLines(tables, submenus, rebuilt,
                        [&](QStringView outline, QStringView displayText, const MenuCommand *command, MenuNode *) {
-                           QString function;
-                           if (command)
-                               appendFunctionText(function, *command);
-                           const qsizetype annotation = displayText.contains(u" :") ? 2 : 0;
-                           size += outline.size() + 1 + displayText.size() + annotation + 1 + function.size() + 2;
-                           return static_cast<MenuNode *>(nullptr);
-                       });
+        QString function;
+        if (command)
+            appendFunctionText(function, *command);
+        const qsizetype annotation = displayText.contains(u" :") ? 2 : 0;
+        size += outline.size() + 1 + displayText.size() + annotation + 1 + function.size() + 2;
+        return static_cast<MenuNode *>(nullptr);
+    });
     return size;
 }
 
@@ -318,20 +318,20 @@ Outcome recoverMenuFile(const DeviceTables &tables, QByteArray &menuFile, QStrin
     QString function;
     walkRecoveredLines(tables, submenus, rebuilt,
                        [&](QStringView outline, QStringView displayText, const MenuCommand *command, MenuNode *parent) {
-                           key.clear();
-                           key += u'.';
-                           key += outline;
-                           nodeText.clear();
-                           appendNodeText(nodeText, displayText);
-                           MenuNode *node = tree.addChildTo(parent, key, nodeText);
-                           if (command) {
-                               function.clear();
-                               appendFunctionText(function, *command);
-                               if (!function.isEmpty())
-                                   setFunctionTextOf(tree, node, function);
-                           }
-                           return node;
-                       });
+        key.clear();
+        key += u'.';
+        key += outline;
+        nodeText.clear();
+        appendNodeText(nodeText, displayText);
+        MenuNode *node = tree.addChildTo(parent, key, nodeText);
+        if (command) {
+            function.clear();
+            appendFunctionText(function, *command);
+            if (!function.isEmpty())
+                setFunctionTextOf(tree, node, function);
+        }
+        return node;
+    });
     if (Outcome encoded = encodeMenuFile(tree, menuFile); !encoded)
         return encoded;
 
@@ -343,7 +343,8 @@ Outcome recoverMenuFile(const DeviceTables &tables, QByteArray &menuFile, QStrin
     qsizetype respelled = 0;
     for (int menu = 0; menu < tables.completeMenuCount(); ++menu) {
         for (qsizetype entry = 0; entry < tables.entryCount(menu); ++entry) {
-            if (submenus[size_t(menu)][size_t(entry)] != noSubmenu && !tables.commandAt(menu, entry)->isWrittenAsMenuNumber())
+            if (submenus[size_t(menu)][size_t(entry)] != noSubmenu
+                && !tables.commandAt(menu, entry)->isWrittenAsMenuNumber())
                 ++respelled;
         }
     }

@@ -31,9 +31,7 @@ QByteArray displayBytes(QStringView displayText)
     return list.ok() ? list.bytes : Windows1252::encode(displayText);
 }
 
-TreeMenus::TreeMenus(const MenuTree &tree, FunctionOf functionOf) : m_tree(tree), m_functionOf(std::move(functionOf))
-{
-}
+TreeMenus::TreeMenus(const MenuTree &tree, FunctionOf functionOf) : m_tree(tree), m_functionOf(std::move(functionOf)) {}
 
 MenuSource::Menu TreeMenus::menuOf(const MenuNode *parent)
 {

@@ -68,7 +68,8 @@ inline std::uint32_t bytesOf(std::uint64_t word)
         word = (word | (word >> 8)) & 0x0000FFFF0000FFFFULL;
         return std::uint32_t(word | (word >> 16));
     } else {
-        return std::uint32_t((word >> 48) << 24 | ((word >> 32) & 0xFF) << 16 | ((word >> 16) & 0xFF) << 8 | (word & 0xFF));
+        return std::uint32_t((word >> 48) << 24 | ((word >> 32) & 0xFF) << 16 | ((word >> 16) & 0xFF) << 8
+                             | (word & 0xFF));
     }
 }
 

@@ -88,8 +88,9 @@ Outcome writeFileAtomically(const QString &path, const QByteArray &bytes)
         file.cancelWriting();
         const QString cause = FileFailure::writeCause(path, error);
         if (inPlace)
-            return refused(path, cause + QStringLiteral(" Die Datei wurde an ihrem Platz überschrieben, weil der Ordner "
-                                                        "schreibgeschützt ist, und ist jetzt unvollständig."));
+            return refused(path, cause
+                                     + QStringLiteral(" Die Datei wurde an ihrem Platz überschrieben, weil der Ordner "
+                                                      "schreibgeschützt ist, und ist jetzt unvollständig."));
         return refused(path, cause);
     }
     if (!inPlace)

@@ -9,16 +9,14 @@
 #include <cstdint>
 #include <cstring>
 
-
 namespace {
 
 // 0x80 to 0x9F; the five bytes that Windows-1252 leaves undefined map to the C1 control
 // of the same value, as Windows itself decodes them, so that every byte round-trips.
 constexpr std::array<char16_t, 32> highControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 int highByteFor(char16_t c)
@@ -74,7 +72,8 @@ qsizetype firstUnencodable(QStringView text)
 
 QStringView characterAt(QStringView text, qsizetype position)
 {
-    const bool pair = text[position].isHighSurrogate() && position + 1 < text.size() && text[position + 1].isLowSurrogate();
+    const bool pair = text[position].isHighSurrogate() && position + 1 < text.size()
+                      && text[position + 1].isLowSurrogate();
     return text.sliced(position, pair ? 2 : 1);
 }
 

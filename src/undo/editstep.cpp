@@ -22,7 +22,7 @@ bool EditStep::perform(const std::function<void()> &edit)
     tree.setRecorder(nullptr);
     m_after = m_state.snapshot();
     m_storedFunctionText = m_before.current && m_state.tree().contains(m_before.current)
-        && functionTextOf(m_before.current) != shownFunctionText;
+                           && functionTextOf(m_before.current) != shownFunctionText;
     // The last key issued counts too: loading an empty file into an empty tree changes it.
     return !m_changes.isEmpty() || m_after.lastKey != m_before.lastKey;
 }

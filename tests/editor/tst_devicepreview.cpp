@@ -40,10 +40,7 @@ const QByteArray workedExample = "1-Start|\r\n"
 class Window
 {
 public:
-    explicit Window(const QByteArray &menuFile = workedExample) : form(directory.path())
-    {
-        writeMenuFile(menuFile);
-    }
+    explicit Window(const QByteArray &menuFile = workedExample) : form(directory.path()) { writeMenuFile(menuFile); }
 
     void show()
     {
@@ -266,7 +263,8 @@ void TestDevicePreview::walkIsTheWalkOfMenu2asm()
     Window window;
     STEP(window.show());
     STEP(window.openPreview());
-    const std::vector<PrintedScreen> screens = printedScreens(QStringLiteral(TOOL_TEST_CASES "/walk-worked-example.txt"));
+    const std::vector<PrintedScreen> screens = printedScreens(
+        QStringLiteral(TOOL_TEST_CASES "/walk-worked-example.txt"));
     QVERIFY(screens.size() > 5);
     bool escapeForBack = false;
     for (const PrintedScreen &screen : screens) {
@@ -295,8 +293,7 @@ void TestDevicePreview::walkIsTheWalkOfMenu2asm()
             continue;
         const MenuNode *selected = window.form.state().selectedNode();
         QVERIFY(selected);
-        QCOMPARE(selected->text().section(QStringLiteral(" :"), 0, 0),
-                 display->lines()[display->cursorRow()].trimmed());
+        QCOMPARE(selected->text().section(QStringLiteral(" :"), 0, 0), display->lines()[display->cursorRow()].trimmed());
         QVERIFY(window.view()->visualRect(window.tree().indexOf(selected)).isValid());
     }
 }
@@ -311,19 +308,18 @@ void TestDevicePreview::followsTheWindow_data()
 
     QTest::newRow("a click selects the menu") << QStringList{u"click Strom :I"_qs} << u"Menü: Start > Messen"_qs
                                               << QStringList{u"Spannung"_qs, u"Strom"_qs} << 1 << QString();
-    QTest::newRow("the arrow keys of the tree") << QStringList{u"click Messen"_qs, u"tree Down"_qs, u"tree Down"_qs}
-                                                << u"Menü: Start > Messen"_qs
-                                                << QStringList{u"Spannung"_qs, u"Strom"_qs} << 1 << QString();
+    QTest::newRow("the arrow keys of the tree")
+        << QStringList{u"click Messen"_qs, u"tree Down"_qs, u"tree Down"_qs} << u"Menü: Start > Messen"_qs
+        << QStringList{u"Spannung"_qs, u"Strom"_qs} << 1 << QString();
     QTest::newRow("a rename") << QStringList{u"click Info"_qs, u"rename Hilfe :Anmerkung"_qs} << u"Menü: Start"_qs
                               << QStringList{u"Messen"_qs, u"Hilfe"_qs} << 1 << QString();
     QTest::newRow("its undo") << QStringList{u"click Info"_qs, u"rename Hilfe"_qs, u"undo"_qs} << u"Menü: Start"_qs
                               << QStringList{u"Messen"_qs, u"Info"_qs} << 1 << QString();
     QTest::newRow("its redo") << QStringList{u"click Info"_qs, u"rename Hilfe"_qs, u"undo"_qs, u"redo"_qs}
                               << u"Menü: Start"_qs << QStringList{u"Messen"_qs, u"Hilfe"_qs} << 1 << QString();
-    QTest::newRow("a rename of the entry above") << QStringList{u"click Messen"_qs, u"rename Messung"_qs,
-                                                                u"click Spannung"_qs}
-                                                 << u"Menü: Start > Messung"_qs
-                                                 << QStringList{u"Spannung"_qs, u"Strom"_qs} << 0 << QString();
+    QTest::newRow("a rename of the entry above")
+        << QStringList{u"click Messen"_qs, u"rename Messung"_qs, u"click Spannung"_qs} << u"Menü: Start > Messung"_qs
+        << QStringList{u"Spannung"_qs, u"Strom"_qs} << 0 << QString();
     QTest::newRow("einfügen") << QStringList{u"click Info"_qs, u"popup einfügen"_qs} << u"Menü: Start"_qs
                               << QStringList{u"Messen"_qs, u"Info"_qs} << 1 << QString();
     QTest::newRow("einfügen, then into it") << QStringList{u"click Info"_qs, u"popup einfügen"_qs, u"display Return"_qs}
@@ -336,8 +332,7 @@ void TestDevicePreview::followsTheWindow_data()
                                     << u"Menü: Start"_qs << QStringList{u"Messen"_qs, u"Info"_qs} << 0 << QString();
     QTest::newRow("einrücken") << QStringList{u"click Info"_qs, u"popup einrücken"_qs} << u"Menü: Start > Messen"_qs
                                << QStringList{u"Spannung"_qs, u"Strom"_qs, u"Info"_qs} << 2 << QString();
-    QTest::newRow("laden") << QStringList{u"click Strom :I"_qs, u"file 1-Neu|\r\n2-Zwei|R\r\n"_qs,
-                                          u"popup laden"_qs}
+    QTest::newRow("laden") << QStringList{u"click Strom :I"_qs, u"file 1-Neu|\r\n2-Zwei|R\r\n"_qs, u"popup laden"_qs}
                            << u"Hauptmenü"_qs << QStringList{u"Neu"_qs, u"Zwei"_qs} << 0 << QString();
     QTest::newRow("a routine typed, not yet stored")
         << QStringList{u"click Spannung"_qs, u"type  MessV "_qs, u"display Return"_qs} << u"Menü: Start > Messen"_qs
@@ -360,11 +355,15 @@ void TestDevicePreview::followsTheWindow()
     Window window;
     STEP(window.show());
     STEP(window.openPreview());
-    const std::map<QString, int> popupItems{{u"einfügen"_qs, Insert},     {u"löschen"_qs, Delete},
-                                            {u"einrücken"_qs, Indent},    {u"ausrücken"_qs, Outdent},
+    const std::map<QString, int> popupItems{{u"einfügen"_qs, Insert},
+                                            {u"löschen"_qs, Delete},
+                                            {u"einrücken"_qs, Indent},
+                                            {u"ausrücken"_qs, Outdent},
                                             {u"laden"_qs, Load}};
-    const std::map<QString, Qt::Key> keys{{u"Return"_qs, Qt::Key_Return}, {u"Down"_qs, Qt::Key_Down},
-                                          {u"Up"_qs, Qt::Key_Up}, {u"Backspace"_qs, Qt::Key_Backspace}};
+    const std::map<QString, Qt::Key> keys{{u"Return"_qs, Qt::Key_Return},
+                                          {u"Down"_qs, Qt::Key_Down},
+                                          {u"Up"_qs, Qt::Key_Up},
+                                          {u"Backspace"_qs, Qt::Key_Backspace}};
     for (const QString &action : actions) {
         const QString verb = action.section(u' ', 0, 0);
         const QString argument = action.section(u' ', 1);
@@ -567,7 +566,8 @@ void TestDevicePreview::closedPreviewLeavesTheWindowAsItWas()
     const auto popup = [&] {
         QStringList items;
         for (const QAction *item : window.form.popupMenu()->actions())
-            items.append(item->isSeparator() ? u"-"_qs : item->text() + (item->isVisible() ? u""_qs : u" (verborgen)"_qs));
+            items.append(item->isSeparator() ? u"-"_qs
+                                             : item->text() + (item->isVisible() ? u""_qs : u" (verborgen)"_qs));
         return items;
     };
     const QStringList items = popup();
@@ -590,15 +590,16 @@ void TestDevicePreview::findingsLineShowsTheSelectedNodesFindings_data()
 
     // Text beyond the prefix names the entry by its path.
     const QString wide = u"Warnung: Eintrag „"_qs;
-    QTest::newRow("a menu without findings") << QStringList{u"click Info"_qs} << "" << "0 Fehler, 0 Warnungen";
+    QTest::newRow("a menu without findings") << QStringList{u"click Info"_qs} << ""
+                                             << "0 Fehler, 0 Warnungen";
     QTest::newRow("a text wider than the display")
         << QStringList{u"click Info"_qs, u"rename Information zum Geraet"_qs} << wide << "0 Fehler, 1 Warnung";
     QTest::newRow("another node shows the counts")
         << QStringList{u"click Info"_qs, u"rename Information zum Geraet"_qs, u"click Ende"_qs} << ""
         << "0 Fehler, 1 Warnung";
     QTest::newRow("an error and a warning")
-        << QStringList{u"click Info"_qs, u"type a, b"_qs, u"click Ende"_qs, u"clear"_qs, u"click Info"_qs}
-        << "Fehler: " << "1 Fehler, 1 Warnung";
+        << QStringList{u"click Info"_qs, u"type a, b"_qs, u"click Ende"_qs, u"clear"_qs, u"click Info"_qs} << "Fehler: "
+        << "1 Fehler, 1 Warnung";
     QTest::newRow("undo takes the finding back")
         << QStringList{u"click Info"_qs, u"rename Information zum Geraet"_qs, u"undo"_qs} << ""
         << "0 Fehler, 0 Warnungen";
@@ -674,8 +675,7 @@ void TestDevicePreview::findingsUseTheStoredDisplayWidth()
     STEP(window.show());
     QVERIFY(!window.preview());
     QCOMPARE(window.form.findings().warningCount(), warnings);
-    QCOMPARE(window.view()->markerOfRow(1),
-             warnings ? MenuTreeView::Marker::Warning : MenuTreeView::Marker::None);
+    QCOMPARE(window.view()->markerOfRow(1), warnings ? MenuTreeView::Marker::Warning : MenuTreeView::Marker::None);
 }
 
 QTEST_MAIN(TestDevicePreview)

@@ -83,8 +83,7 @@ class Window
 public:
     explicit Window(const QString &programDirectory = {})
         : form(programDirectory.isEmpty() ? directory.path() : programDirectory)
-    {
-    }
+    {}
 
     void show()
     {
@@ -369,15 +368,15 @@ void TestMainWindow::popupMenuItems()
     QStringList items;
     for (QAction *action : menu->actions()) {
         QString item = QString::number(action->data().toInt()) + u' '
-            + (action->isSeparator() ? u"-"_qs : action->text());
+                       + (action->isSeparator() ? u"-"_qs : action->text());
         if (!action->isVisible())
             item += u" (verborgen)"_qs;
         items.append(item);
     }
     QCOMPARE(items, (QStringList{u"1 einfügen"_qs, u"2 anhängen (verborgen)"_qs, u"3 löschen"_qs, u"10 -"_qs,
-                                 u"11 einrücken"_qs, u"12 ausrücken"_qs, u"20 -"_qs, u"21 laden"_qs,
-                                 u"22 speichern"_qs, u"23 export"_qs, u"30 -"_qs, u"31 alles öffnen"_qs,
-                                 u"32 alles schliessen"_qs, u"40 -"_qs, u"41 Gerätevorschau"_qs}));
+                                 u"11 einrücken"_qs, u"12 ausrücken"_qs, u"20 -"_qs, u"21 laden"_qs, u"22 speichern"_qs,
+                                 u"23 export"_qs, u"30 -"_qs, u"31 alles öffnen"_qs, u"32 alles schliessen"_qs,
+                                 u"40 -"_qs, u"41 Gerätevorschau"_qs}));
 }
 
 void TestMainWindow::storedLayout()
@@ -751,14 +750,17 @@ void TestMainWindow::worksBuiltThroughTheWindow_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("expectedAsm");
 
-    QTest::newRow("six nodes")
-        << QStringList{u"Start"_qs, u"  Info |ShowInfo"_qs, u"  Einstellungen"_qs, u"    Kontrast |SetContrast"_qs,
-                       u"    Licht ein-aus |ToggleLight"_qs, u"Ende |PowerOff"_qs}
-        << u"six-node"_qs << QStringLiteral(EDITOR_TEST_DATA "/six-node/menu.asm");
-    QTest::newRow("measuring menu")
-        << QStringList{u"Start"_qs, u"  Messen"_qs, u"    Spannung |MessU"_qs, u"    Strom :I | MessI "_qs,
-                       u"  Info"_qs}
-        << u"measuring"_qs << QStringLiteral(EXPORT_TEST_CASES "/worked_example/expected.asm");
+    QTest::newRow("six nodes") << QStringList{u"Start"_qs,
+                                              u"  Info |ShowInfo"_qs,
+                                              u"  Einstellungen"_qs,
+                                              u"    Kontrast |SetContrast"_qs,
+                                              u"    Licht ein-aus |ToggleLight"_qs,
+                                              u"Ende |PowerOff"_qs}
+                               << u"six-node"_qs << QStringLiteral(EDITOR_TEST_DATA "/six-node/menu.asm");
+    QTest::newRow("measuring menu") << QStringList{u"Start"_qs, u"  Messen"_qs, u"    Spannung |MessU"_qs,
+                                                   u"    Strom :I | MessI "_qs, u"  Info"_qs}
+                                    << u"measuring"_qs
+                                    << QStringLiteral(EXPORT_TEST_CASES "/worked_example/expected.asm");
 }
 
 // Everything through the window: right click and "einfügen" for each entry, "ausrücken"
@@ -1053,7 +1055,8 @@ void TestMainWindow::clicksBesideTheNodesKeepTheSelection_data()
     QTest::addColumn<int>("command");
     QTest::newRow("click below the nodes, speichern") << Qt::KeyboardModifiers() << false << int(Save);
     QTest::newRow("click below the nodes, export") << Qt::KeyboardModifiers() << false << int(Export);
-    QTest::newRow("Ctrl+click on the node, speichern") << Qt::KeyboardModifiers(Qt::ControlModifier) << true << int(Save);
+    QTest::newRow("Ctrl+click on the node, speichern")
+        << Qt::KeyboardModifiers(Qt::ControlModifier) << true << int(Save);
 }
 
 void TestMainWindow::clicksBesideTheNodesKeepTheSelection()
@@ -1197,8 +1200,8 @@ void TestMainWindow::randomEditingThroughTheWindowMatchesAReplay()
     };
     const QString typed[] = {u"a"_qs, u"Neu"_qs, u" x"_qs};
     const QString nodeTexts[] = {u"Eins"_qs, u"Zwei :.9"_qs, u"Drei"_qs};
-    const int commands[] = {Insert, Insert, Insert, Delete, Indent, Indent, Outdent, Outdent,
-                            Load, Save, Export, ExpandAll, CollapseAll};
+    const int commands[] = {Insert,  Insert, Insert, Delete, Indent,    Indent,     Outdent,
+                            Outdent, Load,   Save,   Export, ExpandAll, CollapseAll};
 
     for (int move = 0; move < 100; ++move) {
         const int roll = int(random.bounded(100));
@@ -1389,8 +1392,8 @@ void TestMainWindow::movedNodeStaysSelectedAndInSight_data()
         longChildren.append(u"  Eintrag %1"_qs.arg(i));
 
     QTest::newRow("einrücken under a collapsed sibling")
-        << QStringList{u"Start"_qs, u"A"_qs, u"  A1"_qs, u"  A2"_qs, u"B |fb"_qs, u"C"_qs}
-        << u".5"_qs << int(Indent) << u".5"_qs << true;
+        << QStringList{u"Start"_qs, u"A"_qs, u"  A1"_qs, u"  A2"_qs, u"B |fb"_qs, u"C"_qs} << u".5"_qs << int(Indent)
+        << u".5"_qs << true;
     QTest::newRow("ausrücken to the end of a long level list")
         << longChildren << u".3"_qs << int(Outdent) << u".3"_qs << false;
     QTest::newRow("ausrücken to the top level below many entries")
@@ -1464,8 +1467,8 @@ void TestMainWindow::unsavedWorkIsMarked_data()
     QTest::addColumn<QString>("marks"); // after each action: 1 marked, 0 not
 
     const QByteArray menu("1-Start|\r\n2-Ende|\r\n");
-    QTest::newRow("einfügen, undo, redo") << QByteArray() << false << QStringList{u"einfügen"_qs, u"undo"_qs, u"redo"_qs}
-                                          << u"101"_qs;
+    QTest::newRow("einfügen, undo, redo")
+        << QByteArray() << false << QStringList{u"einfügen"_qs, u"undo"_qs, u"redo"_qs} << u"101"_qs;
     QTest::newRow("a function text stored by a click")
         << QByteArray() << false << QStringList{u"tippen"_qs, u"undo"_qs, u"redo"_qs} << u"101"_qs;
     QTest::newRow("speichern, then undo and redo back to it")
@@ -1473,8 +1476,8 @@ void TestMainWindow::unsavedWorkIsMarked_data()
         << u"10101"_qs;
     QTest::newRow("laden, then undo and redo back to it")
         << menu << false << QStringList{u"einfügen"_qs, u"laden"_qs, u"undo"_qs, u"redo"_qs} << u"1010"_qs;
-    QTest::newRow("laden of a missing file") << QByteArray() << false << QStringList{u"einfügen"_qs, u"laden"_qs}
-                                             << u"10"_qs;
+    QTest::newRow("laden of a missing file")
+        << QByteArray() << false << QStringList{u"einfügen"_qs, u"laden"_qs} << u"10"_qs;
     QTest::newRow("an edit after undoing past the save")
         << QByteArray() << false
         << QStringList{u"einfügen"_qs, u"speichern"_qs, u"undo"_qs, u"einfügen"_qs, u"undo"_qs, u"undo"_qs}
@@ -1544,16 +1547,16 @@ void setModified(const QString &path, const QDateTime &time)
 
 void TestMainWindow::speichernAsksBeforeReplacingAFileItHasNotSeen_data()
 {
-    QTest::addColumn<QString>("before");     // what happens before "speichern"
-    QTest::addColumn<QString>("answer");     // empty: no question expected
+    QTest::addColumn<QString>("before"); // what happens before "speichern"
+    QTest::addColumn<QString>("answer"); // empty: no question expected
     QTest::addColumn<bool>("replaced");
 
     for (const QString &answer : {u"Abbrechen"_qs, u"Escape"_qs, u"Return"_qs, u"Überschreiben"_qs}) {
         const bool replaced = answer == u"Überschreiben"_qs;
-        for (const QString &before : {u"a file saved before the start"_qs, u"laden, then a write from outside"_qs,
-                                      u"speichern, then a write from outside"_qs,
-                                      u"laden, then a write of the same size"_qs,
-                                      u"laden of a missing file, then a file"_qs, u"a refused laden"_qs})
+        for (const QString &before :
+             {u"a file saved before the start"_qs, u"laden, then a write from outside"_qs,
+              u"speichern, then a write from outside"_qs, u"laden, then a write of the same size"_qs,
+              u"laden of a missing file, then a file"_qs, u"a refused laden"_qs})
             QTest::addRow("%s, %s", qPrintable(before), qPrintable(answer)) << before << answer << replaced;
     }
     for (const QString &before : {u"no file"_qs, u"laden"_qs, u"speichern"_qs, u"laden, then the file touched"_qs,
@@ -1602,8 +1605,7 @@ void TestMainWindow::speichernAsksBeforeReplacingAFileItHasNotSeen()
         const QDateTime loaded = QFileInfo(path).lastModified();
         TestFiles::writeBytes(path, QByteArray(menuOfEntries(3)).replace("Eintrag 2", "Eintrag X"));
         setModified(path, loaded.addSecs(2));
-    }
-    else if (before.endsWith(u"then a file"_qs))
+    } else if (before.endsWith(u"then a file"_qs))
         TestFiles::writeBytes(path, menuOfEntries(2));
     else if (before.endsWith(u"touched"_qs))
         setModified(path, QDateTime::currentDateTime().addSecs(60));
@@ -1670,7 +1672,6 @@ void TestMainWindow::theQuestionSaysWhatIsOnDisk()
     QCOMPARE(readBytes(path), menuOfEntries(25));
     QVERIFY(window.form.failures.isEmpty());
 }
-
 
 namespace {
 
@@ -1906,8 +1907,7 @@ void TestMainWindow::anUnreadableRecoveryFileIsSetAside()
 {
     QFETCH(QByteArray, bytes);
     QTemporaryDir directory;
-    const QString recoveryPath =
-        RecoveryFile::pathFor(QDir::toNativeSeparators(directory.filePath(u"Menü.txt"_qs)));
+    const QString recoveryPath = RecoveryFile::pathFor(QDir::toNativeSeparators(directory.filePath(u"Menü.txt"_qs)));
     QDir().mkpath(QFileInfo(recoveryPath).absolutePath());
     TestFiles::writeBytes(recoveryPath, bytes);
 
@@ -1917,8 +1917,8 @@ void TestMainWindow::anUnreadableRecoveryFileIsSetAside()
     QCOMPARE(TreeText::flatten(window.tree(), TreeText::Keys::Shown), QStringList{u"[.1] Start"_qs});
     QVERIFY(!window.form.isWindowModified());
     QVERIFY(!QFile::exists(recoveryPath));
-    const QStringList aside = QDir(QFileInfo(recoveryPath).absolutePath())
-                                  .entryList({QFileInfo(recoveryPath).fileName() + u".unlesbar-*"_qs});
+    const QStringList aside =
+        QDir(QFileInfo(recoveryPath).absolutePath()).entryList({QFileInfo(recoveryPath).fileName() + u".unlesbar-*"_qs});
     QCOMPARE(aside.size(), 1);
     const QString asidePath = QFileInfo(recoveryPath).absolutePath() + u'/' + aside.first();
     QCOMPARE(readBytes(asidePath), bytes);
@@ -2012,7 +2012,8 @@ void TestMainWindow::commandKeysDoWhatTheirItemsDo_data()
 
     QTest::newRow("Einfg einfügen") << int(Insert) << int(Qt::Key_Insert) << Qt::KeyboardModifiers();
     QTest::newRow("Entf löschen") << int(Delete) << int(Qt::Key_Delete) << Qt::KeyboardModifiers();
-    QTest::newRow("Alt+Rechts einrücken") << int(Indent) << int(Qt::Key_Right) << Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("Alt+Rechts einrücken")
+        << int(Indent) << int(Qt::Key_Right) << Qt::KeyboardModifiers(Qt::AltModifier);
     QTest::newRow("Alt+Links ausrücken") << int(Outdent) << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::AltModifier);
     QTest::newRow("Strg+L laden") << int(Load) << int(Qt::Key_L) << Qt::KeyboardModifiers(Qt::ControlModifier);
     QTest::newRow("Strg+S speichern") << int(Save) << int(Qt::Key_S) << Qt::KeyboardModifiers(Qt::ControlModifier);
@@ -2179,10 +2180,10 @@ void TestMainWindow::popupShowsTheKeys()
         const QString key = action->shortcut().toString(QKeySequence::NativeText);
         items.append(key.isEmpty() ? action->text() : action->text() + u' ' + key);
     }
-    QCOMPARE(items, (QStringList{u"einfügen Einfg"_qs, u"löschen Entf"_qs, u"einrücken Alt+Rechts"_qs,
-                                 u"ausrücken Alt+Links"_qs, u"laden Strg+L"_qs, u"speichern Strg+S"_qs,
-                                 u"export Strg+E"_qs, u"alles öffnen"_qs, u"alles schliessen"_qs,
-                                 u"Gerätevorschau F4"_qs}));
+    QCOMPARE(items,
+             (QStringList{u"einfügen Einfg"_qs, u"löschen Entf"_qs, u"einrücken Alt+Rechts"_qs,
+                          u"ausrücken Alt+Links"_qs, u"laden Strg+L"_qs, u"speichern Strg+S"_qs, u"export Strg+E"_qs,
+                          u"alles öffnen"_qs, u"alles schliessen"_qs, u"Gerätevorschau F4"_qs}));
 }
 
 void TestMainWindow::textControlsKeepTheirKeys_data()
@@ -2199,7 +2200,8 @@ void TestMainWindow::textControlsKeepTheirKeys_data()
     const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
     for (const bool editor : {false, true}) {
         const char *control = editor ? "editor" : "field";
-        QTest::addRow("%s: Entf deletes a letter", control) << editor << int(Qt::Key_Delete) << none << u"ac"_qs << 1 << 0;
+        QTest::addRow("%s: Entf deletes a letter", control)
+            << editor << int(Qt::Key_Delete) << none << u"ac"_qs << 1 << 0;
         QTest::addRow("%s: Einfg", control) << editor << int(Qt::Key_Insert) << none << u"abc"_qs << 1 << 0;
         // The in-place editor leaves Alt with the arrows to the tree, which moves on as with the
         // arrow alone and ends the edit.
@@ -2361,14 +2363,24 @@ void TestMainWindow::aMarkerFollowsTheEditThatMakesAndMendsAFault_data()
 
     using Marker = MenuTreeView::Marker;
     // One menu: a routine of value 1 is what the device takes for a menu number.
-    QTest::newRow("function text with a comma")
-        << "function" << ".2" << "a, b" << "ShowInfo" << Marker::Error << "Fehler: Die Funktion";
-    QTest::newRow("routine the device takes for a menu")
-        << "function" << ".2" << "0001h" << "ShowInfo" << Marker::Error << "Fehler: ";
+    QTest::newRow("function text with a comma") << "function"
+                                                << ".2"
+                                                << "a, b"
+                                                << "ShowInfo" << Marker::Error << "Fehler: Die Funktion";
+    QTest::newRow("routine the device takes for a menu") << "function"
+                                                         << ".2"
+                                                         << "0001h"
+                                                         << "ShowInfo" << Marker::Error << "Fehler: ";
     QTest::newRow("function text emptied")
-        << "function" << ".2" << "" << "ShowInfo" << Marker::Warning << "Warnung: Eintrag „Info“ hat keine Routine";
-    QTest::newRow("text wider than the display") << "rename" << ".3" << "Ende des Programms jetzt" << "Ende"
-                                                 << Marker::Warning << "Warnung: Eintrag „Ende des Programms jetzt“ ist 24 Bytes lang";
+        << "function"
+        << ".2"
+        << ""
+        << "ShowInfo" << Marker::Warning << "Warnung: Eintrag „Info“ hat keine Routine";
+    QTest::newRow("text wider than the display")
+        << "rename"
+        << ".3"
+        << "Ende des Programms jetzt"
+        << "Ende" << Marker::Warning << "Warnung: Eintrag „Ende des Programms jetzt“ ist 24 Bytes lang";
 }
 
 void TestMainWindow::aMarkerFollowsTheEditThatMakesAndMendsAFault()
@@ -2406,7 +2418,6 @@ void TestMainWindow::aMarkerFollowsTheEditThatMakesAndMendsAFault()
     QCOMPARE(window.view()->markerOfRow(rowOfNode(window, node)), Marker::None);
 }
 
-
 void TestMainWindow::f8StepsThroughTheFindings_data()
 {
     QTest::addColumn<QStringList>("tree");
@@ -2423,10 +2434,9 @@ void TestMainWindow::f8StepsThroughTheFindings_data()
     QTest::newRow("Shift+F8 goes back") << faults << ".5" << false << QStringList{u"Shift+F8"_qs} << ".3";
     QTest::newRow("Shift+F8 round the start") << faults << ".1" << false << QStringList{u"Shift+F8"_qs} << ".5";
     QTest::newRow("F8 and back") << faults << ".5" << false << QStringList{u"F8"_qs, u"Shift+F8"_qs} << ".5";
-    QTest::newRow("F8 in the field stores what was typed")
-        << faults << ".1" << true << QStringList{u"F8"_qs} << ".3";
-    QTest::newRow("F8 without findings keeps the selection")
-        << QStringList{u"Start |Init"_qs, u"Ende |Off"_qs} << ".2" << false << QStringList{u"F8"_qs, u"Shift+F8"_qs} << ".2";
+    QTest::newRow("F8 in the field stores what was typed") << faults << ".1" << true << QStringList{u"F8"_qs} << ".3";
+    QTest::newRow("F8 without findings keeps the selection") << QStringList{u"Start |Init"_qs, u"Ende |Off"_qs} << ".2"
+                                                             << false << QStringList{u"F8"_qs, u"Shift+F8"_qs} << ".2";
     QTest::newRow("F8 on the only finding stays there")
         << QStringList{u"Start |Init"_qs, u"Ende"_qs} << ".2" << false << QStringList{u"F8"_qs} << ".2";
 }

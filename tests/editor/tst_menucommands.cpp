@@ -78,18 +78,15 @@ void TestMenuCommands::treeCommands_data()
     QTest::addColumn<QString>("expectedLastKey");
 
     QTest::newRow("einfügen into an empty tree")
-        << QStringList() << u".4"_qs << QString() << QList<int>{Insert}
-        << QStringList{u"[.5] leer"_qs} << u".5"_qs;
+        << QStringList() << u".4"_qs << QString() << QList<int>{Insert} << QStringList{u"[.5] leer"_qs} << u".5"_qs;
     QTest::newRow("einfügen after an empty menu file was loaded")
-        << QStringList() << QString() << QString() << QList<int>{Insert}
-        << QStringList{u"[1] leer"_qs} << u"1"_qs;
+        << QStringList() << QString() << QString() << QList<int>{Insert} << QStringList{u"[1] leer"_qs} << u"1"_qs;
     QTest::newRow("einfügen with nothing selected adds a top-level node")
         << QStringList{u"A"_qs, u"  A1"_qs} << u".2"_qs << QString() << QList<int>{Insert}
         << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs, u"[.3] leer"_qs} << u".3"_qs;
     QTest::newRow("einfügen twice on one node, in creation order")
         << QStringList{u"A"_qs, u"  A1"_qs, u"B"_qs} << u".3"_qs << u".1"_qs << QList<int>{Insert, Insert}
-        << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs, u"  [.4] leer"_qs, u"  [.5] leer"_qs, u"[.3] B"_qs}
-        << u".5"_qs;
+        << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs, u"  [.4] leer"_qs, u"  [.5] leer"_qs, u"[.3] B"_qs} << u".5"_qs;
     QTest::newRow("einfügen on a command node keeps its function text")
         << QStringList{u"A |Init"_qs} << u".1"_qs << u".1"_qs << QList<int>{Insert}
         << QStringList{u"[.1] A |Init"_qs, u"  [.2] leer"_qs} << u".2"_qs;
@@ -98,11 +95,10 @@ void TestMenuCommands::treeCommands_data()
         << QStringList{u"[.1] A"_qs, u"[.2] B"_qs, u"[.3] C"_qs, u"[.4] leer"_qs} << u".4"_qs;
 
     QTest::newRow("löschen takes the subtree along")
-        << QStringList{u"A"_qs, u"  A1"_qs, u"    A11"_qs, u"B"_qs} << u".4"_qs << u".2"_qs
-        << QList<int>{Delete} << QStringList{u"[.1] A"_qs, u"[.4] B"_qs} << u".4"_qs;
+        << QStringList{u"A"_qs, u"  A1"_qs, u"    A11"_qs, u"B"_qs} << u".4"_qs << u".2"_qs << QList<int>{Delete}
+        << QStringList{u"[.1] A"_qs, u"[.4] B"_qs} << u".4"_qs;
     QTest::newRow("löschen with nothing selected")
-        << QStringList{u"A"_qs} << u".1"_qs << QString() << QList<int>{Delete}
-        << QStringList{u"[.1] A"_qs} << u".1"_qs;
+        << QStringList{u"A"_qs} << u".1"_qs << QString() << QList<int>{Delete} << QStringList{u"[.1] A"_qs} << u".1"_qs;
 
     QTest::newRow("einrücken on the first top-level node")
         << QStringList{u"A"_qs, u"B"_qs} << u".2"_qs << u".1"_qs << QList<int>{Indent}
@@ -113,8 +109,7 @@ void TestMenuCommands::treeCommands_data()
     QTest::newRow("einrücken on the second of three top-level nodes")
         << QStringList{u"A"_qs, u"  A1"_qs, u"B |fb"_qs, u"  B1"_qs, u"C"_qs} << u".5"_qs << u".3"_qs
         << QList<int>{Indent}
-        << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs, u"  [.3] B |fb"_qs, u"    [.4] B1"_qs, u"[.5] C"_qs}
-        << u".5"_qs;
+        << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs, u"  [.3] B |fb"_qs, u"    [.4] B1"_qs, u"[.5] C"_qs} << u".5"_qs;
     QTest::newRow("einrücken with nothing selected")
         << QStringList{u"A"_qs, u"B"_qs} << u".2"_qs << QString() << QList<int>{Indent}
         << QStringList{u"[.1] A"_qs, u"[.2] B"_qs} << u".2"_qs;
@@ -123,15 +118,13 @@ void TestMenuCommands::treeCommands_data()
         << QStringList{u"A"_qs, u"B"_qs} << u".2"_qs << u".2"_qs << QList<int>{Outdent}
         << QStringList{u"[.1] A"_qs, u"[.2] B"_qs} << u".2"_qs;
     QTest::newRow("ausrücken three levels deep, to the end of the grandparent's children")
-        << QStringList{u"A"_qs, u"  B"_qs, u"    C |fc"_qs, u"      D"_qs, u"    E"_qs, u"  F"_qs}
-        << u".6"_qs << u".3"_qs << QList<int>{Outdent}
-        << QStringList{u"[.1] A"_qs, u"  [.2] B"_qs, u"    [.5] E"_qs, u"  [.6] F"_qs,
-                       u"  [.3] C |fc"_qs, u"    [.4] D"_qs}
+        << QStringList{u"A"_qs, u"  B"_qs, u"    C |fc"_qs, u"      D"_qs, u"    E"_qs, u"  F"_qs} << u".6"_qs
+        << u".3"_qs << QList<int>{Outdent} << QStringList{u"[.1] A"_qs,   u"  [.2] B"_qs,     u"    [.5] E"_qs,
+                                                          u"  [.6] F"_qs, u"  [.3] C |fc"_qs, u"    [.4] D"_qs}
         << u".6"_qs;
     QTest::newRow("ausrücken to the top level puts the new key after the ':'")
-        << QStringList{u"Haus"_qs, u"  Licht :.1.2"_qs, u"Garten"_qs} << u".6"_qs << u".2"_qs
-        << QList<int>{Outdent} << QStringList{u"[.1] Haus"_qs, u"[.3] Garten"_qs, u"[.7] Licht :.7"_qs}
-        << u".7"_qs;
+        << QStringList{u"Haus"_qs, u"  Licht :.1.2"_qs, u"Garten"_qs} << u".6"_qs << u".2"_qs << QList<int>{Outdent}
+        << QStringList{u"[.1] Haus"_qs, u"[.3] Garten"_qs, u"[.7] Licht :.7"_qs} << u".7"_qs;
     QTest::newRow("ausrücken to the top level cuts after the last ':'")
         << QStringList{u"Haus"_qs, u"  A :B :.1.2"_qs} << u".2"_qs << u".2"_qs << QList<int>{Outdent}
         << QStringList{u"[.1] Haus"_qs, u"[.3] A :B :.3"_qs} << u".3"_qs;
@@ -158,10 +151,9 @@ void TestMenuCommands::treeCommands_data()
         << QStringList{u"Haus"_qs, u"  Licht"_qs} << u".2"_qs << u".2"_qs << QList<int>{Outdent}
         << QStringList{u"[.1] Haus"_qs, u"[.3] Licht"_qs} << u".3"_qs;
     QTest::newRow("ausrücken to the top level carries tag and subtree")
-        << QStringList{u"A"_qs, u"  B |fb"_qs, u"    C |fc"_qs, u"    D"_qs, u"      E |fe"_qs, u"  F"_qs}
-        << u".6"_qs << u".2"_qs << QList<int>{Outdent}
-        << QStringList{u"[.1] A"_qs, u"  [.6] F"_qs, u"[.7] B |fb"_qs, u"  [.3] C |fc"_qs,
-                       u"  [.4] D"_qs, u"    [.5] E |fe"_qs}
+        << QStringList{u"A"_qs, u"  B |fb"_qs, u"    C |fc"_qs, u"    D"_qs, u"      E |fe"_qs, u"  F"_qs} << u".6"_qs
+        << u".2"_qs << QList<int>{Outdent} << QStringList{u"[.1] A"_qs,       u"  [.6] F"_qs, u"[.7] B |fb"_qs,
+                                                          u"  [.3] C |fc"_qs, u"  [.4] D"_qs, u"    [.5] E |fe"_qs}
         << u".7"_qs;
     QTest::newRow("ausrücken with nothing selected")
         << QStringList{u"A"_qs, u"  A1"_qs} << u".2"_qs << QString() << QList<int>{Outdent}
@@ -169,8 +161,8 @@ void TestMenuCommands::treeCommands_data()
 
     QTest::newRow("hidden item, separators and unknown indices do nothing")
         << QStringList{u"A"_qs, u"  A1"_qs} << u".2"_qs << u".2"_qs
-        << QList<int>{Append, 10, 20, 30, 0, -1, 4, 13, 24, 33, 99}
-        << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs} << u".2"_qs;
+        << QList<int>{Append, 10, 20, 30, 0, -1, 4, 13, 24, 33, 99} << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs}
+        << u".2"_qs;
 }
 
 void TestMenuCommands::treeCommands()
@@ -246,8 +238,7 @@ void TestMenuCommands::expandAndCollapseWalkToTheEnd_data()
     QTest::newRow("alles öffnen from a leaf goes on past its parent's end")
         << int(ExpandAll) << u".3"_qs << QStringList{u".3"_qs, u".4"_qs, u".5"_qs, u".6"_qs, u".7"_qs};
     QTest::newRow("alles schliessen from a middle node spares its ancestors")
-        << int(CollapseAll) << u".2"_qs
-        << QStringList{u".2"_qs, u".3"_qs, u".4"_qs, u".5"_qs, u".6"_qs, u".7"_qs};
+        << int(CollapseAll) << u".2"_qs << QStringList{u".2"_qs, u".3"_qs, u".4"_qs, u".5"_qs, u".6"_qs, u".7"_qs};
     QTest::newRow("alles öffnen with nothing selected") << int(ExpandAll) << QString() << QStringList();
     QTest::newRow("alles schliessen with nothing selected") << int(CollapseAll) << QString() << QStringList();
 }
@@ -273,9 +264,8 @@ void TestMenuCommands::expandAndCollapseWalkToTheEnd()
         changedKeys.append(tree.nodeAt(change.at(0).toModelIndex())->key());
     }
     QCOMPARE(changedKeys, walked);
-    tree.forEachNode([&](MenuNode *node) {
-        QCOMPARE(node->isExpanded(), walked.contains(node->key()) ? expanded : !expanded);
-    });
+    tree.forEachNode(
+        [&](MenuNode *node) { QCOMPARE(node->isExpanded(), walked.contains(node->key()) ? expanded : !expanded); });
 }
 
 void TestMenuCommands::fileCommandsReadAndWriteBesideTheProgram()
@@ -290,7 +280,8 @@ void TestMenuCommands::fileCommandsReadAndWriteBesideTheProgram()
     QVERIFY(run(state, Save).ok());
     QCOMPARE(readBytes(programDirectory.filePath(u"Menü.txt"_qs)), readBytes(data + u"menu.txt"_qs));
     QVERIFY(run(state, Export).ok());
-    QCOMPARE(readBytes(programDirectory.filePath(u"Menü.asm"_qs)), readBytes(QStringLiteral(EXPORT_TEST_CASES "/single_node/expected.asm")));
+    QCOMPARE(readBytes(programDirectory.filePath(u"Menü.asm"_qs)),
+             readBytes(QStringLiteral(EXPORT_TEST_CASES "/single_node/expected.asm")));
 
     QVERIFY(run(state, Insert).ok());
     QVERIFY(run(state, Load).ok());
@@ -347,8 +338,7 @@ void TestMenuCommands::saveStoresTheTypedFunctionText_data()
         << u".1"_qs << QByteArray("1-A|getippt\r\n2-B|alt\r\n") << u"getippt"_qs << u".1"_qs;
     QTest::newRow("another node selected")
         << u".2"_qs << QByteArray("1-A|getippt\r\n2-B|alt\r\n") << u"alt"_qs << u".2"_qs;
-    QTest::newRow("no node selected")
-        << QString() << QByteArray("1-A|\r\n2-B|alt\r\n") << u"getippt"_qs << u".1"_qs;
+    QTest::newRow("no node selected") << QString() << QByteArray("1-A|\r\n2-B|alt\r\n") << u"getippt"_qs << u".1"_qs;
 }
 
 void TestMenuCommands::saveStoresTheTypedFunctionText()
@@ -417,8 +407,9 @@ void TestMenuCommands::theXvfbScriptsCountThePopupAsTheWindowShowsIt()
     }
 
     QProcess script;
-    script.start(bash, {u"-c"_qs, u"source \"$0\" && for item in \"${!popup_position[@]}\"; do "
-                                  "echo \"${popup_position[$item]}=$item\"; done | sort -n"_qs,
+    script.start(bash, {u"-c"_qs,
+                        u"source \"$0\" && for item in \"${!popup_position[@]}\"; do "
+                        "echo \"${popup_position[$item]}=$item\"; done | sort -n"_qs,
                         QStringLiteral(XVFB_SESSION_SCRIPT)});
     QVERIFY(script.waitForFinished());
     QCOMPARE(script.exitCode(), 0);

@@ -35,7 +35,8 @@ public:
 #ifdef Q_OS_UNIX
         if (::geteuid() == 0) {
             m_mounted = !QStandardPaths::findExecutable(u"mount"_qs).isEmpty()
-                && runQuietly(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=64k,ro"_qs, u"tmpfs"_qs, path});
+                        && runQuietly(u"mount"_qs,
+                                      {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=64k,ro"_qs, u"tmpfs"_qs, path});
             m_readOnly = m_mounted;
             return;
         }
@@ -52,7 +53,10 @@ public:
     ReadOnlyFolder(const ReadOnlyFolder &) = delete;
     ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
 
-    bool readOnly() const { return m_readOnly; }
+    bool readOnly() const
+    {
+        return m_readOnly;
+    }
 
 private:
     QString m_path;
@@ -177,8 +181,8 @@ void TestMenuFileChoice::chooseMenuFile_data()
     QTest::newRow("a file in a folder that is not there")
         << u"fehlt/gerät.txt"_qs << QString()
         << u"Die Menüdatei „%1/fehlt/gerät.txt“ kann es nicht geben: den Ordner „%1/fehlt“ gibt es nicht."_qs;
-    QTest::newRow("a folder that is not there") << u"fehlt/"_qs << QString()
-                                                << u"Den Ordner „%1/fehlt“ gibt es nicht."_qs;
+    QTest::newRow("a folder that is not there")
+        << u"fehlt/"_qs << QString() << u"Den Ordner „%1/fehlt“ gibt es nicht."_qs;
     QTest::newRow("an empty name") << u""_qs << QString() << u"Der Name der Menüdatei ist leer."_qs;
 }
 
@@ -211,7 +215,8 @@ void TestMenuFileChoice::relativePathsAreTheWorkingFolders()
     QVERIFY(QDir::setCurrent(places.path(u"projekt"_qs)));
     QString file;
     QString folder;
-    const Outcome fileChosen = ::chooseMenuFile(u"gerät.txt"_qs, places.programDirectory(), places.dataDirectory(), file);
+    const Outcome fileChosen = ::chooseMenuFile(u"gerät.txt"_qs, places.programDirectory(), places.dataDirectory(),
+                                                file);
     const Outcome folderChosen = ::chooseMenuFile(u"."_qs, places.programDirectory(), places.dataDirectory(), folder);
     QVERIFY(QDir::setCurrent(before));
 
@@ -256,8 +261,8 @@ void TestMenuFileChoice::theWindowWorksOnTheChosenFile()
         if (!readOnly->readOnly())
             QSKIP("no folder can be made read-only for this process here (root without mount)");
     }
-    const std::optional<QString> given =
-        argument.isNull() ? std::nullopt : std::optional<QString>(places.path(argument));
+    const std::optional<QString> given = argument.isNull() ? std::nullopt
+                                                           : std::optional<QString>(places.path(argument));
     QString chosen;
     QVERIFY(::chooseMenuFile(given, places.programDirectory(), places.dataDirectory(), chosen));
 
@@ -286,8 +291,8 @@ void TestMenuFileChoice::commandLine_data()
 
     QTest::newRow("--version without a display")
         << QStringList{u"--version"_qs} << false << 0 << u"Menüeditor " MENUEDITOR_VERSION "\n"_qs << QString();
-    QTest::newRow("--help without a display") << QStringList{u"--help"_qs} << false << 0
-                                              << u"Aufruf: menueditor [DATEI|ORDNER]\n"_qs << QString();
+    QTest::newRow("--help without a display")
+        << QStringList{u"--help"_qs} << false << 0 << u"Aufruf: menueditor [DATEI|ORDNER]\n"_qs << QString();
     QTest::newRow("--help names the data folder")
         << QStringList{u"-h"_qs} << false << 0 << u"sonst „Menü.txt“ in %1.\n"_qs << QString();
     QTest::newRow("an unknown option beside Qt's own")

@@ -79,8 +79,8 @@ public:
                 break;
             const MenuNode *node = state.tree().nodeAt(index);
             const QRect rect = view.visualRect(index);
-            const int level =
-                (fromLeadingEdge(view, rect) + view.horizontalScrollBar()->value()) / view.indentation() - 1;
+            const int level = (fromLeadingEdge(view, rect) + view.horizontalScrollBar()->value()) / view.indentation()
+                              - 1;
             QString mark;
             if (node->childCount() > 0)
                 mark = view.isExpanded(index) ? u"[-] "_qs : u"[+] "_qs;
@@ -173,8 +173,8 @@ struct Announcement
 
 char *toString(const Announcement &announcement)
 {
-    return qstrdup(QByteArray("event 0x") + QByteArray::number(int(announcement.type), 16) + " row " +
-                   QByteArray::number(announcement.row));
+    return qstrdup(QByteArray("event 0x") + QByteArray::number(int(announcement.type), 16) + " row "
+                   + QByteArray::number(announcement.row));
 }
 
 QList<Announcement> announcements;
@@ -195,8 +195,8 @@ void recordAnnouncement(QAccessibleEvent *event)
         announcements.append({event->type(), event->child()});
         break;
     case QAccessible::TableModelChanged:
-        if (static_cast<QAccessibleTableModelChangeEvent *>(event)->modelChangeType() ==
-            QAccessibleTableModelChangeEvent::ModelReset)
+        if (static_cast<QAccessibleTableModelChangeEvent *>(event)->modelChangeType()
+            == QAccessibleTableModelChangeEvent::ModelReset)
             announcements.append({event->type(), -1});
         break;
     default:
@@ -223,7 +223,6 @@ public:
 };
 
 } // namespace
-
 
 class TestMenuTreeView : public QObject
 {
@@ -267,12 +266,11 @@ void TestMenuTreeView::rowsFollowTheTree_data()
 
     const QStringList expanded{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"  B"_qs, u"Ende"_qs};
     QTest::newRow("collapsed at first") << QStringList{} << QStringList{u"[+] Start"_qs, u"Ende"_qs};
-    QTest::newRow("expand one level")
-        << QStringList{u"expand .1"_qs} << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"Ende"_qs};
+    QTest::newRow("expand one level") << QStringList{u"expand .1"_qs}
+                                      << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"Ende"_qs};
     QTest::newRow("alles öffnen") << QStringList{u"alles öffnen .1"_qs} << expanded;
-    QTest::newRow("collapse an inner node")
-        << QStringList{u"alles öffnen .1"_qs, u"collapse .2"_qs}
-        << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"Ende"_qs};
+    QTest::newRow("collapse an inner node") << QStringList{u"alles öffnen .1"_qs, u"collapse .2"_qs}
+                                            << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"Ende"_qs};
     QTest::newRow("a collapsed parent keeps the state below it")
         << QStringList{u"alles öffnen .1"_qs, u"collapse .1"_qs, u"expand .1"_qs} << expanded;
     QTest::newRow("alles schliessen from a middle node")
@@ -294,11 +292,10 @@ void TestMenuTreeView::rowsFollowTheTree_data()
     QTest::newRow("löschen of an expanded subtree")
         << QStringList{u"alles öffnen .1"_qs, u"löschen .2"_qs} << QStringList{u"[-] Start"_qs, u"  B"_qs, u"Ende"_qs};
     QTest::newRow("löschen, undo") << QStringList{u"alles öffnen .1"_qs, u"löschen .2"_qs, u"undo"_qs} << expanded;
-    QTest::newRow("löschen, undo, redo")
-        << QStringList{u"alles öffnen .1"_qs, u"löschen .2"_qs, u"undo"_qs, u"redo"_qs}
-        << QStringList{u"[-] Start"_qs, u"  B"_qs, u"Ende"_qs};
-    QTest::newRow("löschen of the last child")
-        << QStringList{u"alles öffnen .1"_qs, u"löschen .3"_qs} << QStringList{u"[-] Start"_qs, u"  A"_qs, u"  B"_qs, u"Ende"_qs};
+    QTest::newRow("löschen, undo, redo") << QStringList{u"alles öffnen .1"_qs, u"löschen .2"_qs, u"undo"_qs, u"redo"_qs}
+                                         << QStringList{u"[-] Start"_qs, u"  B"_qs, u"Ende"_qs};
+    QTest::newRow("löschen of the last child") << QStringList{u"alles öffnen .1"_qs, u"löschen .3"_qs}
+                                               << QStringList{u"[-] Start"_qs, u"  A"_qs, u"  B"_qs, u"Ende"_qs};
     QTest::newRow("einrücken into an expanded node")
         << QStringList{u"alles öffnen .1"_qs, u"einrücken .4"_qs}
         << QStringList{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"    B"_qs, u"Ende"_qs};
@@ -482,18 +479,23 @@ void TestMenuTreeView::keysMoveTheCurrentNode_data()
     QTest::newRow("End") << u".2"_qs << key(Qt::Key_End) << u".5"_qs << asAtFirst << QString();
     QTest::newRow("PageDown") << u".1"_qs << key(Qt::Key_PageDown) << u".5"_qs << asAtFirst << QString();
     QTest::newRow("PageUp") << u".5"_qs << key(Qt::Key_PageUp) << u".1"_qs << asAtFirst << QString();
-    QTest::newRow("Left on an expanded node collapses it") << u".1"_qs << key(Qt::Key_Left) << u".1"_qs
-                                                           << QStringList{u"[+] Start"_qs, u"Ende"_qs} << QString();
-    QTest::newRow("Left on a collapsed node goes to the parent") << u".2"_qs << key(Qt::Key_Left) << u".1"_qs << asAtFirst << QString();
-    QTest::newRow("Left on a top-level node stays") << u".5"_qs << key(Qt::Key_Left) << u".5"_qs << asAtFirst << QString();
-    QTest::newRow("Right on a collapsed node expands it") << u".2"_qs << key(Qt::Key_Right) << u".2"_qs << aExpanded << QString();
+    QTest::newRow("Left on an expanded node collapses it")
+        << u".1"_qs << key(Qt::Key_Left) << u".1"_qs << QStringList{u"[+] Start"_qs, u"Ende"_qs} << QString();
+    QTest::newRow("Left on a collapsed node goes to the parent")
+        << u".2"_qs << key(Qt::Key_Left) << u".1"_qs << asAtFirst << QString();
+    QTest::newRow("Left on a top-level node stays")
+        << u".5"_qs << key(Qt::Key_Left) << u".5"_qs << asAtFirst << QString();
+    QTest::newRow("Right on a collapsed node expands it")
+        << u".2"_qs << key(Qt::Key_Right) << u".2"_qs << aExpanded << QString();
     QTest::newRow("Right on an expanded node goes to the first child")
         << u".1"_qs << key(Qt::Key_Right) << u".2"_qs << asAtFirst << QString();
-    QTest::newRow("Right on a node without children stays") << u".4"_qs << key(Qt::Key_Right) << u".4"_qs << asAtFirst << QString();
+    QTest::newRow("Right on a node without children stays")
+        << u".4"_qs << key(Qt::Key_Right) << u".4"_qs << asAtFirst << QString();
     QTest::newRow("+") << u".2"_qs << key(Qt::Key_Plus) << u".2"_qs << aExpanded << QString();
-    QTest::newRow("-") << u".1"_qs << key(Qt::Key_Minus) << u".1"_qs << QStringList{u"[+] Start"_qs, u"Ende"_qs} << QString();
-    QTest::newRow("* expands the whole subtree") << u".1"_qs << QKeyCombination(Qt::ShiftModifier, Qt::Key_Asterisk)
-                                                 << u".1"_qs << aExpanded << QString();
+    QTest::newRow("-") << u".1"_qs << key(Qt::Key_Minus) << u".1"_qs << QStringList{u"[+] Start"_qs, u"Ende"_qs}
+                       << QString();
+    QTest::newRow("* expands the whole subtree")
+        << u".1"_qs << QKeyCombination(Qt::ShiftModifier, Qt::Key_Asterisk) << u".1"_qs << aExpanded << QString();
     QTest::newRow("Down from a node hidden in a collapsed subtree")
         << u".3"_qs << key(Qt::Key_Down) << u".4"_qs << asAtFirst << u".2"_qs;
 }
@@ -694,15 +696,18 @@ void TestMenuTreeView::accessibleRowsFollowTheTree_data()
                         << QStringList{u"Start [+] selected focused"_qs, u"Ende"_qs};
         row("einfügen into a leaf alles öffnen marked")
             << QStringList{u"alles öffnen .1"_qs, u"einfügen .3"_qs}
-            << QStringList{u"Start [-]"_qs, u"A [-]"_qs, u"A1 [-] selected focused"_qs, u"leer"_qs, u"B"_qs, u"Ende"_qs};
+            << QStringList{u"Start [-]"_qs, u"A [-]"_qs, u"A1 [-] selected focused"_qs,
+                           u"leer"_qs,      u"B"_qs,     u"Ende"_qs};
         row("löschen") << QStringList{u"alles öffnen .1"_qs, u"löschen .2"_qs}
                        << QStringList{u"Start [-]"_qs, u"B selected focused"_qs, u"Ende"_qs};
         row("löschen, undo") << QStringList{u"alles öffnen .1"_qs, u"löschen .2"_qs, u"undo"_qs}
-                             << QStringList{u"Start [-]"_qs, u"A [-] selected focused"_qs, u"A1"_qs, u"B"_qs, u"Ende"_qs};
+                             << QStringList{u"Start [-]"_qs, u"A [-] selected focused"_qs, u"A1"_qs, u"B"_qs,
+                                            u"Ende"_qs};
         row("ausrücken to the top level")
             << QStringList{u"alles öffnen .1"_qs, u"ausrücken .2"_qs}
             << QStringList{u"Start [-]"_qs, u"B"_qs, u"Ende"_qs, u"A [-] selected focused"_qs, u"A1"_qs};
-        row("laden") << QStringList{u"alles öffnen .1"_qs, u"laden"_qs} << QStringList{u"Geladen [+]"_qs, u"Zweiter"_qs};
+        row("laden") << QStringList{u"alles öffnen .1"_qs, u"laden"_qs}
+                     << QStringList{u"Geladen [+]"_qs, u"Zweiter"_qs};
     }
 }
 
@@ -810,9 +815,13 @@ void TestMenuTreeView::userActionsAreAnnounced_data()
     const auto key = [](Qt::Key key) { return QKeyCombination(key); };
     const Announcement reset{QAccessible::TableModelChanged, -1};
     QTest::newRow("Down") << u".2"_qs << key(Qt::Key_Down)
-                          << QList<Announcement>{{QAccessible::SelectionRemove, 1}, {QAccessible::Selection, 2}, {QAccessible::Focus, 2}};
+                          << QList<Announcement>{{QAccessible::SelectionRemove, 1},
+                                                 {QAccessible::Selection, 2},
+                                                 {QAccessible::Focus, 2}};
     QTest::newRow("End") << u".1"_qs << key(Qt::Key_End)
-                         << QList<Announcement>{{QAccessible::SelectionRemove, 0}, {QAccessible::Selection, 3}, {QAccessible::Focus, 3}};
+                         << QList<Announcement>{{QAccessible::SelectionRemove, 0},
+                                                {QAccessible::Selection, 3},
+                                                {QAccessible::Focus, 3}};
     QTest::newRow("Right expands") << u".2"_qs << key(Qt::Key_Right)
                                    << QList<Announcement>{{QAccessible::StateChanged, 1}, reset};
     QTest::newRow("Left collapses") << u".1"_qs << key(Qt::Key_Left)
@@ -820,8 +829,8 @@ void TestMenuTreeView::userActionsAreAnnounced_data()
     QTest::newRow("Left goes to the parent")
         << u".4"_qs << key(Qt::Key_Left)
         << QList<Announcement>{{QAccessible::SelectionRemove, 2}, {QAccessible::Selection, 0}, {QAccessible::Focus, 0}};
-    QTest::newRow("* tells of the new rows once") << u".1"_qs << QKeyCombination(Qt::ShiftModifier, Qt::Key_Asterisk)
-                                                  << QList<Announcement>{reset};
+    QTest::newRow("* tells of the new rows once")
+        << u".1"_qs << QKeyCombination(Qt::ShiftModifier, Qt::Key_Asterisk) << QList<Announcement>{reset};
 }
 
 // A screen reader follows the current node as keys move it, and hears of a node opened or

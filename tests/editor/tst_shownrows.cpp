@@ -76,7 +76,7 @@ void TestShownRows::rowsFollowTheTree_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("shown");
 
-    const QStringList expanded{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"    A2"_qs,
+    const QStringList expanded{u"[-] Start"_qs, u"  [-] A"_qs,  u"    A1"_qs, u"    A2"_qs,
                                u"  B"_qs,       u"[-] Ende"_qs, u"  E1"_qs};
     QTest::newRow("collapsed at first") << QStringList{} << QStringList{u"[+] Start"_qs, u"[+] Ende"_qs};
     QTest::newRow("expand a top-level node")
@@ -84,39 +84,35 @@ void TestShownRows::rowsFollowTheTree_data()
     QTest::newRow("expand below a collapsed node shows nothing")
         << QStringList{u"expand .2"_qs} << QStringList{u"[+] Start"_qs, u"[+] Ende"_qs};
     QTest::newRow("expand from the first node") << QStringList{u"expand from .1"_qs} << expanded;
-    QTest::newRow("collapse keeps the state below")
-        << QStringList{u"expand from .1"_qs, u"collapse .1"_qs}
-        << QStringList{u"[+] Start"_qs, u"[-] Ende"_qs, u"  E1"_qs};
-    QTest::newRow("collapse and expand again") << QStringList{u"expand from .1"_qs, u"collapse .1"_qs, u"expand .1"_qs}
-                                               << expanded;
+    QTest::newRow("collapse keeps the state below") << QStringList{u"expand from .1"_qs, u"collapse .1"_qs}
+                                                    << QStringList{u"[+] Start"_qs, u"[-] Ende"_qs, u"  E1"_qs};
+    QTest::newRow("collapse and expand again")
+        << QStringList{u"expand from .1"_qs, u"collapse .1"_qs, u"expand .1"_qs} << expanded;
     QTest::newRow("collapse an inner node")
         << QStringList{u"expand from .1"_qs, u"collapse .2"_qs}
         << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  B"_qs, u"[-] Ende"_qs, u"  E1"_qs};
     QTest::newRow("add into an expanded node")
         << QStringList{u"expand from .1"_qs, u"add .2 Neu"_qs}
-        << QStringList{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"    A2"_qs, u"    Neu"_qs,
-                       u"  B"_qs,       u"[-] Ende"_qs, u"  E1"_qs};
+        << QStringList{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs,   u"    A2"_qs,
+                       u"    Neu"_qs,   u"  B"_qs,     u"[-] Ende"_qs, u"  E1"_qs};
     QTest::newRow("add into a collapsed node")
         << QStringList{u"expand .1"_qs, u"add .5 Neu"_qs}
         << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"  [+] B"_qs, u"[+] Ende"_qs};
-    QTest::newRow("add at the top level")
-        << QStringList{u"add top Neu"_qs, u"add top Noch"_qs}
-        << QStringList{u"[+] Start"_qs, u"[+] Ende"_qs, u"Neu"_qs, u"Noch"_qs};
+    QTest::newRow("add at the top level") << QStringList{u"add top Neu"_qs, u"add top Noch"_qs}
+                                          << QStringList{u"[+] Start"_qs, u"[+] Ende"_qs, u"Neu"_qs, u"Noch"_qs};
     QTest::newRow("add a child to a new node, expanded")
         << QStringList{u"add top Neu"_qs, u"add #1 Kind"_qs, u"expand #1"_qs}
         << QStringList{u"[+] Start"_qs, u"[+] Ende"_qs, u"[-] Neu"_qs, u"  Kind"_qs};
-    QTest::newRow("remove an expanded subtree")
-        << QStringList{u"expand from .1"_qs, u"remove .2"_qs}
-        << QStringList{u"[-] Start"_qs, u"  B"_qs, u"[-] Ende"_qs, u"  E1"_qs};
+    QTest::newRow("remove an expanded subtree") << QStringList{u"expand from .1"_qs, u"remove .2"_qs}
+                                                << QStringList{u"[-] Start"_qs, u"  B"_qs, u"[-] Ende"_qs, u"  E1"_qs};
     QTest::newRow("remove the last child leaves no mark")
         << QStringList{u"expand from .1"_qs, u"remove .7"_qs}
         << QStringList{u"[-] Start"_qs, u"  [-] A"_qs, u"    A1"_qs, u"    A2"_qs, u"  B"_qs, u"Ende"_qs};
     QTest::newRow("remove the first node")
         << QStringList{u"expand from .1"_qs, u"remove .1"_qs} << QStringList{u"[-] Ende"_qs, u"  E1"_qs};
-    QTest::newRow("move into an expanded node")
-        << QStringList{u"expand from .1"_qs, u"move .3 .7"_qs}
-        << QStringList{u"[-] Start"_qs, u"  [-] A"_qs, u"    A2"_qs, u"  B"_qs, u"[-] Ende"_qs, u"  [-] E1"_qs,
-                       u"    A1"_qs};
+    QTest::newRow("move into an expanded node") << QStringList{u"expand from .1"_qs, u"move .3 .7"_qs}
+                                                << QStringList{u"[-] Start"_qs, u"  [-] A"_qs,  u"    A2"_qs, u"  B"_qs,
+                                                               u"[-] Ende"_qs,  u"  [-] E1"_qs, u"    A1"_qs};
     QTest::newRow("move into a collapsed node")
         << QStringList{u"expand .1"_qs, u"expand .6"_qs, u"move .5 .2"_qs}
         << QStringList{u"[-] Start"_qs, u"  [+] A"_qs, u"[-] Ende"_qs, u"  E1"_qs};
@@ -125,9 +121,9 @@ void TestShownRows::rowsFollowTheTree_data()
         << QStringList{u"[-] Start"_qs, u"  B"_qs, u"[-] Ende"_qs, u"  E1"_qs, u"[-] A"_qs, u"  A1"_qs, u"  A2"_qs};
     QTest::newRow("move a shown node out of a collapsed parent")
         << QStringList{u"move .7 top"_qs} << QStringList{u"[+] Start"_qs, u"Ende"_qs, u"E1"_qs};
-    QTest::newRow("move children")
-        << QStringList{u"expand from .1"_qs, u"move children .2 .6"_qs}
-        << QStringList{u"[-] Start"_qs, u"  A"_qs, u"  B"_qs, u"[-] Ende"_qs, u"  E1"_qs, u"  A1"_qs, u"  A2"_qs};
+    QTest::newRow("move children") << QStringList{u"expand from .1"_qs, u"move children .2 .6"_qs}
+                                   << QStringList{u"[-] Start"_qs, u"  A"_qs,  u"  B"_qs, u"[-] Ende"_qs,
+                                                  u"  E1"_qs,      u"  A1"_qs, u"  A2"_qs};
     QTest::newRow("clear") << QStringList{u"expand from .1"_qs, u"clear"_qs} << QStringList{};
     QTest::newRow("clear, then add") << QStringList{u"clear"_qs, u"add top Neu"_qs} << QStringList{u"Neu"_qs};
 }

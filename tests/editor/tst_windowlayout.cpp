@@ -30,8 +30,8 @@ void TestWindowLayout::layoutRule_data()
         << QSizeF(5755, 4065) << QRectF(60, 60, 5515, 3075) << QRectF(840, 3240, 3735, 315) << qreal(3270);
     QTest::newRow("maximized on a 1920 x 1080 screen")
         << QSizeF(28800, 16200) << QRectF(60, 60, 28560, 15210) << QRectF(840, 15375, 3735, 315) << qreal(15405);
-    QTest::newRow("fractions are kept")
-        << QSizeF(4755.5, 4065.25) << QRectF(60, 60, 4515.5, 3075.25) << QRectF(840, 3240.25, 3735, 315) << qreal(3270.25);
+    QTest::newRow("fractions are kept") << QSizeF(4755.5, 4065.25) << QRectF(60, 60, 4515.5, 3075.25)
+                                        << QRectF(840, 3240.25, 3735, 315) << qreal(3270.25);
     QTest::newRow("no frame: the tree loses what the frame would take")
         << QSizeF(4635, 3660) << QRectF(60, 60, 4395, 2670) << QRectF(840, 2835, 3735, 315) << qreal(2865);
     QTest::newRow("too small for the tree: held at zero")
@@ -69,12 +69,10 @@ void TestWindowLayout::twipsToPixels_data()
     QTest::addColumn<QRectF>("twips");
     QTest::addColumn<QRect>("pixels");
 
-    QTest::newRow("15 twips a pixel at 96 dpi")
-        << 96.0 << 96.0 << QRectF(60, 60, 4515, 3075) << QRect(4, 4, 301, 205);
+    QTest::newRow("15 twips a pixel at 96 dpi") << 96.0 << 96.0 << QRectF(60, 60, 4515, 3075) << QRect(4, 4, 301, 205);
     QTest::newRow("10 twips a pixel at 144 dpi")
         << 144.0 << 144.0 << QRectF(840, 3240, 3735, 315) << QRect(84, 324, 374, 32);
-    QTest::newRow("each axis by its own dpi")
-        << 96.0 << 192.0 << QRectF(60, 3270, 1455, 255) << QRect(4, 436, 97, 34);
+    QTest::newRow("each axis by its own dpi") << 96.0 << 192.0 << QRectF(60, 3270, 1455, 255) << QRect(4, 436, 97, 34);
 }
 
 void TestWindowLayout::twipsToPixels()

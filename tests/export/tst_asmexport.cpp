@@ -280,7 +280,8 @@ void TestAsmExport::checksEveryCharacterWhereverItStands_data()
         char byte;
         QString fault;
     };
-    const QString control = u"enthält an Stelle %1 das Steuerzeichen %2h, das in der Assemblerdatei nicht stehen kann."_qs;
+    const QString control =
+        u"enthält an Stelle %1 das Steuerzeichen %2h, das in der Assemblerdatei nicht stehen kann."_qs;
     const QString unclosedQuote = u"enthält an Stelle %1 das Anführungszeichen „'“, das nicht geschlossen wird: der "
                                   "Assembler liest die Zeile nicht. Ein Zeichen als Wert steht zwischen zwei "
                                   "Anführungszeichen, etwa „'q'“."_qs;
@@ -356,7 +357,8 @@ void TestAsmExport::countsTheBytesOfEachText()
         return;
     }
     QVERIFY2(outcome, qPrintable(outcome.message()));
-    const QByteArray entrys = "MenueEntrys:        DB " + QByteArray::number(length, 16).toUpper().rightJustified(2, '0') + "h\r\n";
+    const QByteArray entrys = "MenueEntrys:        DB "
+                              + QByteArray::number(length, 16).toUpper().rightJustified(2, '0') + "h\r\n";
     QVERIFY2(bytes.contains(entrys), bytes.constData());
 }
 
@@ -368,7 +370,8 @@ void TestAsmExport::acceptsValuesAtTheLimits_data()
     QTest::newRow("text length 255") << QStringList{QStringLiteral("Erster"), QString(247, u'x')}
                                      << QByteArray("MenueEntrys:        DB 0FFh\r\n");
     QTest::newRow("text length 255 from the bytes of quoted commas")
-        << QStringList{QStringLiteral("Erster")} + repeated(QStringLiteral("x, 0Ah"), 35) + QStringList{QStringLiteral("ab")}
+        << QStringList{QStringLiteral("Erster")} + repeated(QStringLiteral("x, 0Ah"), 35)
+               + QStringList{QStringLiteral("ab")}
         << QByteArray("MenueEntrys:        DB 0FFh\r\n");
     QTest::newRow("159 entries") << repeated(QString(), 159) << QByteArray("MenueCmdPos:        DB 9Fh\r\n");
     QTest::newRow("160 entries") << repeated(QString(), 160) << QByteArray("MenueCmdPos:        DB 0A0h\r\n");
@@ -403,17 +406,20 @@ void TestAsmExport::refusesWithoutWriting_data()
         << QStringList{QStringLiteral("Start"), QStringLiteral("  Erster"), QStringLiteral("  ") + QString(292, u'x')}
         << QStringLiteral("Das Menü „Start“ hat eine Textlänge von 300 Bytes; höchstens 255 sind möglich.");
     QTest::newRow("text length 256 from the bytes of quoted commas")
-        << QStringList{QStringLiteral("Erster")} + repeated(QStringLiteral("x, 0Ah"), 35) + QStringList{QStringLiteral("abc")}
+        << QStringList{QStringLiteral("Erster")} + repeated(QStringLiteral("x, 0Ah"), 35)
+               + QStringList{QStringLiteral("abc")}
         << QStringLiteral("Das Hauptmenü hat eine Textlänge von 256 Bytes; höchstens 255 sind möglich.");
     QTest::newRow("256 entries") << QStringList{QStringLiteral("A")} + repeated(QString(), 255)
                                  << QStringLiteral("Das Hauptmenü hat 256 Einträge; höchstens 255 sind möglich.");
-    QTest::newRow("32767 submenus") << binaryTreeLines(32767)
-                                    << QStringLiteral("Der Eintrag „… > 30 > 62 > 126 > 254 > 510 > 1022 > 2046 > 4094 > 8190 > "
-                                                      "16382 > 32766“ bräuchte die Menünummer 32767; mehr als 32766 Untermenüs sind "
-                                                      "nicht möglich.");
+    QTest::newRow("32767 submenus")
+        << binaryTreeLines(32767)
+        << QStringLiteral("Der Eintrag „… > 30 > 62 > 126 > 254 > 510 > 1022 > 2046 > 4094 > 8190 > "
+                          "16382 > 32766“ bräuchte die Menünummer 32767; mehr als 32766 Untermenüs sind "
+                          "nicht möglich.");
     QTest::newRow("display text") << QStringList{QStringLiteral("Start"), QStringLiteral("  Gewicht Ω :kg |W")}
-                                  << QStringLiteral("Der Text des Eintrags „Start > Gewicht Ω“ enthält das Zeichen „Ω“, "
-                                                    "das es in Windows-1252 nicht gibt.");
+                                  << QStringLiteral(
+                                         "Der Text des Eintrags „Start > Gewicht Ω“ enthält das Zeichen „Ω“, "
+                                         "das es in Windows-1252 nicht gibt.");
     QTest::newRow("character beyond 16 bits") << QStringList{QStringLiteral("Lachen 😀")}
                                               << QStringLiteral("Der Text des Eintrags „Lachen 😀“ enthält das Zeichen "
                                                                 "„😀“, das es in Windows-1252 nicht gibt.");
@@ -450,7 +456,8 @@ void TestAsmExport::refusesWithoutWriting_data()
     };
     const QString comma = QStringLiteral(
         "ein Komma außerhalb von Anführungszeichen: der Assembler schreibt daraus mehr als ein Wort, und jedes spätere "
-        "Kommando der Tabelle verschiebt sich. Ein Eintrag springt eine Routine an, einen Namen, eine Adresse oder einen "
+        "Kommando der Tabelle verschiebt sich. Ein Eintrag springt eine Routine an, einen Namen, eine Adresse oder "
+        "einen "
         "Ausdruck ohne Komma; ein Komma als Zeichen steht in Anführungszeichen („','“).");
     commandRefused("comma", {QStringLiteral("Start"), QStringLiteral("  Zwei |a, b")},
                    QStringLiteral("Die Funktion des Eintrags „Start > Zwei“ enthält an Stelle 2 ") + comma);
@@ -491,7 +498,8 @@ void TestAsmExport::refusesWithoutWriting_data()
             .arg(menus);
     };
     const QStringList twoMenus{QStringLiteral("Start"), QStringLiteral("  Drei |%1")};
-    commandRefused("routine equal to the number of menus", QStringList(twoMenus).replaceInStrings(u"%1"_qs, u"0002h"_qs),
+    commandRefused("routine equal to the number of menus",
+                   QStringList(twoMenus).replaceInStrings(u"%1"_qs, u"0002h"_qs),
                    opensMenu(u"0002h"_qs, u"Start > Drei"_qs, 2, 2));
     commandRefused("routine as a sum", QStringList(twoMenus).replaceInStrings(u"%1"_qs, u"1+1"_qs),
                    opensMenu(u"1+1"_qs, u"Start > Drei"_qs, 2, 2));
@@ -499,14 +507,16 @@ void TestAsmExport::refusesWithoutWriting_data()
     commandRefused("routine 00h", {QStringLiteral("Q |00h")}, opensMenu(u"00h"_qs, u"Q"_qs, 0, 1));
     commandRefused("routine 0x0", {QStringLiteral("Q | 0x0 ")}, opensMenu(u"0x0"_qs, u"Q"_qs, 0, 1));
     commandRefused("'q' with 113 menus", chainOfMenus(113, u"'q'"_qs),
-                   opensMenu(u"'q'"_qs, u"… > M102 > M103 > M104 > M105 > M106 > M107 > M108 > M109 > M110 > M111 > Q"_qs,
-                             113, 113));
+                   opensMenu(u"'q'"_qs,
+                             u"… > M102 > M103 > M104 > M105 > M106 > M107 > M108 > M109 > M110 > M111 > Q"_qs, 113,
+                             113));
     commandRefused("1234h among 32767 menus", binaryTreeLines(32766) + QStringList{QStringLiteral("R |1234h")},
                    opensMenu(u"1234h"_qs, u"R"_qs, 0x1234, 32767));
     const auto zeroByte = [](const QString &entry, int position, const char *value) {
-        return QStringLiteral("Der Text des Eintrags „%1“ enthält bei Zeichen %2 den Bytewert 0 („%3“): das Gerät "
-                              "beendet den Eintrag dort und macht aus dem Rest einen weiteren. Das 00h am Ende schreibt "
-                              "der Export selbst.")
+        return QStringLiteral(
+                   "Der Text des Eintrags „%1“ enthält bei Zeichen %2 den Bytewert 0 („%3“): das Gerät "
+                   "beendet den Eintrag dort und macht aus dem Rest einen weiteren. Das 00h am Ende schreibt "
+                   "der Export selbst.")
             .arg(entry)
             .arg(position)
             .arg(QString::fromUtf8(value));
@@ -547,25 +557,27 @@ void TestAsmExport::writesCommandsOfOneWord_data()
                               << QByteArray("MenueCmd:           DW xxxxh, F\r\n");
     QTest::newRow("spaces only") << QStringList{QStringLiteral("A |X"), QStringLiteral("B |   "), QStringLiteral("C |F")}
                                  << QByteArray("MenueCmd:           DW X, xxxxh, F\r\n");
-    QTest::newRow("blanks of both kinds") << QStringList{QStringLiteral("A | \t ")}
-                                          << QByteArray("MenueCmd:           DW xxxxh\r\n");
-    QTest::newRow("one character") << QStringList{QStringLiteral("A |'a'")} << QByteArray("MenueCmd:           DW 'a'\r\n");
+    QTest::newRow("blanks of both kinds")
+        << QStringList{QStringLiteral("A | \t ")} << QByteArray("MenueCmd:           DW xxxxh\r\n");
+    QTest::newRow("one character") << QStringList{QStringLiteral("A |'a'")}
+                                   << QByteArray("MenueCmd:           DW 'a'\r\n");
     QTest::newRow("two characters") << QStringList{QStringLiteral("A |'ab'")}
                                     << QByteArray("MenueCmd:           DW 'ab'\r\n");
-    QTest::newRow("semicolon inside quotes") << QStringList{QStringLiteral("A |';'")}
-                                             << QByteArray("MenueCmd:           DW ';'\r\n");
+    QTest::newRow("semicolon inside quotes")
+        << QStringList{QStringLiteral("A |';'")} << QByteArray("MenueCmd:           DW ';'\r\n");
     QTest::newRow("comma inside quotes") << QStringList{QStringLiteral("A |','")}
                                          << QByteArray("MenueCmd:           DW ','\r\n");
-    QTest::newRow("three characters in a sum") << QStringList{QStringLiteral("A |'abc' & 0FFFFh")}
-                                               << QByteArray("MenueCmd:           DW 'abc' & 0FFFFh\r\n");
-    QTest::newRow("1-2 is FFFFh") << QStringList{QStringLiteral("A |1-2")} << QByteArray("MenueCmd:           DW 1-2\r\n");
+    QTest::newRow("three characters in a sum")
+        << QStringList{QStringLiteral("A |'abc' & 0FFFFh")} << QByteArray("MenueCmd:           DW 'abc' & 0FFFFh\r\n");
+    QTest::newRow("1-2 is FFFFh") << QStringList{QStringLiteral("A |1-2")}
+                                  << QByteArray("MenueCmd:           DW 1-2\r\n");
     QTest::newRow("'q' with 112 menus") << chainOfMenus(112, u"'q'"_qs) << QByteArray("DW 'q'\r\n");
     QTest::newRow("routine one above the number of menus")
         << QStringList{QStringLiteral("Start"), QStringLiteral("  Drei |0003h")} << QByteArray("DW 0003h\r\n");
-    QTest::newRow("label with an offset") << QStringList{QStringLiteral("A |Init+2")}
-                                          << QByteArray("MenueCmd:           DW Init+2\r\n");
-    QTest::newRow("value the assembler decides") << QStringList{QStringLiteral("A |$")}
-                                                 << QByteArray("MenueCmd:           DW $\r\n");
+    QTest::newRow("label with an offset")
+        << QStringList{QStringLiteral("A |Init+2")} << QByteArray("MenueCmd:           DW Init+2\r\n");
+    QTest::newRow("value the assembler decides")
+        << QStringList{QStringLiteral("A |$")} << QByteArray("MenueCmd:           DW $\r\n");
     QTest::newRow("address") << QStringList{QStringLiteral("A |0F000h")}
                              << QByteArray("MenueCmd:           DW 0F000h\r\n");
 }
@@ -597,7 +609,8 @@ void TestAsmExport::reportsUnwritableFile()
 void TestAsmExport::replacesTheFileWhole()
 {
     Workspace workspace(treeLinesOf(QStringLiteral("worked_example")));
-    const QByteArray expected = readBytes(caseDirectory(QStringLiteral("worked_example")) + QStringLiteral("/expected.asm"));
+    const QByteArray expected = readBytes(caseDirectory(QStringLiteral("worked_example"))
+                                          + QStringLiteral("/expected.asm"));
     writeBytes(workspace.asmFile(), expected + expected);
 
     QVERIFY(exportAsm(workspace.state));
@@ -629,8 +642,8 @@ void TestAsmExport::namesTheFileAfterTheMenuFile_data()
     QTest::newRow("last dot of the name") << QStringLiteral("/opt/menu.v2.txt") << QStringLiteral("/opt/menu.v2.asm");
     QTest::newRow("no dot in the name") << QStringLiteral("/opt/geraet.1/Menü")
                                         << QStringLiteral("/opt/geraet.1/Menü.asm");
-    QTest::newRow("directory kept as given") << QStringLiteral("projekt//./alt/../Menü.txt")
-                                             << QStringLiteral("projekt//./alt/../Menü.asm");
+    QTest::newRow("directory kept as given")
+        << QStringLiteral("projekt//./alt/../Menü.txt") << QStringLiteral("projekt//./alt/../Menü.asm");
     QTest::newRow("name only") << QStringLiteral("Menü.txt") << QStringLiteral("Menü.asm");
 }
 

@@ -188,18 +188,20 @@ void TestAsmOperand::refusesWhatNoAssemblerReads_data()
     QTest::addColumn<bool>("nasmRefuses");
 
     QTest::newRow("empty") << QString() << qsizetype(0) << QStringLiteral("Der Operand fehlt.") << true;
-    QTest::newRow("blanks only") << QStringLiteral(" \t") << qsizetype(0) << QStringLiteral("Der Operand fehlt.") << true;
-    QTest::newRow("hexadecimal without suffix") << QStringLiteral("0A") << qsizetype(0)
-                                                << QStringLiteral("„0A“ ist keine Zahl, wie ein Assembler sie liest.")
-                                                << true;
+    QTest::newRow("blanks only") << QStringLiteral(" \t") << qsizetype(0) << QStringLiteral("Der Operand fehlt.")
+                                 << true;
+    QTest::newRow("hexadecimal without suffix")
+        << QStringLiteral("0A") << qsizetype(0) << QStringLiteral("„0A“ ist keine Zahl, wie ein Assembler sie liest.")
+        << true;
     QTest::newRow("binary suffix after a hexadecimal digit")
         << QStringLiteral("0AB") << qsizetype(0) << QStringLiteral("„0AB“ ist keine Zahl, wie ein Assembler sie liest.")
         << true;
-    QTest::newRow("9 in an octal number") << QStringLiteral("09q") << qsizetype(0)
-                                          << QStringLiteral("„09q“ ist keine Zahl, wie ein Assembler sie liest.") << true;
-    QTest::newRow("letters after digits") << QStringLiteral("12abc") << qsizetype(0)
-                                          << QStringLiteral("„12abc“ ist keine Zahl, wie ein Assembler sie liest.")
-                                          << true;
+    QTest::newRow("9 in an octal number")
+        << QStringLiteral("09q") << qsizetype(0) << QStringLiteral("„09q“ ist keine Zahl, wie ein Assembler sie liest.")
+        << true;
+    QTest::newRow("letters after digits")
+        << QStringLiteral("12abc") << qsizetype(0)
+        << QStringLiteral("„12abc“ ist keine Zahl, wie ein Assembler sie liest.") << true;
     QTest::newRow("two radix letters") << QStringLiteral("0dd") << qsizetype(0)
                                        << QStringLiteral("„0dd“ ist keine Zahl, wie ein Assembler sie liest.") << true;
     QTest::newRow("beyond 64 bits") << QStringLiteral("99999999999999999999") << qsizetype(0)
@@ -210,31 +212,33 @@ void TestAsmOperand::refusesWhatNoAssemblerReads_data()
                                        << QStringLiteral("„%“ teilt durch 0.") << true;
     QTest::newRow("operator at the end") << QStringLiteral("1 +") << qsizetype(3)
                                          << QStringLiteral("Nach „+“ fehlt ein Wert.") << true;
-    QTest::newRow("operator first") << QStringLiteral("* 2") << qsizetype(0) << QStringLiteral("Vor „*“ fehlt ein Wert.")
-                                    << true;
-    QTest::newRow("parenthesis never closed") << QStringLiteral("(1") << qsizetype(2)
-                                              << QStringLiteral("Die Klammer „(“ wird nicht geschlossen.") << true;
+    QTest::newRow("operator first") << QStringLiteral("* 2") << qsizetype(0)
+                                    << QStringLiteral("Vor „*“ fehlt ein Wert.") << true;
+    QTest::newRow("parenthesis never closed")
+        << QStringLiteral("(1") << qsizetype(2) << QStringLiteral("Die Klammer „(“ wird nicht geschlossen.") << true;
     QTest::newRow("quote never closed") << QStringLiteral("'abc") << qsizetype(0)
                                         << QStringLiteral("Der Text in „'“ wird nicht geschlossen.") << true;
-    QTest::newRow("character constant of nine") << QStringLiteral("'abcdefghi'+0") << qsizetype(0)
-                                                << QStringLiteral("Die Zeichenkonstante „'abcdefghi'“ hat mehr als acht "
-                                                                  "Zeichen.")
-                                                << true;
-    QTest::newRow("remainder without a blank") << QStringLiteral("7%3") << qsizetype(1)
-                                               << QStringLiteral("„%3“ liest ein Assembler als Makroparameter, nicht als "
-                                                                 "Rest einer Division; mit Leerzeichen: „% 3“.")
-                                               << true;
-    QTest::newRow("character no assembler reads") << QStringLiteral("1 # 2") << qsizetype(2)
-                                                  << QStringLiteral("Das Zeichen „#“ liest ein Assembler hier nicht.")
-                                                  << true;
-    QTest::newRow("two values without a comma") << QStringLiteral("0 0") << qsizetype(2)
-                                                << QStringLiteral("Vor „0“ fehlt ein Komma oder ein Rechenzeichen.")
-                                                << false;
-    QTest::newRow("two texts without a comma") << QStringLiteral("'a''b'") << qsizetype(3)
-                                               << QStringLiteral("Vor „'b'“ fehlt ein Komma oder ein Rechenzeichen.")
-                                               << false;
-    QTest::newRow("parenthesis closing nothing") << QStringLiteral("1)") << qsizetype(1)
-                                                 << QStringLiteral("Die Klammer „)“ schließt keine geöffnete.") << false;
+    QTest::newRow("character constant of nine")
+        << QStringLiteral("'abcdefghi'+0") << qsizetype(0)
+        << QStringLiteral("Die Zeichenkonstante „'abcdefghi'“ hat mehr als acht "
+                          "Zeichen.")
+        << true;
+    QTest::newRow("remainder without a blank")
+        << QStringLiteral("7%3") << qsizetype(1)
+        << QStringLiteral("„%3“ liest ein Assembler als Makroparameter, nicht als "
+                          "Rest einer Division; mit Leerzeichen: „% 3“.")
+        << true;
+    QTest::newRow("character no assembler reads")
+        << QStringLiteral("1 # 2") << qsizetype(2) << QStringLiteral("Das Zeichen „#“ liest ein Assembler hier nicht.")
+        << true;
+    QTest::newRow("two values without a comma")
+        << QStringLiteral("0 0") << qsizetype(2) << QStringLiteral("Vor „0“ fehlt ein Komma oder ein Rechenzeichen.")
+        << false;
+    QTest::newRow("two texts without a comma")
+        << QStringLiteral("'a''b'") << qsizetype(3)
+        << QStringLiteral("Vor „'b'“ fehlt ein Komma oder ein Rechenzeichen.") << false;
+    QTest::newRow("parenthesis closing nothing")
+        << QStringLiteral("1)") << qsizetype(1) << QStringLiteral("Die Klammer „)“ schließt keine geöffnete.") << false;
 }
 
 void TestAsmOperand::refusesWhatNoAssemblerReads()
@@ -265,23 +269,24 @@ void TestAsmOperand::splitsOperandsOutsideQuotes_data()
     QTest::newRow("two") << QStringLiteral("a, b") << QStringList{QStringLiteral("a"), QStringLiteral(" b")}
                          << qsizetype(-1) << qsizetype(-1);
     QTest::newRow("trailing comma") << QStringLiteral("1, 2,")
-                                    << QStringList{QStringLiteral("1"), QStringLiteral(" 2"), QString()} << qsizetype(-1)
-                                    << qsizetype(-1);
+                                    << QStringList{QStringLiteral("1"), QStringLiteral(" 2"), QString()}
+                                    << qsizetype(-1) << qsizetype(-1);
     QTest::newRow("comment") << QStringLiteral("Init ;x, y") << QStringList{QStringLiteral("Init ")} << qsizetype(5)
                              << qsizetype(-1);
-    QTest::newRow("semicolon inside quotes") << QStringLiteral("';', 1 ; Kommentar")
-                                             << QStringList{QStringLiteral("';'"), QStringLiteral(" 1 ")} << qsizetype(7)
-                                             << qsizetype(-1);
-    QTest::newRow("comma inside double quotes") << QStringLiteral("\"a,b\"") << QStringList{QStringLiteral("\"a,b\"")}
-                                                << qsizetype(-1) << qsizetype(-1);
-    QTest::newRow("other quotes inside quotes") << QStringLiteral("'\"', \"'\"")
-                                                << QStringList{QStringLiteral("'\"'"), QStringLiteral(" \"'\"")}
-                                                << qsizetype(-1) << qsizetype(-1);
+    QTest::newRow("semicolon inside quotes")
+        << QStringLiteral("';', 1 ; Kommentar") << QStringList{QStringLiteral("';'"), QStringLiteral(" 1 ")}
+        << qsizetype(7) << qsizetype(-1);
+    QTest::newRow("comma inside double quotes")
+        << QStringLiteral("\"a,b\"") << QStringList{QStringLiteral("\"a,b\"")} << qsizetype(-1) << qsizetype(-1);
+    QTest::newRow("other quotes inside quotes")
+        << QStringLiteral("'\"', \"'\"") << QStringList{QStringLiteral("'\"'"), QStringLiteral(" \"'\"")}
+        << qsizetype(-1) << qsizetype(-1);
     QTest::newRow("escaped backquote") << QStringLiteral("`a\\`,b`, 2")
                                        << QStringList{QStringLiteral("`a\\`,b`"), QStringLiteral(" 2")} << qsizetype(-1)
                                        << qsizetype(-1);
-    QTest::newRow("unclosed quote") << QStringLiteral("1, 'ab, 3") << QStringList{QStringLiteral("1"), QStringLiteral(" ")}
-                                    << qsizetype(-1) << qsizetype(3);
+    QTest::newRow("unclosed quote") << QStringLiteral("1, 'ab, 3")
+                                    << QStringList{QStringLiteral("1"), QStringLiteral(" ")} << qsizetype(-1)
+                                    << qsizetype(3);
     QTest::newRow("nothing") << QString() << QStringList{QString()} << qsizetype(-1) << qsizetype(-1);
 }
 

@@ -123,7 +123,9 @@ QList<QByteArray> walkTexts(const Tables &tables, QString &fault)
         entries += count;
     }
     if (offset != tables.text.size()) {
-        fault = QStringLiteral("the text lengths add up to %1, MenueText holds %2 bytes").arg(offset).arg(tables.text.size());
+        fault = QStringLiteral("the text lengths add up to %1, MenueText holds %2 bytes")
+                    .arg(offset)
+                    .arg(tables.text.size());
         return {};
     }
     if (tables.cmd.size() != 2 * entries) {
@@ -145,7 +147,8 @@ const std::vector<Piece> &pieces()
 {
     static const std::vector<Piece> all = {
         {u"Messen", "Messen"},
-        {u"Größe", "Gr\xf6\xdf" "e"},
+        {u"Größe", "Gr\xf6\xdf"
+                   "e"},
         {u"Öl €", "\xd6l \x80"},
         {u"Licht ein-aus", "Licht ein-aus"},
         {u"Zeit:10", "Zeit:10"},
@@ -211,7 +214,6 @@ QList<QByteArray> generateMenu(MenuTree &tree, quint32 seed)
     }
     return menus;
 }
-
 
 // The device's menu code on the assembled tables alone: a menu's texts start at the sum of
 // the text lengths before it, its commands at the sum of the entry counts before it, and a
@@ -345,7 +347,8 @@ struct ExpectedWalk
             const quint16 word = *device.word(menu, entry);
             if (!device.opensMenu(word)) {
                 // A routine is a label, or a number as the edits write one.
-                const QString routine = routines.value(word, QStringLiteral("0%1h").arg(QString::number(word, 16).toUpper().rightJustified(4, u'0')));
+                const QString routine = routines.value(
+                    word, QStringLiteral("0%1h").arg(QString::number(word, 16).toUpper().rightJustified(4, u'0')));
                 press("enter", menu, entry, path,
                       routine == noRoutineCommand ? QStringLiteral("Enter: keine Routine (xxxxh).")
                                                   : QStringLiteral("Enter: springt die Routine %1 an.").arg(routine));
@@ -433,53 +436,55 @@ QByteArray joinTable(const QByteArray &file, const QByteArray &label)
     return joinLines(joined);
 }
 
-const HandEdit handEdits[] = {
-    {"as exported", false, [](const QByteArray &file) { return file; }},
-    {"menu numbers in decimal", false,
-     [](const QByteArray &file) { return rewriteMenuNumbers(file, [](int n) { return QString::number(n); }); }},
-    {"menu numbers as expressions", false,
-     [](const QByteArray &file) {
-         return rewriteMenuNumbers(file, [](int n) { return QStringLiteral("0x%1 * 2 - (%2)").arg(n, 0, 16).arg(n); });
-     }},
-    {"a comment on every line", false,
-     [](const QByteArray &file) {
-         QList<QByteArray> lines = fileLines(file);
-         for (QByteArray &line : lines)
-             line += " ; Kommentar, mit 'Komma'";
-         return joinLines(lines);
-     }},
-    {"all commands on one line", false, [](const QByteArray &file) { return joinTable(file, "MenueCmd:"); }},
-    {"all texts on one line", false, [](const QByteArray &file) { return joinTable(file, "MenueText:"); }},
-    {"the first text length one more", true,
-     [](const QByteArray &file) {
-         QList<QByteArray> lines = fileLines(file);
-         for (QByteArray &line : lines) {
-             if (!line.startsWith("MenueEntrys:"))
-                 continue;
-             const qsizetype end = line.indexOf('h', 23);
-             line = line.first(23) + "0" + QByteArray::number(line.mid(23, end - 23).toInt(nullptr, 16) + 1, 16) + line.mid(end);
-         }
-         return joinLines(lines);
-     },
-     u"Hauptmenü: MenueEntrys gibt "},
+const HandEdit handEdits[] =
+    {
+        {"as exported", false, [](const QByteArray &file) { return file; }},
+        {"menu numbers in decimal", false,
+         [](const QByteArray &file) { return rewriteMenuNumbers(file, [](int n) { return QString::number(n); }); }},
+        {"menu numbers as expressions", false,
+         [](const QByteArray &file) {
+    return rewriteMenuNumbers(file, [](int n) { return QStringLiteral("0x%1 * 2 - (%2)").arg(n, 0, 16).arg(n); });
+         }},
+        {"a comment on every line", false,
+         [](const QByteArray &file) {
+    QList<QByteArray> lines = fileLines(file);
+    for (QByteArray &line : lines)
+        line += " ; Kommentar, mit 'Komma'";
+    return joinLines(lines);
+         }},
+               {"all commands on one line", false, [](const QByteArray &file) { return joinTable(file, "MenueCmd:"); }},
+               {"all texts on one line", false, [](const QByteArray &file) { return joinTable(file, "MenueText:"); }},
+               {"the first text length one more", true,
+                [](const QByteArray &file) {
+    QList<QByteArray> lines = fileLines(file);
+    for (QByteArray &line : lines) {
+        if (!line.startsWith("MenueEntrys:"))
+            continue;
+        const qsizetype end = line.indexOf('h', 23);
+        line = line.first(23) + "0" + QByteArray::number(line.mid(23, end - 23).toInt(nullptr, 16) + 1, 16)
+               + line.mid(end);
+    }
+    return joinLines(lines);
+                },
+                u"Hauptmenü: MenueEntrys gibt "},
     {"submenu 1 opens menu 2", true,
      [](const QByteArray &file) {
-         QByteArray edited = file;
-         const qsizetype first = edited.indexOf("DW 0001h");
-         if (first >= 0 && file.contains("0002h"))
-             edited.replace(first, 8, "DW 0002h");
-         return edited;
+    QByteArray edited = file;
+    const qsizetype first = edited.indexOf("DW 0001h");
+    if (first >= 0 && file.contains("0002h"))
+        edited.replace(first, 8, "DW 0002h");
+    return edited;
      },
      u"Menü 1 wird von keinem Eintrag geöffnet"},
     {"a word more in the first menu", true,
      [](const QByteArray &file) {
-         QByteArray edited = file;
-         const qsizetype line = edited.indexOf("MenueCmd:");
-         edited.insert(edited.indexOf('\r', line), ", 0EEEEh");
-         return edited;
+    QByteArray edited = file;
+    const qsizetype line = edited.indexOf("MenueCmd:");
+    edited.insert(edited.indexOf('\r', line), ", 0EEEEh");
+    return edited;
      },
      u"Hauptmenü: die Zeile hat "},
-};
+    };
 } // namespace
 
 class TestAssembledTables : public QObject
@@ -589,7 +594,8 @@ void TestAssembledTables::deviceWalksAsTheToolShows()
     writeBytes(asmFile, file);
 
     const ToolRun check = runMenu2asm({QStringLiteral("--check"), asmFile});
-    QVERIFY2(check.outputText().contains(QStringLiteral(": Fehler: ")) == device.walksWrong(), qPrintable(check.outputText()));
+    QVERIFY2(check.outputText().contains(QStringLiteral(": Fehler: ")) == device.walksWrong(),
+             qPrintable(check.outputText()));
     QCOMPARE(check.exitCode, device.walksWrong() ? 1 : 0);
     QCOMPARE(device.walksWrong(), handEdits[edit].changesTables);
     QVERIFY2(check.outputText().contains(QString::fromUtf16(handEdits[edit].error)), qPrintable(check.outputText()));

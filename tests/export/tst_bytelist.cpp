@@ -34,10 +34,10 @@ void TestByteList::assemblesOperands_data()
         << QStringLiteral("'a , b', 'x, 0Ah'") << QByteArray("a , bx, 0Ah");
     QTest::newRow("blanks around operands") << QStringLiteral("  'a'\t,13  ,\t'b'  ") << QByteArray("a\rb");
     QTest::newRow("no blanks at all") << QStringLiteral("'a',0,'b'") << QByteArray("a\0b", 3);
-    QTest::newRow("quotes of another kind are text")
-        << QStringLiteral("'\"x\"', '`;%'") << QByteArray("\"x\"`;%");
-    QTest::newRow("Windows-1252 characters")
-        << QStringLiteral("'Größe €'") << QByteArray("Gr\xf6\xdf" "e \x80");
+    QTest::newRow("quotes of another kind are text") << QStringLiteral("'\"x\"', '`;%'") << QByteArray("\"x\"`;%");
+    QTest::newRow("Windows-1252 characters") << QStringLiteral("'Größe €'")
+                                             << QByteArray("Gr\xf6\xdf"
+                                                           "e \x80");
     QTest::newRow("empty texts around a value") << QStringLiteral("'', 27h, ''") << QByteArray("'");
 }
 
@@ -70,8 +70,7 @@ void TestByteList::refusesWhatIsNoByteList_data()
     row("blanks only", u"  ", u"Die Liste enthält keinen Operanden.", 2);
     row("quote never closed", u"'Ja', 'nein", u"Ein Text in Apostrophen wird nicht geschlossen.", 6);
     row("lone quote", u"'", u"Ein Text in Apostrophen wird nicht geschlossen.", 0);
-    row("text after closing quote", u"'Don't'",
-        u"Nach dem Text in Apostrophen „'Don'“ folgt kein Komma.", 5);
+    row("text after closing quote", u"'Don't'", u"Nach dem Text in Apostrophen „'Don'“ folgt kein Komma.", 5);
     row("two quoted texts without comma", u"'''", u"Nach dem Text in Apostrophen „''“ folgt kein Komma.", 2);
     row("quote right after a text", u"'Ja''", u"Nach dem Text in Apostrophen „'Ja'“ folgt kein Komma.", 4);
     row("text after a byte value", u"0Ah x", u"Nach dem Bytewert „0Ah“ folgt kein Komma.", 4);
@@ -79,8 +78,8 @@ void TestByteList::refusesWhatIsNoByteList_data()
     row("byte value above 255", u"'a', 256", u"Der Bytewert „256“ ist größer als 255.", 5);
     row("hexadecimal above 255", u"100h", u"Der Bytewert „100h“ ist größer als 255.", 0);
     row("huge value", u"99999999999999999999", u"Der Bytewert „99999999999999999999“ ist größer als 255.", 0);
-    row("hexadecimal without leading digit", u"0Ah, Ah",
-        u"„Ah“ ist weder ein Text in Apostrophen noch ein Bytewert.", 5);
+    row("hexadecimal without leading digit", u"0Ah, Ah", u"„Ah“ ist weder ein Text in Apostrophen noch ein Bytewert.",
+        5);
     row("label", u"'a', Weiter", u"„Weiter“ ist weder ein Text in Apostrophen noch ein Bytewert.", 5);
     row("binary suffix", u"1b", u"„1b“ ist weder ein Text in Apostrophen noch ein Bytewert.", 0);
     row("C prefix", u"0x0A", u"„0x0A“ ist weder ein Text in Apostrophen noch ein Bytewert.", 0);
@@ -89,11 +88,11 @@ void TestByteList::refusesWhatIsNoByteList_data()
     row("comma first", u", 'a'", u"Vor dem ersten Komma fehlt ein Operand.", 0);
     row("two commas", u"'a',, 'b'", u"Nach dem Komma fehlt ein Operand.", 4);
     row("trailing comma", u"'a', ", u"Nach dem Komma fehlt ein Operand.", 5);
-    row("character without a Windows-1252 byte", u"'a', 'Ω'",
-        u"Das Zeichen „Ω“ gibt es in Windows-1252 nicht.", 6);
+    row("character without a Windows-1252 byte", u"'a', 'Ω'", u"Das Zeichen „Ω“ gibt es in Windows-1252 nicht.", 6);
     row("character beyond 16 bits", u"'😀'", u"Das Zeichen „😀“ gibt es in Windows-1252 nicht.", 1);
     QTest::newRow("long culprit shortened")
-        << QString(100, u'x') << QStringLiteral("„%1…“ ist weder ein Text in Apostrophen noch ein Bytewert.").arg(QString(40, u'x'))
+        << QString(100, u'x')
+        << QStringLiteral("„%1…“ ist weder ein Text in Apostrophen noch ein Bytewert.").arg(QString(40, u'x'))
         << qsizetype(0);
 }
 

@@ -25,8 +25,8 @@ void TestHexFormat::formatsEveryWidthCode_data()
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("even");
 
-    const auto row = [](qint32 value, const char16_t *digits, const char16_t *byte, const char16_t *word,
-                        const char16_t *even) {
+    const auto row =
+        [](qint32 value, const char16_t *digits, const char16_t *byte, const char16_t *word, const char16_t *even) {
         QTest::addRow("%d", value) << value << QString::fromUtf16(digits) << QString::fromUtf16(byte)
                                    << QString::fromUtf16(word) << QString::fromUtf16(even);
     };

@@ -59,9 +59,8 @@ void TestMenuName::namesMenusAndEntries_data()
         << QStringList{QString(), u"  A"_qs, u"  B"_qs} << u".3"_qs << u"1.2 „ > B“"_qs << u"Menü 1 „“"_qs;
     QTest::newRow("empty text") << QStringList{u"Start"_qs, u"  A"_qs, u"  "_qs} << u".3"_qs << u"1.2 „Start > “"_qs
                                 << u"Menü „Start“"_qs;
-    QTest::newRow("text of a sibling")
-        << QStringList{u"Start"_qs, u"  A"_qs, u"  A :zweites"_qs} << u".3"_qs << u"1.2 „Start > A“"_qs
-        << u"Menü „Start“"_qs;
+    QTest::newRow("text of a sibling") << QStringList{u"Start"_qs, u"  A"_qs, u"  A :zweites"_qs} << u".3"_qs
+                                       << u"1.2 „Start > A“"_qs << u"Menü „Start“"_qs;
     QTest::newRow("opener with the text of a sibling")
         << QStringList{u"X"_qs, u"  A"_qs, u"X"_qs, u"  A"_qs} << u".4"_qs << u"2.1 „X > A“"_qs << u"Menü 2 „X“"_qs;
     QTest::newRow("siblings alike in the characters shown")
@@ -72,12 +71,11 @@ void TestMenuName::namesMenusAndEntries_data()
     for (int level = 0; level < 1000; ++level)
         deep.append(QString(2 * level, u' ') + u"Ebene"_qs + QString::number(level));
     QTest::newRow("deep path keeps its nearest levels")
-        << deep << u".1000"_qs
-        << u"„… > Ebene994 > Ebene995 > Ebene996 > Ebene997 > Ebene998 > Ebene999“"_qs
+        << deep << u".1000"_qs << u"„… > Ebene994 > Ebene995 > Ebene996 > Ebene997 > Ebene998 > Ebene999“"_qs
         << QString();
-    QTest::newRow("long texts cut")
-        << QStringList{QString(1000000, u'a'), u"  "_qs + QString(1000000, u'b')} << u".2"_qs
-        << u'„' + QString(24, u'a') + u"… > "_qs + QString(24, u'b') + u"…“"_qs << QString();
+    QTest::newRow("long texts cut") << QStringList{QString(1000000, u'a'), u"  "_qs + QString(1000000, u'b')}
+                                    << u".2"_qs << u'„' + QString(24, u'a') + u"… > "_qs + QString(24, u'b') + u"…“"_qs
+                                    << QString();
 }
 
 void TestMenuName::namesMenusAndEntries()

@@ -45,7 +45,8 @@ void buildMenu(MenuTree &tree, int nodeCount, const QString &variant, qsizetype 
     QString key;
     for (int i = 0; i < nodeCount; ++i) {
         key = nextKey(key);
-        const QString text = textLength > 0 ? QString(textLength, u'x') : QStringLiteral("Menüpunkt %1%2").arg(i).arg(variant);
+        const QString text = textLength > 0 ? QString(textLength, u'x')
+                                            : QStringLiteral("Menüpunkt %1%2").arg(i).arg(variant);
         MenuNode *node = i < entriesPerMenu ? tree.addTopLevel(key, text)
                                             : tree.addChildTo(nodes[size_t(i / entriesPerMenu - 1)], key, text);
         if (i % 3 != 0)

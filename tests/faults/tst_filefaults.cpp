@@ -53,7 +53,8 @@ void buildLargeMenu(MenuTree &tree)
         const int count = depth == 0 ? 10 : 20;
         for (int i = 0; i < count; ++i) {
             const QString key = u'.' + QString::number(++serial);
-            MenuNode *node = tree.addChildTo(parent, key, QStringLiteral("Punkt%1").arg(serial % 100, 2, 10, QChar(u'0')));
+            MenuNode *node = tree.addChildTo(parent, key,
+                                             QStringLiteral("Punkt%1").arg(serial % 100, 2, 10, QChar(u'0')));
             if (depth < 2)
                 addLevel(node, depth + 1);
             else
@@ -93,8 +94,8 @@ public:
     {
         if (!isRoot() || QStandardPaths::findExecutable(u"mount"_qs).isEmpty())
             return;
-        m_mounted = runQuietly(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=64k,mode="_qs + mode,
-                                             u"tmpfs"_qs, path});
+        m_mounted = runQuietly(u"mount"_qs,
+                               {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=64k,mode="_qs + mode, u"tmpfs"_qs, path});
     }
     ~SmallFileSystem()
     {
@@ -153,7 +154,6 @@ QStringList filesIn(const QString &path)
 {
     return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
-
 
 // A menu of count entries, eight to a menu, each within the device's limits; two of three
 // entries have a routine.
@@ -243,8 +243,7 @@ void leaveFree(const QString &directory, qint64 freeBytes)
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         qFatal("cannot write the filler");
     const QByteArray page(4096, 'f');
-    while (filler.write(page) == page.size()) {
-    }
+    while (filler.write(page) == page.size()) {}
     const qint64 size = filler.size();
     filler.close();
     if (size < freeBytes || !QFile::resize(filler.fileName(), size - freeBytes))
@@ -289,8 +288,8 @@ void TestFileFaults::writeFailureNamesItsCause_data()
     QTest::newRow("export into a missing folder") << true << u"missing"_qs << u"Den Ordner „%DIR%“ gibt es nicht."_qs;
     QTest::newRow("save onto a folder") << false << u"folder"_qs
                                         << u"Unter diesem Namen steht ein Ordner, keine Datei."_qs;
-    QTest::newRow("export onto a folder") << true << u"folder"_qs
-                                          << u"Unter diesem Namen steht ein Ordner, keine Datei."_qs;
+    QTest::newRow("export onto a folder")
+        << true << u"folder"_qs << u"Unter diesem Namen steht ein Ordner, keine Datei."_qs;
     QTest::newRow("save below a file") << false << u"file as folder"_qs << u"„%DIR%“ ist kein Ordner."_qs;
 #ifdef Q_OS_UNIX
     // A socket can be neither replaced by a file nor written into as a stream.
@@ -341,7 +340,8 @@ void TestFileFaults::writeFailureNamesItsCause()
 
     const Outcome outcome = exportIt ? exportAsm(state) : saveMenuFile(state);
 
-    QCOMPARE(outcome.message(), u"Die Datei „"_qs + QDir::toNativeSeparators(target) + u"“ kann nicht geschrieben werden: "_qs
+    QCOMPARE(outcome.message(), u"Die Datei „"_qs + QDir::toNativeSeparators(target)
+                                    + u"“ kann nicht geschrieben werden: "_qs
                                     + QString(cause).replace(u"%DIR%"_qs, QDir::toNativeSeparators(directory)));
     QCOMPARE(snapshotOf(state), before);
 #ifdef Q_OS_UNIX
@@ -687,27 +687,32 @@ void TestFileFaults::unprivilegedUser_data()
     // The folder is the unprivileged user's to read but not to write.
     const QString menu = u"Menü.txt"_qs;
     const QString asmFile = u"Menü.asm"_qs;
-    QTest::newRow("save writes a writable file in place") << 40 << u"save"_qs << menu << 0666 << false << 0 << QString();
-    QTest::newRow("export writes a writable file in place") << 40 << u"export"_qs << asmFile << 0666 << false << 0 << QString();
-    QTest::newRow("save refused for a read-only file") << 40
-        << u"save"_qs << menu << 0644 << false << 1
+    QTest::newRow("save writes a writable file in place")
+        << 40 << u"save"_qs << menu << 0666 << false << 0 << QString();
+    QTest::newRow("export writes a writable file in place")
+        << 40 << u"export"_qs << asmFile << 0666 << false << 0 << QString();
+    QTest::newRow("save refused for a read-only file")
+        << 40 << u"save"_qs << menu << 0644 << false << 1
         << u"kann nicht geschrieben werden: Die Datei ist schreibgeschützt, oder das Recht, sie zu schreiben, fehlt."_qs;
-    QTest::newRow("save refused without a file") << 40
-        << u"save"_qs << QString() << 0 << false << 1 << u"kann nicht geschrieben werden: Das Recht, im Ordner „%DIR%“ zu schreiben, fehlt."_qs;
-    QTest::newRow("export refused without a file") << 40
-        << u"export"_qs << QString() << 0 << false << 1 << u"kann nicht geschrieben werden: Das Recht, im Ordner „%DIR%“ zu schreiben, fehlt."_qs;
-    QTest::newRow("load refused for an unreadable file") << 40
-        << u"load"_qs << menu << 0600 << false << 1 << u"kann nicht gelesen werden: Das Recht, die Datei zu lesen, fehlt."_qs;
-    QTest::newRow("save in place refused for an entry, file kept whole") << 100000
-        << u"save-unstorable"_qs << menu << 0666 << false << 1
+    QTest::newRow("save refused without a file")
+        << 40 << u"save"_qs << QString() << 0 << false << 1
+        << u"kann nicht geschrieben werden: Das Recht, im Ordner „%DIR%“ zu schreiben, fehlt."_qs;
+    QTest::newRow("export refused without a file")
+        << 40 << u"export"_qs << QString() << 0 << false << 1
+        << u"kann nicht geschrieben werden: Das Recht, im Ordner „%DIR%“ zu schreiben, fehlt."_qs;
+    QTest::newRow("load refused for an unreadable file")
+        << 40 << u"load"_qs << menu << 0600 << false << 1
+        << u"kann nicht gelesen werden: Das Recht, die Datei zu lesen, fehlt."_qs;
+    QTest::newRow("save in place refused for an entry, file kept whole")
+        << 100000 << u"save-unstorable"_qs << menu << 0666 << false << 1
         << u"Die Funktion enthält das Zeichen „☺“ (U+263A), das es in Windows-1252 nicht gibt."_qs;
-    QTest::newRow("save in place on a full disk") << 4000
-        << u"save"_qs << menu << 0666 << true << 1
+    QTest::newRow("save in place on a full disk")
+        << 4000 << u"save"_qs << menu << 0666 << true << 1
         << u"kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr. Die Datei wurde an ihrem Platz "
            u"überschrieben, weil der Ordner schreibgeschützt ist, und ist jetzt unvollständig."_qs;
     // A few pages, which a buffered write took whole and wrote only when the file was closed.
-    QTest::newRow("save in place on a nearly full disk, a small file") << 400
-        << u"save"_qs << menu << 0666 << true << 1
+    QTest::newRow("save in place on a nearly full disk, a small file")
+        << 400 << u"save"_qs << menu << 0666 << true << 1
         << u"kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr. Die Datei wurde an ihrem Platz "
            u"überschrieben, weil der Ordner schreibgeschützt ist, und ist jetzt unvollständig."_qs;
 }
@@ -792,7 +797,8 @@ void TestFileFaults::allocationFailureIsARefusal_data()
     QTest::newRow("save in place") << u"save"_qs << QStringList{u"3"_qs, u"3000000"_qs} << true << true;
     QTest::newRow("export") << u"export"_qs << QStringList{u"3"_qs, u"3000000"_qs} << false << true;
     // 5,000,000 typed characters: storing them takes a tag of 10 MB, in the history's first step.
-    QTest::newRow("save through the history") << u"history-save"_qs << QStringList{u"3"_qs, u"5000000"_qs} << false << true;
+    QTest::newRow("save through the history")
+        << u"history-save"_qs << QStringList{u"3"_qs, u"5000000"_qs} << false << true;
     QTest::newRow("export through the history")
         << u"history-export"_qs << QStringList{u"3"_qs, u"5000000"_qs} << false << true;
 }
@@ -900,7 +906,7 @@ void TestFileFaults::killedWhileWritingLeavesAWholeFile()
         QVERIFY(writer.waitForFinished(30000));
 
         const QByteArray left = readBytes(path);
-        const QString which = left == old ? u"old"_qs
+        const QString which = left == old           ? u"old"_qs
                               : left == versions[0] ? u"first version"_qs
                               : left == versions[1] ? u"second version"_qs
                                                     : QString();

@@ -66,9 +66,7 @@ void compareWithFullCheck(const MenuTree &tree, const Findings &findings)
     QCOMPARE(listed(tree, [&](const MenuNode *node) { return findings.findingsOf(node); }), full);
     QCOMPARE(findings.errorCount(), severityCount(full, QStringLiteral("Fehler")));
     QCOMPARE(findings.warningCount(), severityCount(full, QStringLiteral("Warnung")));
-    tree.forEachNode([&](MenuNode *node) {
-        QCOMPARE(findings.hasFindings(node), !findings.findingsOf(node).empty());
-    });
+    tree.forEachNode([&](MenuNode *node) { QCOMPARE(findings.hasFindings(node), !findings.findingsOf(node).empty()); });
 }
 
 // Menu 0 is [Start, Ende], menu 1 [Messen, Info], menu 2 [Spannung, Strom]: three menus.
@@ -107,61 +105,102 @@ void TestFindings::followsEdits_data()
     QTest::addColumn<int>("warnings");
 
     // Keys: .1 Start, .2 Messen, .3 Spannung, .4 Strom, .5 Info, .6 Ende.
-    QTest::newRow("worked example unchanged") << workedExample << "none" << "" << "" << 0 << 0;
-    QTest::newRow("rename wider than the display") << workedExample << "rename" << ".3" << "Spannung messen" << 0 << 1;
-    QTest::newRow("rename with the byte 0") << workedExample << "rename" << ".5" << "In', 00h, 'fo" << 1 << 0;
-    QTest::newRow("rename to a character without a byte") << workedExample << "rename" << ".6" << u"Ende ☃"_qs << 1 << 0;
-    QTest::newRow("rename the opener of a menu") << workedExample << "rename" << ".2" << "Messen :M" << 0 << 0;
-    QTest::newRow("function text emptied") << workedExample << "function" << ".5" << "" << 0 << 1;
-    QTest::newRow("function text of blanks") << workedExample << "function" << ".5" << " \t " << 0 << 1;
-    QTest::newRow("function text with a comma") << workedExample << "function" << ".5" << "a, b" << 1 << 0;
-    QTest::newRow("routine equal to the number of menus")
-        << workedExample << "function" << ".6" << "0003h" << 1 << 0;
-    QTest::newRow("routine above the number of menus") << workedExample << "function" << ".6" << "4" << 0 << 0;
-    QTest::newRow("insert turns a routine into a submenu")
-        << workedExample << "insert" << ".5" << "Version" << 0 << 1;
+    QTest::newRow("worked example unchanged") << workedExample << "none"
+                                              << ""
+                                              << "" << 0 << 0;
+    QTest::newRow("rename wider than the display") << workedExample << "rename"
+                                                   << ".3"
+                                                   << "Spannung messen" << 0 << 1;
+    QTest::newRow("rename with the byte 0") << workedExample << "rename"
+                                            << ".5"
+                                            << "In', 00h, 'fo" << 1 << 0;
+    QTest::newRow("rename to a character without a byte") << workedExample << "rename"
+                                                          << ".6" << u"Ende ☃"_qs << 1 << 0;
+    QTest::newRow("rename the opener of a menu") << workedExample << "rename"
+                                                 << ".2"
+                                                 << "Messen :M" << 0 << 0;
+    QTest::newRow("function text emptied") << workedExample << "function"
+                                           << ".5"
+                                           << "" << 0 << 1;
+    QTest::newRow("function text of blanks") << workedExample << "function"
+                                             << ".5"
+                                             << " \t " << 0 << 1;
+    QTest::newRow("function text with a comma") << workedExample << "function"
+                                                << ".5"
+                                                << "a, b" << 1 << 0;
+    QTest::newRow("routine equal to the number of menus") << workedExample << "function"
+                                                          << ".6"
+                                                          << "0003h" << 1 << 0;
+    QTest::newRow("routine above the number of menus") << workedExample << "function"
+                                                       << ".6"
+                                                       << "4" << 0 << 0;
+    QTest::newRow("insert turns a routine into a submenu") << workedExample << "insert"
+                                                           << ".5"
+                                                           << "Version" << 0 << 1;
     QTest::newRow("insert makes a routine a menu")
-        << (QStringList(workedExample) << QStringLiteral("Vier |0004h")) << "insert" << ".6" << "Neu" << 1 << 1;
+        << (QStringList(workedExample) << QStringLiteral("Vier |0004h")) << "insert"
+        << ".6"
+        << "Neu" << 1 << 1;
     QTest::newRow("remove makes a menu a routine again")
         << (QStringList(workedExample) << QStringLiteral("Drei |3") << QStringLiteral("  Unter |Run")) << "remove"
-        << ".8" << "" << 1 << 0;
+        << ".8"
+        << "" << 1 << 0;
     QTest::newRow("remove lowers the number of menus under a routine")
         << (QStringList(workedExample) << QStringLiteral("Drei") << QStringLiteral("  Unter |Run")
                                        << QStringLiteral("Fünf |0004h"))
-        << "remove" << ".8" << "" << 0 << 1;
+        << "remove"
+        << ".8"
+        << "" << 0 << 1;
     QTest::newRow("remove a subtree with findings")
-        << QStringList{u"Start"_qs, u"  Ein', 00h, 'Aus"_qs, u"  Leer"_qs, u"Ende |Off"_qs} << "remove" << ".1" << ""
-        << 0 << 0;
-    QTest::newRow("move a command node under another")
-        << workedExample << "move" << ".6" << ".5" << 0 << 0;
-    QTest::newRow("move the last child away makes a command node")
-        << workedExample << "move" << ".5" << ".6" << 0 << 0;
+        << QStringList{u"Start"_qs, u"  Ein', 00h, 'Aus"_qs, u"  Leer"_qs, u"Ende |Off"_qs} << "remove"
+        << ".1"
+        << "" << 0 << 0;
+    QTest::newRow("move a command node under another") << workedExample << "move"
+                                                       << ".6"
+                                                       << ".5" << 0 << 0;
+    QTest::newRow("move the last child away makes a command node") << workedExample << "move"
+                                                                   << ".5"
+                                                                   << ".6" << 0 << 0;
     QTest::newRow("move makes a menu a routine of known value")
         << (QStringList(workedExample) << QStringLiteral("Vier |3") << QStringLiteral("  Unter |Run")) << "move"
-        << ".8" << ".2" << 1 << 0;
+        << ".8"
+        << ".2" << 1 << 0;
     QTest::newRow("load a menu with findings")
-        << workedExample << "load" << ""
+        << workedExample << "load"
+        << ""
         << u"1-Start|\r\n1.1-Info|   \r\n1.2-Zwei|a, b\r\n1.3-Drei|0002h\r\n1.4-Vier|Init ;x\r\n2-Ende', 00h, 'X|Off\r\n"_qs
         << 4 << 1;
-    QTest::newRow("load an empty menu") << workedExample << "load" << "" << "" << 0 << 0;
+    QTest::newRow("load an empty menu") << workedExample << "load"
+                                        << ""
+                                        << "" << 0 << 0;
     // The export writes every node's menu number, a tag change per run of siblings.
     QTest::newRow("export keeps the findings")
-        << (QStringList(workedExample) << QStringLiteral("Leer") << QStringLiteral("Zwei |0002h")) << "export" << ""
+        << (QStringList(workedExample) << QStringLiteral("Leer") << QStringLiteral("Zwei |0002h")) << "export"
+        << ""
         << "" << 1 << 1;
-    QTest::newRow("narrower display") << workedExample << "width" << "" << "5" << 0 << 2;
-    QTest::newRow("no display width")
-        << (QStringList(workedExample) << QStringLiteral("Sehr langer Eintrag |Run")) << "width" << "" << "0" << 0 << 0;
+    QTest::newRow("narrower display") << workedExample << "width"
+                                      << ""
+                                      << "5" << 0 << 2;
+    QTest::newRow("no display width") << (QStringList(workedExample) << QStringLiteral("Sehr langer Eintrag |Run"))
+                                      << "width"
+                                      << ""
+                                      << "0" << 0 << 0;
 
     QStringList wide{u"Start"_qs};
     for (int i = 0; i < 23; ++i)
         wide.append(QStringLiteral("  Eintrag %1 |Run").arg(i, 2, 10, QChar(u'0')));
-    QTest::newRow("rename makes a menu's text too long") << wide << "rename" << ".2" << "Eintrag 00 lang" << 1 << 1;
+    QTest::newRow("rename makes a menu's text too long") << wide << "rename"
+                                                         << ".2"
+                                                         << "Eintrag 00 lang" << 1 << 1;
     QStringList many{u"Start"_qs};
     for (int i = 0; i < 255; ++i)
         many.append(QStringLiteral("  E |Run"));
-    QTest::newRow("insert makes a menu of too many entries") << many << "insert" << ".1" << "E" << 2 << 1;
-    QTest::newRow("remove from a menu of too many entries")
-        << (QStringList(many) << u"  E |Run"_qs) << "remove" << ".2" << "" << 1 << 0;
+    QTest::newRow("insert makes a menu of too many entries") << many << "insert"
+                                                             << ".1"
+                                                             << "E" << 2 << 1;
+    QTest::newRow("remove from a menu of too many entries") << (QStringList(many) << u"  E |Run"_qs) << "remove"
+                                                            << ".2"
+                                                            << "" << 1 << 0;
     // The menu's finding belongs to the level list that .2 opens, which moves with it.
     QStringList nested{u"Start"_qs, u"  Mitte"_qs};
     for (int i = 0; i < 256; ++i)
@@ -169,8 +208,11 @@ void TestFindings::followsEdits_data()
     nested.append(u"Ende"_qs);
     nested.append(u"  Aus |Off"_qs);
     const QString ende = QStringLiteral(".%1").arg(nested.size() - 1);
-    QTest::newRow("move a menu with a finding down a level") << nested << "move" << ".2" << ende << 2 << 1;
-    QTest::newRow("move a menu with a finding to the top level") << nested << "move" << ".2" << "" << 2 << 1;
+    QTest::newRow("move a menu with a finding down a level") << nested << "move"
+                                                             << ".2" << ende << 2 << 1;
+    QTest::newRow("move a menu with a finding to the top level") << nested << "move"
+                                                                 << ".2"
+                                                                 << "" << 2 << 1;
 }
 
 void TestFindings::followsEdits()
@@ -307,8 +349,8 @@ void TestFindings::countsText_data()
 
     QTest::newRow("none") << QStringList{u"Start |Run"_qs} << "0 Fehler, 0 Warnungen";
     QTest::newRow("one warning") << QStringList{u"Start"_qs} << "0 Fehler, 1 Warnung";
-    QTest::newRow("errors and warnings")
-        << QStringList{u"Start |1"_qs, u"Zwei |a,b"_qs, u"Drei"_qs, u"Vier"_qs} << "2 Fehler, 2 Warnungen";
+    QTest::newRow("errors and warnings") << QStringList{u"Start |1"_qs, u"Zwei |a,b"_qs, u"Drei"_qs, u"Vier"_qs}
+                                         << "2 Fehler, 2 Warnungen";
 }
 
 void TestFindings::countsText()

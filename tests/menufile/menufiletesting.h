@@ -39,9 +39,9 @@ inline Snapshot snapshotOf(const EditorState &state)
 
 inline char *toString(const Snapshot &snapshot)
 {
-    const QString text = snapshot.tree.join(u'\n') + u"\ntags: "_qs + snapshot.tags.join(u", "_qs)
-                         + u"\nfield: "_qs + snapshot.field + u"\nlast key: "_qs + snapshot.lastKey
-                         + u"\ncurrent: "_qs + (snapshot.current ? snapshot.current->key() : u"none"_qs);
+    const QString text = snapshot.tree.join(u'\n') + u"\ntags: "_qs + snapshot.tags.join(u", "_qs) + u"\nfield: "_qs
+                         + snapshot.field + u"\nlast key: "_qs + snapshot.lastKey + u"\ncurrent: "_qs
+                         + (snapshot.current ? snapshot.current->key() : u"none"_qs);
     return qstrdup(text.toUtf8().constData());
 }
 

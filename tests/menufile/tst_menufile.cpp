@@ -135,7 +135,8 @@ void TestMenuFile::saveRefusesAFileTooLargeToLoad()
     QCOMPARE(saveMenuFile(state, expected.size() - 1).message(),
              u"Die Datei „"_qs + QDir::toNativeSeparators(state.menuFile())
                  + u"“ wird nicht geschrieben: Sie wäre %1 Bytes groß, größer als 0 MiB (%2 Bytes), und ließe sich "
-                   u"nicht mehr laden. Die Datei bleibt, wie sie ist."_qs.arg(expected.size()).arg(expected.size() - 1));
+                   u"nicht mehr laden. Die Datei bleibt, wie sie ist."_qs.arg(expected.size())
+                       .arg(expected.size() - 1));
     QCOMPARE(readBytes(state.menuFile()), oldFile);
     QCOMPARE(snapshotOf(state), before);
     QCOMPARE(QDir(editor.directory.path()).entryList(QDir::Files), QStringList(u"Menü.txt"_qs));
@@ -155,7 +156,8 @@ void TestMenuFile::savedBlockByBlockAsEncoded_data()
     QTest::newRow("a line longer than a block") << QStringList{QString(block * 3 / 2, u'x') + u" |Init"_qs, u"Ende"_qs};
     QStringList manyLengths;
     for (int i = 0; i < 70000; ++i)
-        manyLengths.append(QString(i % 10 ? 2 : 0, u' ') + QString(i % 97, QChar(u'a' + i % 26)) + u" |f"_qs + QString::number(i));
+        manyLengths.append(QString(i % 10 ? 2 : 0, u' ') + QString(i % 97, QChar(u'a' + i % 26)) + u" |f"_qs
+                           + QString::number(i));
     QTest::newRow("short lines of many lengths under numbers of many lengths") << manyLengths;
     QStringList longAndShort;
     for (int i = 0; i < 12; ++i)
@@ -196,8 +198,10 @@ void TestMenuFile::refusalAfterBlocksWereWrittenKeepsTheOldFile_data()
     // last line comes after them.
     constexpr qint64 fileSize = 2621449 + 11 + 12;
     const qint64 noLimit = menuFileByteLimit;
-    const QString unencodable = u"Eintrag 2 „Ende“: Die Funktion enthält das Zeichen „☺“ (U+263A), das es in Windows-1252 nicht gibt."_qs;
-    const QString fullDisk = u"Die Datei „%FILE%“ kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr."_qs;
+    const QString unencodable =
+        u"Eintrag 2 „Ende“: Die Funktion enthält das Zeichen „☺“ (U+263A), das es in Windows-1252 nicht gibt."_qs;
+    const QString fullDisk =
+        u"Die Datei „%FILE%“ kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr."_qs;
     QTest::newRow("a character without a byte") << u"Aus ☺"_qs << noLimit << qint64(-1) << unencodable;
     QTest::newRow("a line break")
         << u"Power\r\nOff"_qs << noLimit << qint64(-1)
@@ -206,10 +210,10 @@ void TestMenuFile::refusalAfterBlocksWereWrittenKeepsTheOldFile_data()
         << u"Preis â‚¬"_qs << noLimit << qint64(-1)
         << u"Eintrag 2 „Ende“: Die Funktion enthält „â‚¬“; in der Menüdatei sähe das aus wie UTF-8 und käme beim Laden "
            u"als „€“ zurück."_qs;
-    QTest::newRow("one byte too large")
-        << u"Aus"_qs << fileSize - 1 << qint64(-1)
-        << u"Die Datei „%FILE%“ wird nicht geschrieben: Sie wäre 2.621.472 Bytes groß, größer als 2 MiB (2.621.471 Bytes), "
-           u"und ließe sich nicht mehr laden. Die Datei bleibt, wie sie ist."_qs;
+    QTest::newRow("one byte too large") << u"Aus"_qs << fileSize - 1 << qint64(-1)
+                                        << u"Die Datei „%FILE%“ wird nicht geschrieben: Sie wäre 2.621.472 Bytes groß, "
+                                           u"größer als 2 MiB (2.621.471 Bytes), "
+                                           u"und ließe sich nicht mehr laden. Die Datei bleibt, wie sie ist."_qs;
     QTest::newRow("a full disk") << u"Aus"_qs << noLimit << qint64(menuFileBlockSize + 10) << fullDisk;
     QTest::newRow("a full disk at the last byte") << u"Aus"_qs << noLimit << fileSize - 1 << fullDisk;
     // The entry is named, as when the whole file was encoded before anything was written.
@@ -317,8 +321,8 @@ void TestMenuFile::linesHaveNoLengthLimit()
     const QString nodeText = QString(20000, u'ü') + u"-Ende"_qs;
     const QString functionText = QString(40000, u'|') + u'-';
     const QString childText = QString(70000, u'x');
-    const QString menu = outlineNumber + u'-' + nodeText + u'|' + functionText + u"\r\n"_qs + outlineNumber
-                         + u".2-"_qs + childText + u"|\r\n"_qs;
+    const QString menu = outlineNumber + u'-' + nodeText + u'|' + functionText + u"\r\n"_qs + outlineNumber + u".2-"_qs
+                         + childText + u"|\r\n"_qs;
     // Every character here has the same byte in Latin-1 and Windows-1252.
     const QByteArray bytes = menu.toLatin1();
 
@@ -425,11 +429,15 @@ void TestMenuFile::textsComeBackWhereverTheirBytesStand_data()
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("position");
     // Control characters other than CR and LF, and DEL, are stored as their bytes too.
-    const std::pair<QByteArray, QString> specials[] = {
-        {QByteArray("\x80"), u"€"_qs}, {QByteArray("\x81"), QString(QChar(0x81))}, {QByteArray("\x9F"), u"Ÿ"_qs},
-        {QByteArray("\xA0"), QString(QChar(0xA0))}, {QByteArray("\xFC"), u"ü"_qs}, {QByteArray("\x09"), u"\t"_qs},
-        {QByteArray("\x1F"), QString(QChar(0x1F))}, {QByteArray("\x7F"), QString(QChar(0x7F))},
-        {QByteArray("\x8C"), u"Œ"_qs}};
+    const std::pair<QByteArray, QString> specials[] = {{QByteArray("\x80"), u"€"_qs},
+                                                       {QByteArray("\x81"), QString(QChar(0x81))},
+                                                       {QByteArray("\x9F"), u"Ÿ"_qs},
+                                                       {QByteArray("\xA0"), QString(QChar(0xA0))},
+                                                       {QByteArray("\xFC"), u"ü"_qs},
+                                                       {QByteArray("\x09"), u"\t"_qs},
+                                                       {QByteArray("\x1F"), QString(QChar(0x1F))},
+                                                       {QByteArray("\x7F"), QString(QChar(0x7F))},
+                                                       {QByteArray("\x8C"), u"Œ"_qs}};
     for (const auto &[special, character] : specials) {
         for (const int length : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15, 16, 17, 23, 24, 25, 31, 32, 33, 37, 40}) {
             for (int position = 0; position < length; ++position)
@@ -477,14 +485,17 @@ void TestMenuFile::unencodableCharactersAreFoundWhereverTheyStand_data()
     QTest::addColumn<bool>("inFunction");
     // Beyond Latin-1 at both ends of the range of two bytes and in its middle, and a pair of
     // surrogates; "ÿ" before the text's end shows that a Latin-1 letter does not hide them.
-    const std::pair<QString, QString> characters[] = {
-        {QString(QChar(0x100)), u"0100"_qs}, {u"☺"_qs, u"263A"_qs}, {QString(QChar(0x8000)), u"8000"_qs},
-        {QString(QChar(0xFFFF)), u"FFFF"_qs}, {u"😀"_qs, u"1F600"_qs}};
+    const std::pair<QString, QString> characters[] = {{QString(QChar(0x100)), u"0100"_qs},
+                                                      {u"☺"_qs, u"263A"_qs},
+                                                      {QString(QChar(0x8000)), u"8000"_qs},
+                                                      {QString(QChar(0xFFFF)), u"FFFF"_qs},
+                                                      {u"😀"_qs, u"1F600"_qs}};
     for (const auto &[character, codePoint] : characters) {
         for (const int length : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 33}) {
             for (int position = 0; position < length; ++position) {
                 for (const bool inFunction : {false, true}) {
-                    QTest::addRow("U+%s-%d-%d-%s", qPrintable(codePoint), length, position, inFunction ? "function" : "text")
+                    QTest::addRow("U+%s-%d-%d-%s", qPrintable(codePoint), length, position,
+                                  inFunction ? "function" : "text")
                         << character << codePoint << length << position << inFunction;
                 }
             }

@@ -48,9 +48,8 @@ void TestMenuFileCases::addCases(const QStringList &requiredFiles)
 {
     QTest::addColumn<QString>("caseName");
     for (const QString &caseName : GoldenCases::names(QStringLiteral(MENUFILE_CASES))) {
-        const bool fits = std::all_of(requiredFiles.begin(), requiredFiles.end(), [&](const QString &file) {
-            return QFileInfo::exists(caseFile(caseName, file));
-        });
+        const bool fits = std::all_of(requiredFiles.begin(), requiredFiles.end(),
+                                      [&](const QString &file) { return QFileInfo::exists(caseFile(caseName, file)); });
         if (fits)
             QTest::newRow(qPrintable(caseName)) << caseName;
     }
@@ -58,8 +57,7 @@ void TestMenuFileCases::addCases(const QStringList &requiredFiles)
 
 void TestMenuFileCases::initTestCase()
 {
-    QVERIFY2(QFileInfo::exists(caseFile(u"worked-example"_qs, u"expected.menu"_qs)),
-             "the case folders are missing");
+    QVERIFY2(QFileInfo::exists(caseFile(u"worked-example"_qs, u"expected.menu"_qs)), "the case folders are missing");
 }
 
 void TestMenuFileCases::save_data()

@@ -62,8 +62,7 @@ void TestMenuTree::addsInOrder()
 {
     QVERIFY(tree->isEmpty());
     QCOMPARE(tree->first(), nullptr);
-    TreeText::build(*tree, {u"Start"_qs, u"  Info |ShowInfo"_qs, u"  Einstellungen"_qs, u"    Kontrast"_qs,
-                            u"Ende"_qs});
+    TreeText::build(*tree, {u"Start"_qs, u"  Info |ShowInfo"_qs, u"  Einstellungen"_qs, u"    Kontrast"_qs, u"Ende"_qs});
     QCOMPARE(TreeText::flatten(*tree, Keys::Shown),
              QStringList({u"[.1] Start"_qs, u"  [.2] Info |ShowInfo"_qs, u"  [.3] Einstellungen"_qs,
                           u"    [.4] Kontrast"_qs, u"[.5] Ende"_qs}));
@@ -104,8 +103,7 @@ void TestMenuTree::removeTakesTheSubtreeAndFreesItsKeys()
 {
     TreeText::build(*tree, {u"Start"_qs, u"  Messen"_qs, u"    Spannung"_qs, u"  Info"_qs, u"Ende"_qs});
     tree->remove(tree->find(u".2"_qs));
-    QCOMPARE(TreeText::flatten(*tree, Keys::Shown),
-             QStringList({u"[.1] Start"_qs, u"  [.4] Info"_qs, u"[.5] Ende"_qs}));
+    QCOMPARE(TreeText::flatten(*tree, Keys::Shown), QStringList({u"[.1] Start"_qs, u"  [.4] Info"_qs, u"[.5] Ende"_qs}));
     QCOMPARE(tree->find(u".3"_qs), nullptr);
     QCOMPARE(tree->nodeCount(), 3);
     QCOMPARE(tree->find(u".4"_qs)->row(), 0);
@@ -125,22 +123,19 @@ void TestMenuTree::reparentMovesTheWholeSubtree_data()
     QTest::addColumn<QString>("newParentKey");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("to the previous sibling")
-        << u".5"_qs << u".1"_qs
-        << QStringList({u"[.1] A"_qs, u"  [.2] A1"_qs, u"    [.3] A11 |x"_qs, u"  [.4] A2"_qs, u"  [.5] B |b"_qs,
-                        u"    [.6] B1"_qs});
-    QTest::newRow("to the grandparent")
-        << u".3"_qs << u".1"_qs
-        << QStringList({u"[.1] A"_qs, u"  [.2] A1"_qs, u"  [.4] A2"_qs, u"  [.3] A11 |x"_qs, u"[.5] B |b"_qs,
-                        u"  [.6] B1"_qs});
+    QTest::newRow("to the previous sibling") << u".5"_qs << u".1"_qs
+                                             << QStringList({u"[.1] A"_qs, u"  [.2] A1"_qs, u"    [.3] A11 |x"_qs,
+                                                             u"  [.4] A2"_qs, u"  [.5] B |b"_qs, u"    [.6] B1"_qs});
+    QTest::newRow("to the grandparent") << u".3"_qs << u".1"_qs
+                                        << QStringList({u"[.1] A"_qs, u"  [.2] A1"_qs, u"  [.4] A2"_qs,
+                                                        u"  [.3] A11 |x"_qs, u"[.5] B |b"_qs, u"  [.6] B1"_qs});
     QTest::newRow("first child to the end of its own parent")
         << u".2"_qs << u".1"_qs
         << QStringList({u"[.1] A"_qs, u"  [.4] A2"_qs, u"  [.2] A1"_qs, u"    [.3] A11 |x"_qs, u"[.5] B |b"_qs,
                         u"  [.6] B1"_qs});
-    QTest::newRow("last child stays")
-        << u".4"_qs << u".1"_qs
-        << QStringList({u"[.1] A"_qs, u"  [.2] A1"_qs, u"    [.3] A11 |x"_qs, u"  [.4] A2"_qs, u"[.5] B |b"_qs,
-                        u"  [.6] B1"_qs});
+    QTest::newRow("last child stays") << u".4"_qs << u".1"_qs
+                                      << QStringList({u"[.1] A"_qs, u"  [.2] A1"_qs, u"    [.3] A11 |x"_qs,
+                                                      u"  [.4] A2"_qs, u"[.5] B |b"_qs, u"  [.6] B1"_qs});
     QTest::newRow("across top-level nodes")
         << u".1"_qs << u".6"_qs
         << QStringList({u"[.5] B |b"_qs, u"  [.6] B1"_qs, u"    [.1] A"_qs, u"      [.2] A1"_qs,
@@ -252,7 +247,8 @@ void TestMenuTree::replacesTheStartOfATag_data()
             QTest::addRow("longer, %s", how) << u"|Routine"_qs << 0 << u"0"_qs << u"0|Routine"_qs << shared << recorded;
             QTest::addRow("longer than the room, %s", how)
                 << u"|R"_qs << 0 << u"1234567890"_qs << u"1234567890|R"_qs << shared << recorded;
-            QTest::addRow("shorter, %s", how) << u"123|Routine"_qs << 3 << u"7"_qs << u"7|Routine"_qs << shared << recorded;
+            QTest::addRow("shorter, %s", how)
+                << u"123|Routine"_qs << 3 << u"7"_qs << u"7|Routine"_qs << shared << recorded;
             QTest::addRow("as long, %s", how) << u"12|x"_qs << 2 << u"34"_qs << u"34|x"_qs << shared << recorded;
             QTest::addRow("unchanged, %s", how) << u"5|x"_qs << 1 << u"5"_qs << u"5|x"_qs << shared << recorded;
             QTest::addRow("whole tag, %s", how) << u"9|"_qs << 2 << u"10|"_qs << u"10|"_qs << shared << recorded;

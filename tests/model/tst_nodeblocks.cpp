@@ -62,7 +62,8 @@ void TestNodeBlocks::nodesKeepTheirKeysWhileOthersGo()
         }
         int wrong = 0;
         for (size_t i = 0; i < nodes.size(); ++i)
-            wrong += nodes[i]->keyView() == keyOf(numbers[i]) && nodes[i]->text() == QString::number(numbers[i]) ? 0 : 1;
+            wrong += nodes[i]->keyView() == keyOf(numbers[i]) && nodes[i]->text() == QString::number(numbers[i]) ? 0
+                                                                                                                 : 1;
         QCOMPARE(wrong, 0);
     }
 }

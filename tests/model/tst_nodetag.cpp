@@ -90,8 +90,7 @@ void TestNodeTag::accessors_data()
     QTest::addColumn<QString>("expectedFunction");
     QTest::addColumn<int>("expectedMenuNumber");
 
-    QTest::newRow("no tag reads empty")
-        << QString() << Write::None << QString() << 0 << QString() << QString() << 0;
+    QTest::newRow("no tag reads empty") << QString() << Write::None << QString() << 0 << QString() << QString() << 0;
     QTest::newRow("function into no tag")
         << QString() << Write::Function << u"Init"_qs << 0 << u"|Init"_qs << u"Init"_qs << 0;
     QTest::newRow("menu number into no tag")
@@ -102,17 +101,17 @@ void TestNodeTag::accessors_data()
         << u"3|Init"_qs << Write::MenuNumber << QString() << -1 << u"-1|Init"_qs << u"Init"_qs << -1;
     QTest::newRow("empty function keeps the number")
         << u"3|Init"_qs << Write::Function << QString() << 0 << u"3|"_qs << QString() << 3;
-    QTest::newRow("function with a bar")
-        << u"3|Init"_qs << Write::Function << u"a|b"_qs << 0 << u"3|a|b"_qs << u"a|b"_qs << 3;
+    QTest::newRow("function with a bar") << u"3|Init"_qs << Write::Function << u"a|b"_qs << 0 << u"3|a|b"_qs
+                                         << u"a|b"_qs << 3;
     QTest::newRow("empty menu number reads 0")
         << u"|Init"_qs << Write::None << QString() << 0 << u"|Init"_qs << u"Init"_qs << 0;
     // Each export writes the menu number of every node again, over whatever number it had.
-    QTest::newRow("shorter menu number")
-        << u"12|Init"_qs << Write::MenuNumber << QString() << 0 << u"0|Init"_qs << u"Init"_qs << 0;
-    QTest::newRow("longer menu number")
-        << u"7|Init"_qs << Write::MenuNumber << QString() << 32766 << u"32766|Init"_qs << u"Init"_qs << 32766;
-    QTest::newRow("same menu number")
-        << u"4|Init"_qs << Write::MenuNumber << QString() << 4 << u"4|Init"_qs << u"Init"_qs << 4;
+    QTest::newRow("shorter menu number") << u"12|Init"_qs << Write::MenuNumber << QString() << 0 << u"0|Init"_qs
+                                         << u"Init"_qs << 0;
+    QTest::newRow("longer menu number") << u"7|Init"_qs << Write::MenuNumber << QString() << 32766 << u"32766|Init"_qs
+                                        << u"Init"_qs << 32766;
+    QTest::newRow("same menu number") << u"4|Init"_qs << Write::MenuNumber << QString() << 4 << u"4|Init"_qs
+                                      << u"Init"_qs << 4;
     QTest::newRow("menu number written plain")
         << u"04|Init"_qs << Write::MenuNumber << QString() << 4 << u"4|Init"_qs << u"Init"_qs << 4;
     QTest::newRow("menu number before a bar alone")
@@ -121,9 +120,8 @@ void TestNodeTag::accessors_data()
         << u"5|"_qs << Write::MenuNumber << QString() << 0 << u"0|"_qs << QString() << 0;
     QTest::newRow("menu number before a function with bars")
         << u"|a|b"_qs << Write::MenuNumber << QString() << 9 << u"9|a|b"_qs << u"a|b"_qs << 9;
-    QTest::newRow("smallest int")
-        << u"|Init"_qs << Write::MenuNumber << QString() << std::numeric_limits<int>::min()
-        << u"-2147483648|Init"_qs << u"Init"_qs << std::numeric_limits<int>::min();
+    QTest::newRow("smallest int") << u"|Init"_qs << Write::MenuNumber << QString() << std::numeric_limits<int>::min()
+                                  << u"-2147483648|Init"_qs << u"Init"_qs << std::numeric_limits<int>::min();
     QTest::newRow("largest int into no tag")
         << QString() << Write::MenuNumber << QString() << std::numeric_limits<int>::max() << u"2147483647|"_qs
         << QString() << std::numeric_limits<int>::max();

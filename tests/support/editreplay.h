@@ -29,11 +29,11 @@ enum class Action { Command, Rename, Click };
 struct RecordedStep
 {
     Action action = Action::Command;
-    int index = 0;        // Command: the popup item
-    QString selected;     // the selected node, as the edit found it
-    QString current;      // the current node, when it is in the tree
-    QString field;        // the field's text
-    QString argument;     // Rename: the new text; Click: the clicked node
+    int index = 0;            // Command: the popup item
+    QString selected;         // the selected node, as the edit found it
+    QString current;          // the current node, when it is in the tree
+    QString field;            // the field's text
+    QString argument;         // Rename: the new text; Click: the clicked node
     bool hasMenuFile = false; // Command "laden": whether the file is there,
     QByteArray menuFile;      // and its bytes
 };

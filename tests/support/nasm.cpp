@@ -22,7 +22,8 @@ Result assemble(const QByteArray &source)
     const QString binaryFile = directory.filePath(QStringLiteral("menu.bin"));
     TestFiles::writeBytes(sourceFile, source);
     QProcess process;
-    process.start(program(), {QStringLiteral("-f"), QStringLiteral("bin"), QStringLiteral("-o"), binaryFile, sourceFile});
+    process.start(program(),
+                  {QStringLiteral("-f"), QStringLiteral("bin"), QStringLiteral("-o"), binaryFile, sourceFile});
     if (!process.waitForFinished(60000)) {
         result.messages = QStringLiteral("nasm did not finish");
         return result;

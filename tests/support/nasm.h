@@ -11,9 +11,9 @@ QString program();
 
 struct Result
 {
-    bool ok = false;     // exit code 0
-    QString messages;    // what NASM said on stderr: errors and warnings
-    QByteArray binary;   // the flat binary of -f bin
+    bool ok = false;   // exit code 0
+    QString messages;  // what NASM said on stderr: errors and warnings
+    QByteArray binary; // the flat binary of -f bin
 };
 
 // Assembles source (bytes of a source file) with -f bin.

@@ -9,7 +9,7 @@ struct ToolRun
 {
     int exitCode = -1;
     QByteArray standardOutput;
-    QString standardError;  // in the local encoding, as the program wrote it
+    QString standardError; // in the local encoding, as the program wrote it
 
     QString outputText() const { return QString::fromLocal8Bit(standardOutput); }
 };

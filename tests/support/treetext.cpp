@@ -42,8 +42,7 @@ QString build(MenuTree &tree, const QStringList &lines)
             body.truncate(bar);
         }
         key = nextKey(key);
-        MenuNode *node = level == 0 ? tree.addTopLevel(key, body)
-                                    : tree.addChild(keyAtLevel.at(level - 1), key, body);
+        MenuNode *node = level == 0 ? tree.addTopLevel(key, body) : tree.addChild(keyAtLevel.at(level - 1), key, body);
         if (!node)
             qFatal("TreeText::build: line \"%s\" does not fit the tree", qPrintable(line));
         if (hasTag)

@@ -73,8 +73,9 @@ void TestAsmTablesReader::readsHandEditedFilesWithinTheFormat_data()
         << QByteArray("MenueEntrys:\tdb 3\nMenueText:\tdb 'AB', 0\nMenueCmdPos: db 1\nMenueCmd: dw 10\n")
         << QByteArray("AB\0", 3) << QStringList{QStringLiteral("#10")};
     QTest::newRow("comments and blank lines between lines of a table")
-        << header + "MenueEntrys: DB 02h\r\nMenueText: DB 'A', 00h\r\n; dazwischen\r\n\r\n DB 'B', 0Dh, 00h\r\n"
-                    "MenueCmdPos: DB 01h\r\n DB 01h\r\nMenueCmd: DW 0001h\r\n\r\n DW Routine\r\n"
+        << header
+               + "MenueEntrys: DB 02h\r\nMenueText: DB 'A', 00h\r\n; dazwischen\r\n\r\n DB 'B', 0Dh, 00h\r\n"
+                 "MenueCmdPos: DB 01h\r\n DB 01h\r\nMenueCmd: DW 0001h\r\n\r\n DW Routine\r\n"
         << QByteArray("A\0B\r\0", 5) << QStringList{QStringLiteral("#1"), QStringLiteral("Routine")};
     QTest::newRow("label alone on its line")
         << QByteArray("MenueEntrys: DB 2\nMenueText:\n DB 'A', 0\nMenueCmdPos: DB 1\nMenueCmd:\n DW A, , 0FFFFh\n")
@@ -87,9 +88,10 @@ void TestAsmTablesReader::readsHandEditedFilesWithinTheFormat_data()
         << QByteArray("MenueEntrys: DB 2\nMenueText: DB 'A', 0\nMenueCmdPos: DB 1\n"
                       "MenueCmd: DW 000ah, 0001H, 1,\t2, 1+1, 'q', 'ab', 1-2, Init+2, $0c8\n")
         << QByteArray("A\0", 2)
-        << QStringList{QStringLiteral("#10"), QStringLiteral("#1"), QStringLiteral("#1"), QStringLiteral("#2"),
-                       QStringLiteral("#2"), QStringLiteral("#113"), QStringLiteral("#25185"), QStringLiteral("#65535"),
-                       QStringLiteral("Init+2"), QStringLiteral("#200")};
+        << QStringList{QStringLiteral("#10"),    QStringLiteral("#1"),     QStringLiteral("#1"),
+                       QStringLiteral("#2"),     QStringLiteral("#2"),     QStringLiteral("#113"),
+                       QStringLiteral("#25185"), QStringLiteral("#65535"), QStringLiteral("Init+2"),
+                       QStringLiteral("#200")};
     QTest::newRow("a comment may end any line")
         << QByteArray("MenueEntrys: DB 4 ; Textlängen\nMenueText: DB 'A;', 0 ; Start\nMenueCmdPos: ; Anzahl\n"
                       " DB 1;eins\nMenueCmd: DW Run ; Hauptmenü\n")
@@ -109,9 +111,9 @@ void TestAsmTablesReader::readsTablesAsStreams_data()
 {
     QTest::addColumn<QByteArray>("file");
 
-    QTest::newRow("one line a menu")
-        << QByteArray("MenueEntrys: DB 02h, 04h\nMenueText: DB 'A', 00h\n DB 'b', 00h, 'c', 00h\nMenueCmdPos: DB 01h, "
-                      "02h\nMenueCmd: DW 0001h\n DW Rb, Rc\n");
+    QTest::newRow("one line a menu") << QByteArray(
+        "MenueEntrys: DB 02h, 04h\nMenueText: DB 'A', 00h\n DB 'b', 00h, 'c', 00h\nMenueCmdPos: DB 01h, "
+        "02h\nMenueCmd: DW 0001h\n DW Rb, Rc\n");
     QTest::newRow("a menu's row split over two lines")
         << QByteArray("MenueEntrys: DB 02h\n DB 04h\nMenueText: DB 'A', 00h\n DB 'b', 00h\n DB 'c', 00h\nMenueCmdPos: "
                       "DB 01h\n DB 02h\nMenueCmd: DW 0001h\n DW Rb\n DW Rc\n");
@@ -143,19 +145,21 @@ void TestAsmTablesReader::findsOperandsThatAreNoWord_data()
     QTest::addColumn<QStringList>("faults");
 
     QTest::newRow("empty operand") << QByteArray("DW , a") << QStringList{QString(), QStringLiteral("a")}
-                                   << QStringList{QStringLiteral("1:15: Das Kommando fehlt; kein Assembler liest ein leeres "
-                                                                 "Kommando.")};
+                                   << QStringList{
+                                          QStringLiteral("1:15: Das Kommando fehlt; kein Assembler liest ein leeres "
+                                                         "Kommando.")};
     QTest::newRow("trailing comma")
         << QByteArray("DW 0001h, 0002h,") << QStringList{QStringLiteral("#1"), QStringLiteral("#2")}
         << QStringList{QStringLiteral("1:28: Nach dem letzten Komma fehlt ein Kommando; ein Assembler lehnt die Zeile "
                                       "ab oder schreibt ein Wort mehr.")};
     QTest::newRow("no operand at all") << QByteArray("DW ") << QStringList()
                                        << QStringList{QStringLiteral("1:15: Die „DW“-Zeile hat kein Kommando.")};
-    QTest::newRow("no assembler reads 0A") << QByteArray("DW 0A, 0AB") << QStringList{QStringLiteral("0A"), QStringLiteral("0AB")}
-                                           << QStringList{QStringLiteral("1:15: „0A“ liest kein Assembler: „0A“ ist keine "
-                                                                         "Zahl, wie ein Assembler sie liest."),
-                                                          QStringLiteral("1:19: „0AB“ liest kein Assembler: „0AB“ ist "
-                                                                         "keine Zahl, wie ein Assembler sie liest.")};
+    QTest::newRow("no assembler reads 0A")
+        << QByteArray("DW 0A, 0AB") << QStringList{QStringLiteral("0A"), QStringLiteral("0AB")}
+        << QStringList{QStringLiteral("1:15: „0A“ liest kein Assembler: „0A“ ist keine "
+                                      "Zahl, wie ein Assembler sie liest."),
+                       QStringLiteral("1:19: „0AB“ liest kein Assembler: „0AB“ ist "
+                                      "keine Zahl, wie ein Assembler sie liest.")};
     QTest::newRow("text of three characters")
         << QByteArray("DW 'abc'") << QStringList{QStringLiteral("#25185"), QStringLiteral("#99")}
         << QStringList{QStringLiteral("1:15: Der Text „'abc'“ ergibt 2 Wörter statt eines: jedes spätere Kommando der "
@@ -165,10 +169,12 @@ void TestAsmTablesReader::findsOperandsThatAreNoWord_data()
                                                               "spätere Kommando der Tabelle verschiebt sich. Als Wert "
                                                               "passen ein oder zwei Zeichen.")};
     QTest::newRow("word above 65535") << QByteArray("DW 10000h") << QStringList{QStringLiteral("#0")}
-                                      << QStringList{QStringLiteral("1:15: Der Wert „10000h“ passt nicht in ein Wort.")};
+                                      << QStringList{
+                                             QStringLiteral("1:15: Der Wert „10000h“ passt nicht in ein Wort.")};
     QTest::newRow("quote never closed") << QByteArray("DW R, 'ab") << QStringList{QStringLiteral("R")}
-                                        << QStringList{QStringLiteral("1:18: Das Anführungszeichen „'“ wird nicht "
-                                                                      "geschlossen; der Assembler liest die Zeile nicht.")};
+                                        << QStringList{
+                                               QStringLiteral("1:18: Das Anführungszeichen „'“ wird nicht "
+                                                              "geschlossen; der Assembler liest die Zeile nicht.")};
 }
 
 void TestAsmTablesReader::findsOperandsThatAreNoWord()
@@ -210,13 +216,13 @@ void TestAsmTablesReader::refusesOtherFiles_data()
     const QByteArray cmd = "MenueCmd:           DW xxxxh\r\n";
 
     QTest::newRow("empty") << QByteArray() << QStringLiteral("Die Tabelle „MenueEntrys“ fehlt.");
-    QTest::newRow("a menu file") << QByteArray("1-Start|\r\n")
-                                 << QStringLiteral("Zeile 1: Erwartet wird „MenueEntrys:“ mit „DB“ und den Textlängen.");
+    QTest::newRow("a menu file") << QByteArray(
+        "1-Start|\r\n") << QStringLiteral("Zeile 1: Erwartet wird „MenueEntrys:“ mit „DB“ und den Textlängen.");
     QTest::newRow("last table missing") << header + entrys + text + cmdPos
                                         << QStringLiteral("Die Tabelle „MenueCmd“ fehlt.");
-    QTest::newRow("tables out of order")
-        << header + entrys + cmdPos + text + cmd
-        << QStringLiteral("Zeile 3: Erwartet wird die Marke „MenueText:“, nicht „MenueCmdPos:“.");
+    QTest::newRow("tables out of order") << header + entrys + cmdPos + text + cmd
+                                         << QStringLiteral(
+                                                "Zeile 3: Erwartet wird die Marke „MenueText:“, nicht „MenueCmdPos:“.");
     QTest::newRow("unknown label") << header + entrys + text + cmdPos + cmd + "Weiter: DB 1\r\n"
                                    << QStringLiteral("Zeile 6: Erwartet wird keine weitere Marke, nicht „Weiter:“.");
     QTest::newRow("DW for texts") << header + entrys + "MenueText:          DW 'Start', 00h\r\n" + cmdPos + cmd
@@ -231,8 +237,8 @@ void TestAsmTablesReader::refusesOtherFiles_data()
                           "Marke „MenueCmdPos:“.");
     QTest::newRow("quote never closed") << header + entrys + "MenueText:          DB 'Start, 00h\r\n" + cmdPos + cmd
                                         << QStringLiteral("Zeile 3, Spalte 24: ");
-    QTest::newRow("byte value above 255") << header + "MenueEntrys:        DB 100h\r\n" + text + cmdPos + cmd
-                                          << QStringLiteral("Zeile 2, Spalte 24: ");
+    QTest::newRow("byte value above 255")
+        << header + "MenueEntrys:        DB 100h\r\n" + text + cmdPos + cmd << QStringLiteral("Zeile 2, Spalte 24: ");
 }
 
 void TestAsmTablesReader::refusesOtherFiles()

@@ -90,17 +90,23 @@ void TestMenuWalk::showsWhatTheDeviceShows_data()
     const QString border20 = QStringLiteral("  +--------------------+");
     const QString border8 = QStringLiteral("  +--------+");
     QTest::newRow("start") << worked << DisplaySize{} << std::vector<Key>{}
-                           << QStringList{QStringLiteral("Hauptmenü"), border20,
+                           << QStringList{QStringLiteral("Hauptmenü"),
+                                          border20,
                                           QStringLiteral("> |Start               |"),
                                           QStringLiteral("  |                    |"),
                                           QStringLiteral("  |                    |"),
-                                          QStringLiteral("  |                    |"), border20};
-    QTest::newRow("routine of an entry")
-        << worked << DisplaySize{} << std::vector<Key>{Key::Enter, Key::Enter, Key::Down, Key::Enter}
-        << QStringList{QStringLiteral("Menü 2: Start > Messen"), border20, QStringLiteral("  |Spannung            |"),
-                       QStringLiteral("> |Strom               |"), QStringLiteral("  |                    |"),
-                       QStringLiteral("  |                    |"), border20,
-                       QStringLiteral("Enter: springt die Routine MessI an.")};
+                                          QStringLiteral("  |                    |"),
+                                          border20};
+    QTest::newRow("routine of an entry") << worked << DisplaySize{}
+                                         << std::vector<Key>{Key::Enter, Key::Enter, Key::Down, Key::Enter}
+                                         << QStringList{QStringLiteral("Menü 2: Start > Messen"),
+                                                        border20,
+                                                        QStringLiteral("  |Spannung            |"),
+                                                        QStringLiteral("> |Strom               |"),
+                                                        QStringLiteral("  |                    |"),
+                                                        QStringLiteral("  |                    |"),
+                                                        border20,
+                                                        QStringLiteral("Enter: springt die Routine MessI an.")};
     QTest::newRow("back to the entry it came from")
         << worked << DisplaySize{16, 2} << std::vector<Key>{Key::Enter, Key::Down, Key::Up, Key::Enter, Key::Back}
         << QStringList{QStringLiteral("Menü 1: Start"), QStringLiteral("  +----------------+"),
@@ -112,7 +118,7 @@ void TestMenuWalk::showsWhatTheDeviceShows_data()
                        QStringLiteral("Zurück: schon im Hauptmenü.")};
     QTest::newRow("scrolls and cuts at the width")
         << longMenu << DisplaySize{8, 2} << std::vector<Key>{Key::Down, Key::Down, Key::Down, Key::Down, Key::Enter}
-        << QStringList{QStringLiteral("Hauptmenü"), border8, QStringLiteral("  |Vier    |"),
+        << QStringList{QStringLiteral("Hauptmenü"),    border8, QStringLiteral("  |Vier    |"),
                        QStringLiteral("> |F␍␊nf   |"), border8, QStringLiteral("Enter: keine Routine (xxxxh).")};
     QTest::newRow("cursor stays on the last entry")
         << longMenu << DisplaySize{8, 2} << std::vector<Key>(9, Key::Down)
@@ -126,16 +132,20 @@ void TestMenuWalk::showsWhatTheDeviceShows_data()
         << longMenu << DisplaySize{8, 1} << std::vector<Key>{Key::Down, Key::Down, Key::Enter}
         << QStringList{QStringLiteral("Menü 1: Drei ist länger"), border8, QStringLiteral("> |Tief    |"), border8};
     // A text length one too small sends the device into the middle of a text.
-    QTest::newRow("wrong text length")
-        << QByteArray("MenueEntrys: DB 05h, 03h\nMenueText: DB 'Start', 00h\n DB 'Ab', 00h\n"
-                      "MenueCmdPos: DB 01h, 01h\nMenueCmd: DW 0001h\n DW R\n")
-        << DisplaySize{8, 1} << std::vector<Key>{Key::Enter}
-        << QStringList{QStringLiteral("Menü 1: Start"), border8, QStringLiteral("> |        |"), border8};
+    QTest::newRow("wrong text length") << QByteArray(
+        "MenueEntrys: DB 05h, 03h\nMenueText: DB 'Start', 00h\n DB 'Ab', 00h\n"
+        "MenueCmdPos: DB 01h, 01h\nMenueCmd: DW 0001h\n DW R\n")
+                                       << DisplaySize{8, 1} << std::vector<Key>{Key::Enter}
+                                       << QStringList{QStringLiteral("Menü 1: Start"), border8,
+                                                      QStringLiteral("> |        |"), border8};
     QTest::newRow("texts beyond the table")
         << QByteArray("MenueEntrys: DB 02h\nMenueText: DB 'A', 00h\nMenueCmdPos: DB 02h\nMenueCmd: DW R, S\n")
         << DisplaySize{8, 2} << std::vector<Key>{}
-        << QStringList{QStringLiteral("Hauptmenü"), border8, QStringLiteral("> |A       |"),
-                       QStringLiteral("  |        |"), border8,
+        << QStringList{QStringLiteral("Hauptmenü"),
+                       border8,
+                       QStringLiteral("> |A       |"),
+                       QStringLiteral("  |        |"),
+                       border8,
                        QStringLiteral("Der Text von Menüpunkt 2 liegt hinter dem Ende von MenueText.")};
 }
 
@@ -159,22 +169,20 @@ void TestMenuWalk::treeShowsWhatItsExportShows_data()
     QTest::addColumn<std::vector<Key>>("keys");
 
     QTest::newRow("worked example") << workedTree << DisplaySize{}
-                                    << std::vector<Key>{Key::Enter, Key::Down, Key::Enter, Key::Up, Key::Enter,
-                                                        Key::Down, Key::Enter, Key::Back, Key::Back, Key::Up};
+                                    << std::vector<Key>{Key::Enter, Key::Down,  Key::Enter, Key::Up,   Key::Enter,
+                                                        Key::Down,  Key::Enter, Key::Back,  Key::Back, Key::Up};
     QTest::newRow("scrolling down and up")
         << longTree << DisplaySize{8, 2}
         << std::vector<Key>{Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Down,
-                            Key::Down, Key::Down, Key::Down, Key::Down, Key::Up, Key::Up, Key::Up, Key::Up,
-                            Key::Up, Key::Up, Key::Up, Key::Up};
+                            Key::Down, Key::Down, Key::Down, Key::Down, Key::Up,   Key::Up,   Key::Up,
+                            Key::Up,   Key::Up,   Key::Up,   Key::Up,   Key::Up};
     QTest::newRow("byte lists, blanks and umlauts")
         << longTree << DisplaySize{16, 4}
-        << std::vector<Key>{Key::Down, Key::Enter, Key::Down, Key::Down, Key::Down, Key::Down, Key::Enter,
-                            Key::Down, Key::Enter, Key::Down, Key::Enter, Key::Down, Key::Enter, Key::Down,
-                            Key::Enter};
+        << std::vector<Key>{Key::Down,  Key::Enter, Key::Down,  Key::Down, Key::Down,  Key::Down, Key::Enter, Key::Down,
+                            Key::Enter, Key::Down,  Key::Enter, Key::Down, Key::Enter, Key::Down, Key::Enter};
     QTest::newRow("into a submenu scrolled away and back")
-        << longTree << DisplaySize{40, 2}
-        << std::vector<Key>{Key::Down, Key::Down, Key::Enter, Key::Down, Key::Enter, Key::Enter, Key::Back,
-                            Key::Back, Key::Back, Key::Down};
+        << longTree << DisplaySize{40, 2} << std::vector<Key>{Key::Down,  Key::Down, Key::Enter, Key::Down, Key::Enter,
+                                                              Key::Enter, Key::Back, Key::Back,  Key::Back, Key::Down};
     QTest::newRow("one row") << longTree << DisplaySize{4, 1}
                              << std::vector<Key>{Key::Down, Key::Down, Key::Enter, Key::Enter, Key::Back};
 }
@@ -210,16 +218,14 @@ void TestMenuWalk::showsTheWayToAnEntry_data()
 
     // The keys that lead to the entry on the device, and keys from there: what the way shows
     // must be what the keys show, Back included.
-    QTest::newRow("top level, scrolled") << u"Sechs"_qs << std::vector<Key>{}
-                                         << std::vector<Key>(5, Key::Down);
+    QTest::newRow("top level, scrolled") << u"Sechs"_qs << std::vector<Key>{} << std::vector<Key>(5, Key::Down);
     QTest::newRow("deep") << u"Am tiefsten"_qs << std::vector<Key>{}
                           << std::vector<Key>{Key::Down, Key::Down, Key::Enter, Key::Down, Key::Enter};
     QTest::newRow("up in the menu shown, which keeps its scrolling")
         << u"Vier"_qs << std::vector<Key>(8, Key::Down) << std::vector<Key>{Key::Up, Key::Up, Key::Up, Key::Up};
     QTest::newRow("back to a level scrolled before")
-        << u"Drei"_qs
-        << std::vector<Key>{Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Up,
-                            Key::Up, Key::Up, Key::Up, Key::Up, Key::Enter}
+        << u"Drei"_qs << std::vector<Key>{Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Down,
+                                          Key::Up,   Key::Up,   Key::Up,   Key::Up,   Key::Up,   Key::Enter}
         << std::vector<Key>{Key::Back};
 }
 

@@ -89,7 +89,8 @@ void TestTableCheck::findsWhatTheDeviceWouldGetWrong()
         findings = menuFileFindings(tree, options.displayWidth);
 
     QCOMPARE(findingLines(findings), readLines(directory.filePath(QStringLiteral("expected.txt"))));
-    const bool anyError = readLines(directory.filePath(QStringLiteral("expected.txt"))).join(u'\n').contains(QStringLiteral(": Fehler: "));
+    const bool anyError =
+        readLines(directory.filePath(QStringLiteral("expected.txt"))).join(u'\n').contains(QStringLiteral(": Fehler: "));
     QCOMPARE(hasErrors(findings), anyError);
 }
 

@@ -42,8 +42,8 @@ const QStringList displayTexts = {
 // Function texts: labels, surrounding spaces, spaces only, none, the placeholder, numbers above
 // the number of menus, a character constant.
 const QStringList functionTexts = {
-    QStringLiteral("MessU"), QStringLiteral(" MessI "), QStringLiteral("   "),     QString(),
-    QStringLiteral("xxxxh"), QStringLiteral("XXXXH"),   QStringLiteral("30000"),   QStringLiteral("7FFEh+1"),
+    QStringLiteral("MessU"), QStringLiteral(" MessI "), QStringLiteral("   "),       QString(),
+    QStringLiteral("xxxxh"), QStringLiteral("XXXXH"),   QStringLiteral("30000"),     QStringLiteral("7FFEh+1"),
     QStringLiteral("1000h"), QStringLiteral("'t'"),     QStringLiteral("Rück|kehr"), QStringLiteral("\tTab \t"),
 };
 
@@ -193,9 +193,9 @@ void TestTableRecovery::recoversTheExportGoldenFiles()
 void TestTableRecovery::recoversTheTreeOfDisplayTextsAndRoutines()
 {
     MenuTree original;
-    TreeText::build(original, {QStringLiteral("Start |Lost"), QStringLiteral("  Spannung |MessU"),
-                               QStringLiteral("  Strom :I | MessI "), QStringLiteral("  Leer |   "),
-                               QStringLiteral("Info")});
+    TreeText::build(original,
+                    {QStringLiteral("Start |Lost"), QStringLiteral("  Spannung |MessU"),
+                     QStringLiteral("  Strom :I | MessI "), QStringLiteral("  Leer |   "), QStringLiteral("Info")});
     QByteArray asmBytes;
     QVERIFY(encodeAsmFile(original, asmBytes).ok());
     DeviceTables tables;
@@ -232,17 +232,19 @@ void TestTableRecovery::namesWhatIsLostOnlyWhenSomethingIs_data()
     QTest::addColumn<QByteArray>("menuFile");
     QTest::addColumn<QStringList>("notes");
 
-    const QByteArray tables = "MenueEntrys: DB 02h, 02h\nMenueText: DB 'A', 00h\n DB 'b', 00h\nMenueCmdPos: DB 01h, 01h\n";
+    const QByteArray tables =
+        "MenueEntrys: DB 02h, 02h\nMenueText: DB 'A', 00h\n DB 'b', 00h\nMenueCmdPos: DB 01h, 01h\n";
     QTest::newRow("as the export writes it") << tables + "MenueCmd: DW 0001h\n DW Rb\n"
                                              << QByteArray("1-A|\r\n1.1-b|Rb\r\n") << QStringList();
     QTest::newRow("comments") << "; Tabellen von Hand\n" + tables + "MenueCmd: DW 0001h ; Untermenü\n DW Rb\n"
                               << QByteArray("1-A|\r\n1.1-b|Rb\r\n")
                               << QStringList{QStringLiteral("2 Kommentare der Assemblerdatei stehen nicht in der "
                                                             "Menüdatei.")};
-    QTest::newRow("submenu written otherwise") << tables + "MenueCmd: DW 1\n DW Rb\n"
-                                               << QByteArray("1-A|\r\n1.1-b|Rb\r\n")
-                                               << QStringList{QStringLiteral("1 Untermenünummer schreibt der Export "
-                                                                             "anders, mit demselben Wert (etwa 0003h).")};
+    QTest::newRow("submenu written otherwise")
+        << tables + "MenueCmd: DW 1\n DW Rb\n"
+        << QByteArray("1-A|\r\n1.1-b|Rb\r\n")
+        << QStringList{QStringLiteral("1 Untermenünummer schreibt der Export "
+                                      "anders, mit demselben Wert (etwa 0003h).")};
     QTest::newRow("routine after a tab") << tables + "MenueCmd: DW 0001h\n DW\tRb\n"
                                          << QByteArray("1-A|\r\n1.1-b|Rb\r\n") << QStringList();
 }
@@ -269,7 +271,7 @@ void TestTableRecovery::refusesTablesThatFormNoTree_data()
     QTest::newRow("menu in its own subtree")
         << QByteArray("MenueEntrys: DB 02h, 02h, 02h\nMenueText: DB 'A', 00h\n DB 'a', 00h\n DB 'b', 00h\n"
                       "MenueCmdPos: DB 01h, 01h, 01h\nMenueCmd: DW 0001h\n DW 0001h\n DW R\n")
-                                        << QStringLiteral("Die Tabellen ergeben keinen Menübaum: ");
+        << QStringLiteral("Die Tabellen ergeben keinen Menübaum: ");
     // Menus 1 and 2 open each other, and menu 0 opens neither: each is opened by an entry, so
     // no menu is "never opened", yet the device shows neither.
     QTest::newRow("ring of menus that no shown menu opens")
@@ -316,8 +318,9 @@ void TestTableRecovery::refusesAFileThatWouldNotReadBack_data()
         cmd += menu < 299 ? " DW " + submenuCommand(menu + 1).toLatin1() + '\n' : QByteArray(" DW R\n");
     }
     const QByteArray chain = entrys + '\n' + text + cmdPos + '\n' + cmd;
-    const QString tooLarge = u"Die Menüdatei wird nicht geschrieben: Sie wäre %1 Bytes groß, größer als 0 MiB (%2 Bytes), "
-                             u"und ließe sich nicht mehr laden."_qs;
+    const QString tooLarge =
+        u"Die Menüdatei wird nicht geschrieben: Sie wäre %1 Bytes groß, größer als 0 MiB (%2 Bytes), "
+        u"und ließe sich nicht mehr laden."_qs;
     QTest::newRow("chain at the bound") << chain << 0 << QString();
     QTest::newRow("chain a byte over the bound") << chain << -1 << tooLarge;
     // Windows-1252 bytes that are a UTF-8 sequence: the reader would take the file for UTF-8.
@@ -347,10 +350,9 @@ void TestTableRecovery::refusesAFileThatWouldNotReadBack()
     QByteArray menuFile;
     const Outcome recovered = recoverMenuFile(tables, menuFile, notes, bound);
 
-    const QString expected = !message.contains(u"%1")
-                                 ? message
-                                 : message.arg(QLocale(QLocale::German).toString(unbounded.size()),
-                                               QLocale(QLocale::German).toString(bound));
+    const QString expected = !message.contains(u"%1") ? message
+                                                      : message.arg(QLocale(QLocale::German).toString(unbounded.size()),
+                                                                    QLocale(QLocale::German).toString(bound));
     QCOMPARE(recovered.message(), message.isEmpty() ? QString() : expected);
     if (message.isEmpty()) {
         QCOMPARE(menuFile, unbounded);

@@ -63,7 +63,8 @@ void TestFastPaths::copiesPrintableAscii_data()
 
     // At both edges of printable ASCII, the bytes beyond it, and characters that saturate to
     // a printable byte's neighbours when packed.
-    const char16_t others[] = {0x00, 0x0A, 0x0D, 0x1F, 0x80, 0x9F, 0xA0, 0xFF, 0x100, 0x17F, 0x7FFF, 0x8000, 0xD83D, 0xFFFF};
+    const char16_t others[] = {0x00, 0x0A,  0x0D,  0x1F,   0x80,   0x9F,   0xA0,
+                               0xFF, 0x100, 0x17F, 0x7FFF, 0x8000, 0xD83D, 0xFFFF};
     for (const auto &[name, way] : ways) {
         QTest::addRow("%s, printable ASCII only", name) << way << false << char16_t(0);
         for (const char16_t other : others)
@@ -115,7 +116,7 @@ void TestFastPaths::findsTheLineEnd_data()
     // The two line ends, and bytes that a test for "below 0Eh" or a compare of the low seven
     // bits would take for one.
     const std::pair<unsigned char, bool> others[] = {
-        {0x0A, true}, {0x0D, true}, {0x00, false}, {0x09, false}, {0x0B, false}, {0x0C, false},
+        {0x0A, true},  {0x0D, true},  {0x00, false}, {0x09, false}, {0x0B, false}, {0x0C, false},
         {0x0E, false}, {0x1F, false}, {0x8A, false}, {0x8D, false}, {0xFF, false},
     };
     for (const auto &[name, way] : ways) {
@@ -202,7 +203,8 @@ void TestFastPaths::findsTheByte_data()
     for (const auto &[name, way] : ways) {
         for (const char wanted : {'-', '|', char(0xAD)}) {
             QTest::addRow("%s, %02Xh", name, unsigned(static_cast<unsigned char>(wanted))) << way << wanted << true;
-            QTest::addRow("%s, %02Xh absent", name, unsigned(static_cast<unsigned char>(wanted))) << way << wanted << false;
+            QTest::addRow("%s, %02Xh absent", name, unsigned(static_cast<unsigned char>(wanted)))
+                << way << wanted << false;
         }
     }
 }

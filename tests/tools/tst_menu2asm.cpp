@@ -77,8 +77,9 @@ void TestMenu2Asm::convertsOrRefuses_data()
     QTest::newRow("empty") << fixture(QStringLiteral("empty.txt")) << QStringList{menuFile} << 1 << none
                            << QStringLiteral("menu2asm: Das Menü ist leer.");
     QTest::newRow("apostrophe") << fixture(QStringLiteral("apostrophe.txt")) << QStringList{menuFile} << 1 << none
-                                << QStringLiteral("menu2asm: Der Text des Eintrags „Start > Don't“ ergibt bei Zeichen 5 "
-                                                  "keine Liste von Bytes");
+                                << QStringLiteral(
+                                       "menu2asm: Der Text des Eintrags „Start > Don't“ ergibt bei Zeichen 5 "
+                                       "keine Liste von Bytes");
     QTest::newRow("missing") << none << QStringList{menuFile} << 1 << none
                              << QStringLiteral("menu2asm: Die Datei „Menü.txt“ gibt es nicht.");
     QTest::newRow("unwritable output") << menu
@@ -90,8 +91,8 @@ void TestMenu2Asm::convertsOrRefuses_data()
     QTest::newRow("unknown option") << menu << QStringList{QStringLiteral("-x"), menuFile} << 2 << none
                                     << QStringLiteral("menu2asm: Unbekannte Option „-x“.");
     QTest::newRow("-o without a file") << menu << QStringList{menuFile, QStringLiteral("-o")} << 2 << none << refused;
-    QTest::newRow("-o with an empty name") << menu << QStringList{menuFile, QStringLiteral("-o"), QString()} << 2
-                                           << none << refused;
+    QTest::newRow("-o with an empty name")
+        << menu << QStringList{menuFile, QStringLiteral("-o"), QString()} << 2 << none << refused;
 }
 
 void TestMenu2Asm::convertsOrRefuses()
@@ -193,7 +194,8 @@ void TestMenu2Asm::refusesToOverwriteItsInput()
     const ToolRun run = runMenu2asm(arguments, directory.path());
 
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.standardError.startsWith(QStringLiteral("menu2asm: Die Assemblerdatei „")), qPrintable(run.standardError));
+    QVERIFY2(run.standardError.startsWith(QStringLiteral("menu2asm: Die Assemblerdatei „")),
+             qPrintable(run.standardError));
     QVERIFY2(run.standardError.endsWith(QStringLiteral("“ ist die Menüdatei selbst; sie bleibt, wie sie ist.\n")),
              qPrintable(run.standardError));
     QCOMPARE(readBytes(menuPath), readBytes(measuringMenu));
@@ -260,8 +262,9 @@ void TestMenu2Asm::recoverRefusesAFileOverTheBound()
     const ToolRun run = runMenu2asm({u"--recover"_qs, u"Kette.asm"_qs, u"-o"_qs, u"Neu.txt"_qs}, directory.path());
 
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.standardError, u"menu2asm: Kette.asm: Die Menüdatei wird nicht geschrieben: Sie wäre 269.042.001 Bytes "
-                                u"groß, größer als 256 MiB (268.435.456 Bytes), und ließe sich nicht mehr laden.\n"_qs);
+    QCOMPARE(run.standardError,
+             u"menu2asm: Kette.asm: Die Menüdatei wird nicht geschrieben: Sie wäre 269.042.001 Bytes "
+             u"groß, größer als 256 MiB (268.435.456 Bytes), und ließe sich nicht mehr laden.\n"_qs);
     QVERIFY(!QFile::exists(directory.filePath(u"Neu.txt"_qs)));
 }
 
@@ -325,7 +328,8 @@ void TestMenu2Asm::memoryCapIsARefusal()
         QVERIFY(process.waitForFinished(60000));
 
         const QByteArray standardError = process.readAllStandardError();
-        const QByteArray context = "with " + QByteArray::number(limit / 1024 / 1024) + " MB: " + standardError.right(300);
+        const QByteArray context = "with " + QByteArray::number(limit / 1024 / 1024)
+                                   + " MB: " + standardError.right(300);
         QVERIFY2(process.exitStatus() == QProcess::NormalExit && (process.exitCode() == 0 || process.exitCode() == 1),
                  context.constData());
         if (process.exitCode() == 0)

@@ -87,7 +87,8 @@ void TestMenu2AsmTables::checks_data()
                                                 "dadurch die Texte der Menüs nach Menü „Start“ an falscher Stelle.\n"
                                                 "Menü.asm:12: ")
                                      + info;
-    QTest::newRow("width") << QStringList{QStringLiteral("--check"), QStringLiteral("--width"), QStringLiteral("5"), menu}
+    QTest::newRow("width") << QStringList{QStringLiteral("--check"), QStringLiteral("--width"), QStringLiteral("5"),
+                                          menu}
                            << fresh << 0
                            << QStringLiteral("Menü.txt: Warnung: Eintrag „Start > Messen“ ist 6 Bytes lang, die "
                                              "Anzeige nur 5 breit.\nMenü.txt: ")
@@ -136,8 +137,9 @@ void TestMenu2AsmTables::walksThroughKeys()
         QCOMPARE(run.standardError, QString());
         QCOMPARE(run.standardOutput, expected);
     }
-    const ToolRun small = workspace.run({QStringLiteral("--walk"), QStringLiteral("Menü.asm"), QStringLiteral("--display"),
-                                     QStringLiteral("6x1"), QStringLiteral("--keys"), QStringLiteral("enter enter")});
+    const ToolRun small = workspace.run({QStringLiteral("--walk"), QStringLiteral("Menü.asm"),
+                                         QStringLiteral("--display"), QStringLiteral("6x1"), QStringLiteral("--keys"),
+                                         QStringLiteral("enter enter")});
     QCOMPARE(small.exitCode, 0);
     QVERIFY2(small.standardOutput.endsWith("Menü 2: Start > Messen\n  +------+\n> |Spannu|\n  +------+\n"),
              small.standardOutput.constData());
@@ -149,12 +151,12 @@ void TestMenu2AsmTables::walksLinesOfKeysFromStandardInput()
     QProcess process;
     process.setWorkingDirectory(workspace.directory.path());
     process.start(QStringLiteral(MENU2ASM_PATH), {QStringLiteral("--walk"), QStringLiteral("Menü.asm")});
-    process.write("\n"            // an empty line is Enter
-                  "d e\n"         // two keys in one line
-                  "\x1b[A\n"      // the arrow up, as a terminal passes it in a line
-                  "links\n"       // no key: said, and the walk goes on
+    process.write("\n"       // an empty line is Enter
+                  "d e\n"    // two keys in one line
+                  "\x1b[A\n" // the arrow up, as a terminal passes it in a line
+                  "links\n"  // no key: said, and the walk goes on
                   "q\n"
-                  "down\n");      // after q nothing more is read
+                  "down\n"); // after q nothing more is read
     process.closeWriteChannel();
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 0);
@@ -169,18 +171,20 @@ void TestMenu2AsmTables::refusesToWalkWhatTheExportRefuses()
 {
     const Workspace workspace;
     writeBytes(workspace.path(QStringLiteral("Menü.txt")), "1-Start|\r\n1.1-Zwei|a, b\r\n1.2-Drei|1+1\r\n");
-    const ToolRun run = workspace.run({QStringLiteral("--walk"), QStringLiteral("Menü.txt"), QStringLiteral("--keys"),
-                                   QStringLiteral("enter")});
+    const ToolRun run = workspace.run(
+        {QStringLiteral("--walk"), QStringLiteral("Menü.txt"), QStringLiteral("--keys"), QStringLiteral("enter")});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.standardOutput, QByteArray());
     const QStringList lines = run.standardError.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].startsWith(QStringLiteral("menu2asm: Menü.txt: Die Funktion des Eintrags „Start > Zwei“ enthält an "
-                                                "Stelle 2 ein Komma")),
-             qPrintable(lines[0]));
-    QVERIFY2(lines[1].startsWith(QStringLiteral("menu2asm: Menü.txt: Die Funktion „1+1“ des Eintrags „Start > Drei“ hat "
-                                                "den Wert 2 (0002h), nicht über der Menüanzahl 2")),
-             qPrintable(lines[1]));
+    QVERIFY2(
+        lines[0].startsWith(QStringLiteral("menu2asm: Menü.txt: Die Funktion des Eintrags „Start > Zwei“ enthält an "
+                                           "Stelle 2 ein Komma")),
+        qPrintable(lines[0]));
+    QVERIFY2(
+        lines[1].startsWith(QStringLiteral("menu2asm: Menü.txt: Die Funktion „1+1“ des Eintrags „Start > Drei“ hat "
+                                           "den Wert 2 (0002h), nicht über der Menüanzahl 2")),
+        qPrintable(lines[1]));
 }
 
 void TestMenu2AsmTables::recoversAMenuFile()
@@ -197,8 +201,8 @@ void TestMenu2AsmTables::recoversAMenuFile()
     const ToolRun again = workspace.run({QStringLiteral("Neu.txt"), QStringLiteral("-o"), QStringLiteral("-")});
     QCOMPARE(again.standardOutput, readBytes(measuringAsm));
 
-    const ToolRun toOutput =
-        workspace.run({QStringLiteral("--recover"), QStringLiteral("Menü.asm"), QStringLiteral("-o"), QStringLiteral("-")});
+    const ToolRun toOutput = workspace.run(
+        {QStringLiteral("--recover"), QStringLiteral("Menü.asm"), QStringLiteral("-o"), QStringLiteral("-")});
     QCOMPARE(toOutput.standardOutput, readBytes(workspace.path(QStringLiteral("Neu.txt"))));
 
     const ToolRun menuFile = workspace.run(
@@ -220,16 +224,16 @@ void TestMenu2AsmTables::refusesWrongUsage_data()
     QTest::newRow("three files") << QStringList{QStringLiteral("--check"), asmFile, asmFile, asmFile};
     QTest::newRow("two assembler files") << QStringList{QStringLiteral("--check"), asmFile, asmFile};
     QTest::newRow("width without check") << QStringList{QStringLiteral("--width"), QStringLiteral("20"), asmFile};
-    QTest::newRow("width not a number")
-        << QStringList{QStringLiteral("--check"), QStringLiteral("--width"), QStringLiteral("breit"), asmFile};
+    QTest::newRow("width not a number") << QStringList{QStringLiteral("--check"), QStringLiteral("--width"),
+                                                       QStringLiteral("breit"), asmFile};
     QTest::newRow("keys without walk") << QStringList{QStringLiteral("--keys"), QStringLiteral("up"), asmFile};
-    QTest::newRow("unknown key")
-        << QStringList{QStringLiteral("--walk"), asmFile, QStringLiteral("--keys"), QStringLiteral("up links")};
-    QTest::newRow("display of no size")
-        << QStringList{QStringLiteral("--walk"), asmFile, QStringLiteral("--display"), QStringLiteral("20")};
+    QTest::newRow("unknown key") << QStringList{QStringLiteral("--walk"), asmFile, QStringLiteral("--keys"),
+                                                QStringLiteral("up links")};
+    QTest::newRow("display of no size") << QStringList{QStringLiteral("--walk"), asmFile, QStringLiteral("--display"),
+                                                       QStringLiteral("20")};
     QTest::newRow("recover without -o") << QStringList{QStringLiteral("--recover"), asmFile};
-    QTest::newRow("check with -o")
-        << QStringList{QStringLiteral("--check"), asmFile, QStringLiteral("-o"), QStringLiteral("x")};
+    QTest::newRow("check with -o") << QStringList{QStringLiteral("--check"), asmFile, QStringLiteral("-o"),
+                                                  QStringLiteral("x")};
 }
 
 void TestMenu2AsmTables::refusesWrongUsage()

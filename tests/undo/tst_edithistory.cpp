@@ -54,22 +54,14 @@ public:
 };
 
 const QStringList sampleTree{
-    u"Start |"_qs,
-    u"  Info |ShowInfo"_qs,
-    u"  Licht :.1.3"_qs,
-    u"    Kontrast |SetContrast"_qs,
-    u"      Stufe"_qs,
-    u"    Helligkeit"_qs,
-    u"Ende |PowerOff"_qs,
+    u"Start |"_qs,     u"  Info |ShowInfo"_qs, u"  Licht :.1.3"_qs,  u"    Kontrast |SetContrast"_qs,
+    u"      Stufe"_qs, u"    Helligkeit"_qs,   u"Ende |PowerOff"_qs,
 };
 
 // Subtrees of 4, 2, 3, 1 and 5 nodes at the top level: 15 nodes.
 const QStringList treeOfSubtrees{
-    u"A"_qs, u"  A1"_qs, u"  A2"_qs, u"  A3"_qs,
-    u"B"_qs, u"  B1"_qs,
-    u"C"_qs, u"  C1"_qs, u"    C11"_qs,
-    u"D"_qs,
-    u"E"_qs, u"  E1"_qs, u"  E2"_qs, u"  E3"_qs, u"  E4"_qs,
+    u"A"_qs,       u"  A1"_qs, u"  A2"_qs, u"  A3"_qs, u"B"_qs,    u"  B1"_qs, u"C"_qs,    u"  C1"_qs,
+    u"    C11"_qs, u"D"_qs,    u"E"_qs,    u"  E1"_qs, u"  E2"_qs, u"  E3"_qs, u"  E4"_qs,
 };
 
 // A menu file of this many top-level nodes.
@@ -183,23 +175,40 @@ void TestEditHistory::eachChangeIsOneStep_data()
     QTest::addColumn<qsizetype>("held");
 
     const QString none;
-    QTest::newRow("einfügen below a node") << u".3"_qs << u".2"_qs << u"typed"_qs << Command << int(Insert) << none << u".3"_qs << qsizetype(0);
-    QTest::newRow("einfügen at the top level") << none << none << none << Command << int(Insert) << none << none << qsizetype(0);
-    QTest::newRow("löschen a subtree") << u".3"_qs << u".5"_qs << u"typed"_qs << Command << int(Delete) << none << u".3"_qs << qsizetype(4);
-    QTest::newRow("löschen the current node") << u".2"_qs << u".2"_qs << none << Command << int(Delete) << none << u".2"_qs << qsizetype(1);
-    QTest::newRow("einrücken") << u".6"_qs << none << none << Command << int(Indent) << none << u".6"_qs << qsizetype(0);
-    QTest::newRow("einrücken a top-level node") << u".7"_qs << none << none << Command << int(Indent) << none << u".7"_qs << qsizetype(0);
-    QTest::newRow("ausrücken to the grandparent") << u".5"_qs << none << none << Command << int(Outdent) << none << u".5"_qs << qsizetype(0);
-    QTest::newRow("ausrücken to the top level") << u".3"_qs << u".4"_qs << u"typed"_qs << Command << int(Outdent) << none << u".3"_qs << qsizetype(1);
-    QTest::newRow("ausrücken the current node to the top level") << u".2"_qs << u".2"_qs << none << Command << int(Outdent) << none << u".2"_qs << qsizetype(1);
-    QTest::newRow("laden") << u".4"_qs << u".4"_qs << u"typed"_qs << Command << int(Load) << u"1-Neu|X\r\n1.1-Unten|\r\n"_qs << u".4"_qs << qsizetype(7);
-    QTest::newRow("laden without a menu file") << u".4"_qs << u".2"_qs << u"typed"_qs << Command << int(Load) << none << u".4"_qs << qsizetype(7);
-    QTest::newRow("speichern stores the field") << u".4"_qs << u".2"_qs << u"NewInfo"_qs << Command << int(Save) << none << u".2"_qs << qsizetype(0);
-    QTest::newRow("export stores the field") << u".4"_qs << u".2"_qs << u"NewInfo"_qs << Command << int(Export) << none << u".2"_qs << qsizetype(0);
-    QTest::newRow("rename in place") << u".6"_qs << u".2"_qs << u"typed"_qs << Rename << 0 << u"Hell"_qs << u".6"_qs << qsizetype(0);
-    QTest::newRow("a click stores a changed function text") << u".4"_qs << u".2"_qs << u"NewInfo"_qs << Click << 0 << u".4"_qs << u".2"_qs << qsizetype(0);
-    QTest::newRow("a click stores into the clicked node itself") << u".2"_qs << u".2"_qs << none << Click << 0 << u".2"_qs << u".2"_qs << qsizetype(0);
-    QTest::newRow("a click stores into a node without a tag") << u".5"_qs << u".6"_qs << u"Neu"_qs << Click << 0 << u".5"_qs << u".6"_qs << qsizetype(0);
+    QTest::newRow("einfügen below a node")
+        << u".3"_qs << u".2"_qs << u"typed"_qs << Command << int(Insert) << none << u".3"_qs << qsizetype(0);
+    QTest::newRow("einfügen at the top level")
+        << none << none << none << Command << int(Insert) << none << none << qsizetype(0);
+    QTest::newRow("löschen a subtree") << u".3"_qs << u".5"_qs << u"typed"_qs << Command << int(Delete) << none
+                                       << u".3"_qs << qsizetype(4);
+    QTest::newRow("löschen the current node")
+        << u".2"_qs << u".2"_qs << none << Command << int(Delete) << none << u".2"_qs << qsizetype(1);
+    QTest::newRow("einrücken") << u".6"_qs << none << none << Command << int(Indent) << none << u".6"_qs
+                               << qsizetype(0);
+    QTest::newRow("einrücken a top-level node")
+        << u".7"_qs << none << none << Command << int(Indent) << none << u".7"_qs << qsizetype(0);
+    QTest::newRow("ausrücken to the grandparent")
+        << u".5"_qs << none << none << Command << int(Outdent) << none << u".5"_qs << qsizetype(0);
+    QTest::newRow("ausrücken to the top level")
+        << u".3"_qs << u".4"_qs << u"typed"_qs << Command << int(Outdent) << none << u".3"_qs << qsizetype(1);
+    QTest::newRow("ausrücken the current node to the top level")
+        << u".2"_qs << u".2"_qs << none << Command << int(Outdent) << none << u".2"_qs << qsizetype(1);
+    QTest::newRow("laden") << u".4"_qs << u".4"_qs << u"typed"_qs << Command << int(Load)
+                           << u"1-Neu|X\r\n1.1-Unten|\r\n"_qs << u".4"_qs << qsizetype(7);
+    QTest::newRow("laden without a menu file")
+        << u".4"_qs << u".2"_qs << u"typed"_qs << Command << int(Load) << none << u".4"_qs << qsizetype(7);
+    QTest::newRow("speichern stores the field")
+        << u".4"_qs << u".2"_qs << u"NewInfo"_qs << Command << int(Save) << none << u".2"_qs << qsizetype(0);
+    QTest::newRow("export stores the field")
+        << u".4"_qs << u".2"_qs << u"NewInfo"_qs << Command << int(Export) << none << u".2"_qs << qsizetype(0);
+    QTest::newRow("rename in place") << u".6"_qs << u".2"_qs << u"typed"_qs << Rename << 0 << u"Hell"_qs << u".6"_qs
+                                     << qsizetype(0);
+    QTest::newRow("a click stores a changed function text")
+        << u".4"_qs << u".2"_qs << u"NewInfo"_qs << Click << 0 << u".4"_qs << u".2"_qs << qsizetype(0);
+    QTest::newRow("a click stores into the clicked node itself")
+        << u".2"_qs << u".2"_qs << none << Click << 0 << u".2"_qs << u".2"_qs << qsizetype(0);
+    QTest::newRow("a click stores into a node without a tag")
+        << u".5"_qs << u".6"_qs << u"Neu"_qs << Click << 0 << u".5"_qs << u".6"_qs << qsizetype(0);
 }
 
 void TestEditHistory::eachChangeIsOneStep()
@@ -245,15 +254,18 @@ void TestEditHistory::whatChangesNoContentAddsNoStep_data()
     QTest::newRow("einrücken with nothing selected") << none << none << none << Command << int(Indent) << none;
     QTest::newRow("ausrücken a top-level node") << u".7"_qs << none << none << Command << int(Outdent) << none;
     QTest::newRow("löschen with nothing selected") << none << none << none << Command << int(Delete) << none;
-    QTest::newRow("a refused menu file") << u".2"_qs << u".2"_qs << u"typed"_qs << Command << int(Load) << u"1-A|\r\n1.1.1-B|\r\n"_qs;
-    QTest::newRow("speichern with the field unchanged") << u".2"_qs << u".2"_qs << u"ShowInfo"_qs << Command << int(Save) << none;
+    QTest::newRow("a refused menu file") << u".2"_qs << u".2"_qs << u"typed"_qs << Command << int(Load)
+                                         << u"1-A|\r\n1.1.1-B|\r\n"_qs;
+    QTest::newRow("speichern with the field unchanged")
+        << u".2"_qs << u".2"_qs << u"ShowInfo"_qs << Command << int(Save) << none;
     QTest::newRow("export") << u".2"_qs << u".2"_qs << u"ShowInfo"_qs << Command << int(Export) << none;
     QTest::newRow("alles öffnen") << u".1"_qs << none << none << Command << int(ExpandAll) << none;
     QTest::newRow("alles schliessen") << u".1"_qs << none << none << Command << int(CollapseAll) << none;
     QTest::newRow("the hidden item") << u".1"_qs << none << none << Command << int(Append) << none;
     QTest::newRow("a click without a change") << u".4"_qs << u".2"_qs << u"ShowInfo"_qs << Click << 0 << u".4"_qs;
     QTest::newRow("the first click") << u".4"_qs << none << u"typed"_qs << Click << 0 << u".4"_qs;
-    QTest::newRow("a click on an untagged node after another") << u".6"_qs << u".5"_qs << none << Click << 0 << u".6"_qs;
+    QTest::newRow("a click on an untagged node after another")
+        << u".6"_qs << u".5"_qs << none << Click << 0 << u".6"_qs;
     QTest::newRow("a rename to the same text") << u".6"_qs << none << none << Rename << 0 << u"Helligkeit"_qs;
 }
 
@@ -346,8 +358,8 @@ void TestEditHistory::theSavedStepIsFollowed_data()
     // The edit drops the undone steps, the one that led to the save among them.
     QTest::newRow("undone past the save, then an edit and its undo") << 2 << 0 << 1 << true << false;
     // The oldest steps went, the one that led to the save among them.
-    QTest::newRow("the saved step dropped") << 2 << EditHistory::stepLimit + 1 << EditHistory::stepLimit << false
-                                            << false;
+    QTest::newRow("the saved step dropped")
+        << 2 << EditHistory::stepLimit + 1 << EditHistory::stepLimit << false << false;
     QTest::newRow("the oldest steps dropped down to the saved one")
         << 2 << EditHistory::stepLimit << EditHistory::stepLimit << false << true;
 }
@@ -391,15 +403,18 @@ void TestEditHistory::theNodeBudgetDropsTheOldestSteps_data()
     QTest::addColumn<qsizetype>("held");
 
     QTest::newRow("every step within the budget")
-        << qsizetype(15) << QStringList{u"löschen .1"_qs, u"löschen .5"_qs, u"einfügen"_qs, u"löschen .7"_qs} << 4 << qsizetype(9);
-    QTest::newRow("exactly the budget")
-        << qsizetype(6) << QStringList{u"löschen .1"_qs, u"löschen .5"_qs} << 2 << qsizetype(6);
+        << qsizetype(15) << QStringList{u"löschen .1"_qs, u"löschen .5"_qs, u"einfügen"_qs, u"löschen .7"_qs} << 4
+        << qsizetype(9);
+    QTest::newRow("exactly the budget") << qsizetype(6) << QStringList{u"löschen .1"_qs, u"löschen .5"_qs} << 2
+                                        << qsizetype(6);
     QTest::newRow("the oldest goes first")
         << qsizetype(6) << QStringList{u"löschen .1"_qs, u"löschen .5"_qs, u"löschen .7"_qs} << 2 << qsizetype(5);
     QTest::newRow("as many of the oldest as it takes")
-        << qsizetype(6) << QStringList{u"löschen .5"_qs, u"löschen .10"_qs, u"löschen .7"_qs, u"löschen .11"_qs} << 1 << qsizetype(5);
+        << qsizetype(6) << QStringList{u"löschen .5"_qs, u"löschen .10"_qs, u"löschen .7"_qs, u"löschen .11"_qs} << 1
+        << qsizetype(5);
     QTest::newRow("steps without nodes go with the older ones")
-        << qsizetype(6) << QStringList{u"einfügen"_qs, u"löschen .1"_qs, u"einfügen"_qs, u"löschen .11"_qs} << 2 << qsizetype(5);
+        << qsizetype(6) << QStringList{u"einfügen"_qs, u"löschen .1"_qs, u"einfügen"_qs, u"löschen .11"_qs} << 2
+        << qsizetype(5);
     QTest::newRow("the newest stays, however many nodes it holds")
         << qsizetype(3) << QStringList{u"löschen .1"_qs, u"löschen .11"_qs} << 1 << qsizetype(5);
     QTest::newRow("a zero budget keeps steps without nodes")
@@ -407,14 +422,16 @@ void TestEditHistory::theNodeBudgetDropsTheOldestSteps_data()
     QTest::newRow("a zero budget after a step with nodes")
         << qsizetype(0) << QStringList{u"einfügen"_qs, u"löschen .1"_qs, u"einfügen"_qs} << 1 << qsizetype(0);
     QTest::newRow("undone steps go before any older one")
-        << qsizetype(6) << QStringList{u"löschen .1"_qs, u"löschen .5"_qs, u"undo"_qs, u"undo"_qs, u"löschen .7"_qs} << 1
-        << qsizetype(3);
+        << qsizetype(6) << QStringList{u"löschen .1"_qs, u"löschen .5"_qs, u"undo"_qs, u"undo"_qs, u"löschen .7"_qs}
+        << 1 << qsizetype(3);
     QTest::newRow("a step after an undo keeps the older ones within the budget")
-        << qsizetype(6) << QStringList{u"löschen .1"_qs, u"löschen .5"_qs, u"undo"_qs, u"löschen .10"_qs} << 2 << qsizetype(5);
+        << qsizetype(6) << QStringList{u"löschen .1"_qs, u"löschen .5"_qs, u"undo"_qs, u"löschen .10"_qs} << 2
+        << qsizetype(5);
     QTest::newRow("laden holds the tree it replaced")
         << qsizetype(20) << QStringList{u"laden 3"_qs, u"laden 2"_qs, u"laden 4"_qs} << 3 << qsizetype(20);
     QTest::newRow("laden over laden drops the first")
-        << qsizetype(20) << QStringList{u"laden 3"_qs, u"laden 2"_qs, u"laden 4"_qs, u"laden 1"_qs} << 3 << qsizetype(9);
+        << qsizetype(20) << QStringList{u"laden 3"_qs, u"laden 2"_qs, u"laden 4"_qs, u"laden 1"_qs} << 3
+        << qsizetype(9);
     QTest::newRow("laden beyond the budget is kept alone")
         << qsizetype(10) << QStringList{u"löschen .1"_qs, u"laden 3"_qs} << 1 << qsizetype(11);
 }
@@ -621,8 +638,7 @@ void TestEditHistory::randomSequencesMatchAReplayWithoutTheUndoneSteps()
     QVERIFY(encodeMenuFile(replayed.state.tree(), expected));
     QVERIFY(encodeMenuFile(editor.state.tree(), actual));
     QCOMPARE(actual, expected);
-    QCOMPARE(contentOf(editor.state.tree()),
-             contentOf(replayed.state.tree()));
+    QCOMPARE(contentOf(editor.state.tree()), contentOf(replayed.state.tree()));
 }
 
 QTEST_GUILESS_MAIN(TestEditHistory)
