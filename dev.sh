@@ -8,8 +8,9 @@ build_packages=(cmake g++ make qt6-base-dev qt6-translations-l10n)
 # libbenchmark-dev builds the benchmarks; clang and libclang-rt-dev (libFuzzer, which clang
 # only recommends) build the fuzz targets;
 # dbus, at-spi2-core and python3-dbus let a test read the window as a screen reader does;
-# python3 also runs the README's examples.
-test_packages=(libbenchmark-dev python3 xvfb xauth xdotool openbox nasm clang libclang-rt-dev dbus at-spi2-core python3-dbus)
+# python3 also runs the README's examples; clang-format checks the sources' layout.
+test_packages=(libbenchmark-dev python3 xvfb xauth xdotool openbox nasm clang libclang-rt-dev dbus at-spi2-core python3-dbus
+               clang-format)
 
 # dpkg-dev (dpkg-shlibdeps) and file let CPack compute the package's dependencies;
 # desktop-file-utils, appstream and lintian check the package in "test".
