@@ -25,8 +25,9 @@ class DevicePreview;
 struct UnseenMenuFile;
 
 // The editor's one window: the menu tree, the "Funktion :" field below it, and the tree's
-// popup menu, which holds every command. The controls carry the names tvMenü, txtLabel,
-// Label1, pmnutvMenü as their object names; the members spell them in ASCII.
+// popup menu, which holds every command. The controls keep the names tvMenü, txtLabel,
+// Label1, pmnutvMenü as their object names, by which tests, scripts and screen readers find
+// them; README's glossary pairs each with its member.
 class MainWindow : public QWidget
 {
     Q_OBJECT
