@@ -100,13 +100,12 @@ Findings::Record *Findings::recordOf(const MenuNode *node)
     return const_cast<Record *>(std::as_const(*this).recordOf(node));
 }
 
-// May move every record: no reference to one is held across it.
-Findings::Record &Findings::newRecord(const MenuNode *node)
+// The record of node, which has none, in a free slot or a new one; returns the slot.
+quint32 Findings::newRecord(const MenuNode *node)
 {
     quint32 slot;
     if (m_freeRecords.empty()) {
-        slot = quint32(m_records.size());
-        m_records.push_back({node, {}, {}});
+        slot = m_records.append({node, {}, {}});
     } else {
         slot = m_freeRecords.back();
         m_freeRecords.pop_back();
@@ -116,15 +115,21 @@ Findings::Record &Findings::newRecord(const MenuNode *node)
         node->setIndexSlot(slot);
     else
         m_byNode[node] = slot;
-    return m_records[slot];
+    return slot;
+}
+
+quint32 Findings::slotOf(const Record &record) const
+{
+    return m_ownsSlots ? record.node->indexSlot() : m_byNode.at(record.node);
 }
 
 void Findings::freeRecord(Record &record)
 {
+    const quint32 slot = slotOf(record);
     if (!m_ownsSlots)
         m_byNode.erase(record.node);
     record = {};
-    m_freeRecords.push_back(quint32(&record - m_records.data()));
+    m_freeRecords.push_back(slot);
 }
 
 Findings::Level &Findings::levelOf(const MenuNode *parent)
@@ -214,8 +219,8 @@ void Findings::rebuild()
 {
     const size_t nodeCount = size_t(m_tree.nodeCount());
     // A small menu loaded after a big one gives the big one's room back.
-    if (m_records.capacity() > 2 * nodeCount + 1024)
-        std::vector<Record>().swap(m_records);
+    if (m_records.capacity() > 2 * nodeCount + RecordBlocks<Record>::blockSize)
+        m_records.release();
     m_records.clear();
     m_freeRecords.clear();
     m_byNode.clear();
@@ -224,7 +229,6 @@ void Findings::rebuild()
     m_submenus = 0;
     m_errors = 0;
     m_warnings = 0;
-    m_records.reserve(nodeCount);
     if (!m_ownsSlots)
         m_byNode.reserve(nodeCount);
     // No menu counted yet: the routines of known value are judged once the walk has counted
@@ -273,9 +277,8 @@ void Findings::addAll()
 quint32 Findings::addRecord(const MenuNode *node, quint32 opener)
 {
     const Entry entry = entryOf(node);
-    Record &record = newRecord(node);
-    record.entry = entry;
-    const auto slot = quint32(&record - m_records.data());
+    const quint32 slot = newRecord(node);
+    m_records[slot].entry = entry;
     countIn(opener == topLevel ? m_topLevel : m_records[opener].level, node, entry, 1);
     return slot;
 }
@@ -324,7 +327,7 @@ void Findings::addEntry(const MenuNode *node)
 {
     Q_ASSERT(!recordOf(node));
     const Entry entry = entryOf(node);
-    newRecord(node).entry = entry;
+    m_records[newRecord(node)].entry = entry;
     count(node, entry, 1);
 }
 
@@ -339,7 +342,7 @@ void Findings::recheckEntry(const MenuNode *node)
         count(node, entry, 1);
         record->entry = entry;
     } else {
-        newRecord(node).entry = entry;
+        m_records[newRecord(node)].entry = entry;
         count(node, entry, 1);
     }
     emit nodeChanged(node);

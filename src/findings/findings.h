@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entryfindings.h"
+#include "recordblocks.h"
 
 #include <QObject>
 #include <QString>
@@ -85,8 +86,9 @@ private:
     quint32 addRecord(const MenuNode *node, quint32 opener);
     const Record *recordOf(const MenuNode *node) const;
     Record *recordOf(const MenuNode *node);
-    Record &newRecord(const MenuNode *node);
+    quint32 newRecord(const MenuNode *node);
     void freeRecord(Record &record);
+    quint32 slotOf(const Record &record) const;
     // The level list that parent opens, the top level's for nullptr.
     Level &levelOf(const MenuNode *parent);
     Entry entryOf(const MenuNode *node) const;
@@ -115,7 +117,7 @@ private:
     int m_displayWidth = 0;
     // A node's record is the one its index slot names while this index holds the tree's slots,
     // else (a second index of the same tree) the one m_byNode names.
-    std::vector<Record> m_records;
+    RecordBlocks<Record> m_records;
     std::vector<quint32> m_freeRecords;
     bool m_ownsSlots = false;
     std::unordered_map<const MenuNode *, quint32> m_byNode;
