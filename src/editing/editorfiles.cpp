@@ -5,6 +5,16 @@
 
 #include <QFile>
 
+namespace {
+
+// What the recovery file keeps of the state.
+RecoveryFile::Contents recoveryContents(const EditorState &state)
+{
+    return {state.tree(), state.menuFile(), state.lastKey(), state.currentNode(), state.functionText()};
+}
+
+} // namespace
+
 Outcome loadMenuFile(EditorState &state)
 {
     if (!QFile::exists(state.menuFile())) {
@@ -42,11 +52,6 @@ Outcome exportAsm(EditorState &state)
 std::optional<UnseenMenuFile> unseenMenuFile(const EditorState &state)
 {
     return unseenMenuFile(state.menuFile(), state.menuFileSeen());
-}
-
-RecoveryFile::Contents recoveryContents(const EditorState &state)
-{
-    return {state.tree(), state.menuFile(), state.lastKey(), state.currentNode(), state.functionText()};
 }
 
 Outcome writeRecoveryFile(const EditorState &state)

@@ -26,10 +26,8 @@ Outcome exportAsm(EditorState &state);
 // wrote there (unseenMenuFile).
 std::optional<UnseenMenuFile> unseenMenuFile(const EditorState &state);
 
-// The recovery file of the editor's menu file: what it keeps of the state, its writing with
-// the field's text counted as stored, its removal, and the start-up's restore of tree and
-// last key from it.
-RecoveryFile::Contents recoveryContents(const EditorState &state);
+// The recovery file of the editor's menu file: its writing with the field's text counted as
+// stored, its removal, and the start-up's restore of tree and last key from it.
 Outcome writeRecoveryFile(const EditorState &state);
 void removeRecoveryFile(const EditorState &state);
 RecoveryFile::Found restoreRecoveryFile(EditorState &state);
