@@ -54,6 +54,21 @@ enum class Recorded {
     FieldFirst,
 };
 
+// What the window does once a command has run, besides showing the tree as it now stands.
+enum class Afterwards {
+    // The view stays where it is, even where the selection moved: the node selected after a
+    // "löschen" may stand a whole expanded subtree away.
+    Nothing,
+    // The selected node stays in sight: its parents are open, and the view scrolls only when
+    // the node left it.
+    ShowSelected,
+    // The selected node opens and its last child, the one the command added, comes into
+    // sight; without a selection, the last top-level node does.
+    ShowLastChild,
+    // The selected node comes into sight and its renaming starts, as with F2.
+    RenameSelected,
+};
+
 struct Command
 {
     int index = 0;
@@ -66,6 +81,7 @@ struct Command
     // In QKeySequence's portable text ("Ctrl+N"); the popup shows it beside the caption.
     const char *shortcut = nullptr;
     KeyScope keyScope = KeyScope::Tree;
+    Afterwards afterwards = Afterwards::Nothing;
 
     bool isSeparator() const { return caption == nullptr; }
     QStringView text() const { return caption ? QStringView(caption) : QStringView(); }

@@ -640,12 +640,8 @@ void MainWindow::performCommand(int index)
     m_treeView->setAutoScroll(false);
     const Outcome outcome = m_history.run(index);
     m_treeView->setAutoScroll(true);
-    // A moved node stays in sight: its new parent opens, and the view scrolls only when the
-    // node left it.
-    if (index == MenuCommands::Indent || index == MenuCommands::Outdent) {
-        if (MenuNode *moved = m_state.selectedNode())
-            m_treeView->scrollTo(m_state.tree().indexOf(moved), QAbstractItemView::EnsureVisible);
-    }
+    if (const MenuCommands::Command *command = MenuCommands::find(index))
+        showAfterwards(command->afterwards);
     if (outcome)
         return;
     // The user sees the entry at fault behind the message.
@@ -654,6 +650,36 @@ void MainWindow::performCommand(int index)
             selectInSight(entry);
     }
     showFailure(outcome.message());
+}
+
+// The view follows the command as its row says.
+void MainWindow::showAfterwards(MenuCommands::Afterwards afterwards)
+{
+    using MenuCommands::Afterwards;
+    MenuTree &tree = m_state.tree();
+    MenuNode *selected = m_state.selectedNode();
+    switch (afterwards) {
+    case Afterwards::Nothing:
+        return;
+    case Afterwards::ShowSelected:
+    case Afterwards::RenameSelected:
+        if (!selected)
+            return;
+        m_treeView->scrollTo(tree.indexOf(selected), QAbstractItemView::EnsureVisible);
+        if (afterwards == Afterwards::RenameSelected)
+            m_treeView->edit(tree.indexOf(selected));
+        return;
+    case Afterwards::ShowLastChild: {
+        const int count = selected ? selected->childCount() : tree.topLevelCount();
+        if (count == 0)
+            return;
+        if (selected)
+            tree.setExpanded(selected, true);
+        MenuNode *last = selected ? selected->childAt(count - 1) : tree.topLevelAt(count - 1);
+        m_treeView->scrollTo(tree.indexOf(last), QAbstractItemView::EnsureVisible);
+        return;
+    }
+    }
 }
 
 // The entry the refusal names: the writer of the menu file gives it; an export refusal is

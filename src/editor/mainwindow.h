@@ -5,6 +5,7 @@
 #include "findings.h"
 #include "editorstate.h"
 #include "edithistory.h"
+#include "menucommands.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -110,6 +111,7 @@ private:
     void runCommand(int index);
     void askToOverwrite(const UnseenMenuFile &unseen);
     void performCommand(int index);
+    void showAfterwards(MenuCommands::Afterwards afterwards);
 
     EditorState m_state;
     EditHistory m_history;
