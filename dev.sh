@@ -61,7 +61,9 @@ run_fuzzers() {
         name=${target%%:*}
         mkdir -p "$scratch/$name"
         cp -r "fuzz/${target#*:}/." "$scratch/$name/"
-        build/fuzz/fuzz/"${name}_fuzzer" -max_total_time="$fuzz_seconds" -max_len=4096 \
+        local dictionary=()
+        [ -r "fuzz/$name.dict" ] && dictionary=(-dict="fuzz/$name.dict")
+        build/fuzz/fuzz/"${name}_fuzzer" -max_total_time="$fuzz_seconds" -max_len=4096 "${dictionary[@]}" \
             -artifact_prefix="$scratch/$name-" "$scratch/$name" >"$scratch/$name.log" 2>&1 &
         pids+=($!)
     done

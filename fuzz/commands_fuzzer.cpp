@@ -8,14 +8,14 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <span>
 
 using namespace FuzzSupport;
 
 namespace {
 
 // The input bytes as a program for the editor: each step is one byte that chooses what the
-// user does, and the bytes that the step needs.
+// user does, and the bytes that the step needs. commands.dict lists the commands' ids for
+// libFuzzer's -dict.
 class Program
 {
 public:
@@ -58,6 +58,13 @@ QString typedText(Program &program)
     return QString::fromLatin1(bytes.data(), bytes.size());
 }
 
+// A command's id: a length byte, then the id's characters.
+QLatin1StringView commandId(Program &program)
+{
+    const QByteArrayView bytes = program.bytes(program.next() % 32);
+    return QLatin1StringView(bytes.data(), bytes.size());
+}
+
 // Every node is reached once by the walk, under its own key, and its parent and row say
 // where it stands.
 void checkTree(const MenuTree &tree)
@@ -98,11 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             state.setSelectedNode(nodeAt(tree, program.next()));
             break;
         case 1: {
-            // Any item of the popup, the hidden one and the separators among them.
-            const std::span<const MenuCommands::Command> commands = MenuCommands::commands();
-            const int index = commands[program.next() % commands.size()].index;
-            if (index != MenuCommands::Insert || tree.nodeCount() < maxNodes)
-                (void)history.run(index);
+            // A popup item by its id, so that a seed keeps its meaning when rows are added;
+            // an id no row has, the hidden item's and the window's own do nothing here.
+            const MenuCommands::Command *command = MenuCommands::find(commandId(program));
+            if (command && (command->index != MenuCommands::Insert || tree.nodeCount() < maxNodes))
+                (void)history.run(command->index);
             break;
         }
         case 2:

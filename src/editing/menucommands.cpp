@@ -156,34 +156,66 @@ Outcome collapseAll(EditorState &state)
 
 using namespace MenuCommands;
 
-// One row a popup item, top to bottom; a row without a caption is a separator line. The Xvfb
-// scripts count the shown items' positions from these rows by their ".caption" and ".shown".
-// One row a line reads as the table it is.
-// clang-format off
+// One row a popup item, top to bottom; a row without a caption is a separator line.
 constexpr Command table[] = {
-    {.index = Insert, .caption = u"einfügen", .recorded = Recorded::AsStep, .handler = succeeding<insert>, .shortcut = "Ins"},
-    {.index = Append, .caption = u"anhängen", .shown = false},
-    {.index = Delete, .caption = u"löschen", .recorded = Recorded::AsStep, .handler = succeeding<deleteSelected>,
+    {.index = Insert,
+     .id = "insert",
+     .caption = u"einfügen",
+     .recorded = Recorded::AsStep,
+     .handler = succeeding<insert>,
+     .shortcut = "Ins"},
+    {.index = Append, .id = "append", .caption = u"anhängen", .shown = false},
+    {.index = Delete,
+     .id = "delete",
+     .caption = u"löschen",
+     .recorded = Recorded::AsStep,
+     .handler = succeeding<deleteSelected>,
      .shortcut = "Del"},
     {.index = 10},
-    {.index = Indent, .caption = u"einrücken", .recorded = Recorded::AsStep, .handler = succeeding<indent>,
-     .shortcut = "Alt+Right", .afterwards = Afterwards::ShowSelected},
-    {.index = Outdent, .caption = u"ausrücken", .recorded = Recorded::AsStep, .handler = succeeding<outdent>,
-     .shortcut = "Alt+Left", .afterwards = Afterwards::ShowSelected},
+    {.index = Indent,
+     .id = "indent",
+     .caption = u"einrücken",
+     .recorded = Recorded::AsStep,
+     .handler = succeeding<indent>,
+     .shortcut = "Alt+Right",
+     .afterwards = Afterwards::ShowSelected},
+    {.index = Outdent,
+     .id = "outdent",
+     .caption = u"ausrücken",
+     .recorded = Recorded::AsStep,
+     .handler = succeeding<outdent>,
+     .shortcut = "Alt+Left",
+     .afterwards = Afterwards::ShowSelected},
     {.index = 20},
-    {.index = Load, .caption = u"laden", .recorded = Recorded::AsStep, .handler = loadMenuFile, .marksSaved = true,
-     .shortcut = "Ctrl+L", .keyScope = KeyScope::TreeAndField},
-    {.index = Save, .caption = u"speichern", .recorded = Recorded::FieldFirst, .handler = save, .marksSaved = true,
-     .shortcut = "Ctrl+S", .keyScope = KeyScope::TreeAndField},
-    {.index = Export, .caption = u"export", .recorded = Recorded::FieldFirst, .handler = exportAsm,
-     .shortcut = "Ctrl+E", .keyScope = KeyScope::TreeAndField},
+    {.index = Load,
+     .id = "load",
+     .caption = u"laden",
+     .recorded = Recorded::AsStep,
+     .handler = loadMenuFile,
+     .marksSaved = true,
+     .shortcut = "Ctrl+L",
+     .keyScope = KeyScope::TreeAndField},
+    {.index = Save,
+     .id = "save",
+     .caption = u"speichern",
+     .recorded = Recorded::FieldFirst,
+     .handler = save,
+     .marksSaved = true,
+     .shortcut = "Ctrl+S",
+     .keyScope = KeyScope::TreeAndField},
+    {.index = Export,
+     .id = "export",
+     .caption = u"export",
+     .recorded = Recorded::FieldFirst,
+     .handler = exportAsm,
+     .shortcut = "Ctrl+E",
+     .keyScope = KeyScope::TreeAndField},
     {.index = 30},
-    {.index = ExpandAll, .caption = u"alles öffnen", .handler = expandAll},
-    {.index = CollapseAll, .caption = u"alles schliessen", .handler = collapseAll},
+    {.index = ExpandAll, .id = "expandAll", .caption = u"alles öffnen", .handler = expandAll},
+    {.index = CollapseAll, .id = "collapseAll", .caption = u"alles schliessen", .handler = collapseAll},
     {.index = 40},
-    {.index = Preview, .caption = u"Gerätevorschau", .shortcut = "F4", .keyScope = KeyScope::Window},
+    {.index = Preview, .id = "preview", .caption = u"Gerätevorschau", .shortcut = "F4", .keyScope = KeyScope::Window},
 };
-// clang-format on
 
 } // namespace
 
@@ -201,6 +233,31 @@ const Command *find(int index)
             return &command;
     }
     return nullptr;
+}
+
+const Command *find(QLatin1StringView id)
+{
+    for (const Command &command : table) {
+        if (command.id && id == QLatin1StringView(command.id))
+            return &command;
+    }
+    return nullptr;
+}
+
+QString listing()
+{
+    QString lines;
+    for (const Command &command : table) {
+        if (command.isSeparator() || !command.shown)
+            continue;
+        lines += QLatin1StringView(command.id);
+        lines += u'\t';
+        lines += command.text();
+        lines += u'\t';
+        lines += QLatin1StringView(command.shortcut ? command.shortcut : "");
+        lines += u'\n';
+    }
+    return lines;
 }
 
 Outcome run(EditorState &state, int index)

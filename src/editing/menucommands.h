@@ -2,6 +2,8 @@
 
 #include "outcome.h"
 
+#include <QLatin1StringView>
+#include <QString>
 #include <QStringView>
 
 #include <span>
@@ -9,9 +11,10 @@
 class EditorState;
 
 // The commands of the tree's popup menu. The table of commands is the one place that says,
-// for each, what the popup shows, the index of its item, how the edit history takes it and
-// what it does; the window's popup, the history, the fuzzer and the tests read it, and the
-// Xvfb scripts read the item positions from its rows. The commands act on the selected node
+// for each, what the popup shows, the index and the id of its item, how the edit history takes
+// it, what it does and what the view does after it; the window's popup, the history, the
+// fuzzer and the tests read it, and the Xvfb scripts read the shown items from the program's
+// --list-commands. The commands act on the selected node
 // and never touch the current node or the "Funktion :" field, but for the store of the field
 // before a file is written; only load, save and export can fail, and only they give a failure
 // back.
@@ -71,7 +74,11 @@ enum class Afterwards {
 
 struct Command
 {
+    // The item's number, in its object name "pmnuitvMenü(index)"; separators have one too.
     int index = 0;
+    // A name that never changes once given, by which the fuzzer's seeds, the scripts and the
+    // tests pick the command however the rows move; nullptr for a separator line.
+    const char *id = nullptr;
     const char16_t *caption = nullptr; // nullptr for a separator line
     bool shown = true;                 // a hidden item keeps its place and its index
     Recorded recorded = Recorded::No;
@@ -91,6 +98,11 @@ struct Command
 std::span<const Command> commands();
 // The item with this index, or nullptr.
 const Command *find(int index);
+// The item with this id, or nullptr.
+const Command *find(QLatin1StringView id);
+// The shown items, top to bottom, one a line: id, caption and key in QKeySequence's portable
+// text, separated by tabs. What --list-commands prints.
+QString listing();
 
 // Runs the command of the item with this index without a history: the field is stored first
 // where the history would store it as a step of its own. Any other index does nothing.

@@ -15,6 +15,11 @@ bool isVersionOption(const QString &argument)
     return argument == u"-v" || argument == u"--version";
 }
 
+bool isListCommandsOption(const QString &argument)
+{
+    return argument == u"--list-commands";
+}
+
 bool isOption(const QString &argument)
 {
     return argument.size() > 1 && argument.startsWith(u'-');
@@ -62,6 +67,8 @@ EditorArguments parseEditorArguments(const QStringList &arguments)
             return {EditorArguments::Request::Help, {}, {}};
         if (isVersionOption(argument))
             return {EditorArguments::Request::Version, {}, {}};
+        if (isListCommandsOption(argument))
+            return {EditorArguments::Request::ListCommands, {}, {}};
     }
 
     QStringList paths;

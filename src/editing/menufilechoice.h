@@ -8,10 +8,11 @@
 
 #include <optional>
 
-// The editor's command line: menueditor [DATEI|ORDNER], --help, --version.
+// The editor's command line: menueditor [DATEI|ORDNER], --help, --version, and
+// --list-commands, which prints the popup's items for scripts that drive the editor.
 struct EditorArguments
 {
-    enum class Request { Edit, Help, Version, WrongUsage };
+    enum class Request { Edit, Help, Version, ListCommands, WrongUsage };
     Request request = Request::Edit;
     // With Edit: the file or folder named, if one is.
     std::optional<QString> path;
@@ -19,7 +20,8 @@ struct EditorArguments
     QString problem;
 };
 
-// The arguments after the program's name. A request for help or the version wins over
+// The arguments after the program's name. A request for help, the version or the list of
+// commands wins over
 // anything else on the line, so it is answered even beside options of Qt's own.
 EditorArguments parseEditorArguments(const QStringList &arguments);
 

@@ -1,5 +1,6 @@
 #include "editoricon.h"
 #include "mainwindow.h"
+#include "menucommands.h"
 #include "menufilechoice.h"
 #include "translations.h"
 
@@ -24,7 +25,7 @@ QString dataDirectory()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-// --help and --version are answered before the window system is asked for, so that they
+// --help, --version and --list-commands are answered before the window system is asked for, so that they
 // work without a display.
 std::optional<int> answerWithoutWindow(int argc, char *argv[])
 {
@@ -37,6 +38,9 @@ std::optional<int> answerWithoutWindow(int argc, char *argv[])
         return 0;
     case EditorArguments::Request::Version:
         print(stdout, editorVersionText());
+        return 0;
+    case EditorArguments::Request::ListCommands:
+        print(stdout, MenuCommands::listing());
         return 0;
     default:
         return std::nullopt;

@@ -216,6 +216,8 @@ void MainWindow::createPopupMenu()
                                                 : m_popupMenu->addAction(command.text().toString());
         action->setObjectName(QStringLiteral("pmnuitvMenü(%1)").arg(command.index));
         action->setData(command.index);
+        if (command.id)
+            action->setProperty("commandId", QString::fromLatin1(command.id));
         action->setVisible(command.shown);
         if (command.shortcut)
             action->setShortcut(QKeySequence(QString::fromLatin1(command.shortcut)));

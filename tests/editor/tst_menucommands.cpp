@@ -8,9 +8,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
-#include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,7 +64,9 @@ private slots:
     void saveStoresTheTypedFunctionText();
     void exportStoresTheFieldOnlyForASelectedNode_data();
     void exportStoresTheFieldOnlyForASelectedNode();
-    void theXvfbScriptsCountThePopupAsTheWindowShowsIt();
+    void idsStayAsGiven_data();
+    void idsStayAsGiven();
+    void everyItemHasAnIdTheFuzzerKnows();
 };
 
 void TestMenuCommands::treeCommands_data()
@@ -392,28 +393,53 @@ void TestMenuCommands::exportStoresTheFieldOnlyForASelectedNode()
     QVERIFY(readBytes(asmFileName(state.menuFile())).contains(commandLine));
 }
 
-// The scripts that drive the editor on a real X server pick an item with the arrow keys, which
-// pass over separators and hidden items; they read the positions from the table's rows.
-void TestMenuCommands::theXvfbScriptsCountThePopupAsTheWindowShowsIt()
+// The fuzzer's committed seeds pick commands by these ids: a renamed id would change what
+// they do without a word.
+void TestMenuCommands::idsStayAsGiven_data()
 {
-    const QString bash = QStandardPaths::findExecutable(u"bash"_qs);
-    if (bash.isEmpty())
-        QSKIP("bash is not installed");
-    QStringList expected;
-    int position = 0;
-    for (const Command &command : commands()) {
-        if (!command.isSeparator() && command.shown)
-            expected.append(u"%1=%2"_qs.arg(++position).arg(command.text()));
-    }
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("index");
+    const std::pair<const char *, int> given[] = {
+        {"insert", Insert},       {"append", Append},
+        {"delete", Delete},       {"indent", Indent},
+        {"outdent", Outdent},     {"load", Load},
+        {"save", Save},           {"export", Export},
+        {"expandAll", ExpandAll}, {"collapseAll", CollapseAll},
+        {"preview", Preview},
+    };
+    for (const auto &[id, index] : given)
+        QTest::newRow(id) << QString::fromLatin1(id) << index;
+}
 
-    QProcess script;
-    script.start(bash, {u"-c"_qs,
-                        u"source \"$0\" && for item in \"${!popup_position[@]}\"; do "
-                        "echo \"${popup_position[$item]}=$item\"; done | sort -n"_qs,
-                        QStringLiteral(XVFB_SESSION_SCRIPT)});
-    QVERIFY(script.waitForFinished());
-    QCOMPARE(script.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(script.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts), expected);
+void TestMenuCommands::idsStayAsGiven()
+{
+    QFETCH(QString, id);
+    QFETCH(int, index);
+    const Command *command = find(QLatin1StringView(id.toLatin1()));
+    QVERIFY(command);
+    QCOMPARE(command->index, index);
+}
+
+// Every item but a separator has an id of its own, which the fuzzer's dictionary holds as the
+// fuzzer reads it: the step byte 1, a length byte, the id.
+void TestMenuCommands::everyItemHasAnIdTheFuzzerKnows()
+{
+    QFile dictionary(QStringLiteral(FUZZ_DICTIONARY));
+    QVERIFY(dictionary.open(QIODevice::ReadOnly));
+    const QByteArray entries = dictionary.readAll();
+    QSet<QByteArray> ids;
+    for (const Command &command : commands()) {
+        QCOMPARE(command.id == nullptr, command.isSeparator());
+        if (!command.id)
+            continue;
+        const QByteArray id(command.id);
+        QVERIFY2(!ids.contains(id), command.id);
+        ids.insert(id);
+        QVERIFY(id.size() < 32);
+        const QByteArray entry = id + "=\"\\x01\\x" + QByteArray::number(id.size(), 16).rightJustified(2, '0') + id
+                                 + '"';
+        QVERIFY2(entries.contains(entry), entry.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMenuCommands)

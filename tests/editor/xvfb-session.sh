@@ -1,25 +1,19 @@
 # Runs the editor on a private Xvfb display and drives it with xdotool, for the smoke test
 # and the screenshot. Source it; every helper exits with a message when a step fails.
 
-# Where each popup item stands among the items the arrow keys reach, counted from the rows of
-# the editor's table of commands: separators and hidden items are passed over.
+# Where each popup item stands among the items the arrow keys reach, as the program lists its
+# shown items (menueditor --list-commands: id, caption and key, a line each, top to bottom).
 declare -A popup_position=()
 read_popup_positions() {
-    local table="$(dirname "${BASH_SOURCE[0]}")/../../src/editing/menucommands.cpp"
-    local rows row caption position=0
-    [ -r "$table" ] || { echo "no table of commands at $table" >&2; exit 1; }
-    # The rows between "table[] = {" and "};", one a line whatever their layout.
-    rows=$(sed -n '/ table\[\] = {/,/^};/p' "$table" | tr '\n' ' ' | sed 's/{\.index/\n&/g')
-    while IFS= read -r row; do
-        [[ $row =~ \.caption\ =\ u\"([^\"]*)\" ]] || continue
-        caption=${BASH_REMATCH[1]}
-        [[ $row =~ \.shown\ =\ false ]] && continue
+    local editor=$1
+    local id caption key position=0
+    while IFS=$'\t' read -r id caption key; do
+        [ -n "$caption" ] || continue
         position=$((position + 1))
         popup_position[$caption]=$position
-    done <<<"$rows"
-    [ "$position" -gt 0 ] || { echo "no popup items in $table" >&2; exit 1; }
+    done < <("$editor" --list-commands)
+    [ "$position" -gt 0 ] || { echo "$editor --list-commands listed no popup items" >&2; exit 1; }
 }
-read_popup_positions
 
 session_dir=""
 xvfb_pid=""
@@ -120,6 +114,7 @@ copy_editor() {
 }
 
 start_editor() {
+    read_popup_positions "$program_dir/menueditor"
     "$program_dir/menueditor" >"$session_dir/editor.log" 2>&1 &
     editor_pid=$!
     wait_for find_editor_window || fail "no window named Menüeditor: $(cat "$session_dir/editor.log")"
