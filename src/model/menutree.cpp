@@ -363,6 +363,140 @@ void MenuTree::moveRange(MenuNode *from, int first, int count, MenuNode *to, int
                 .count = count});
 }
 
+bool MenuTree::destinationOf(MenuNode *target, Place place, MenuNode *&parent, int &row)
+{
+    if (place == Place::LastChild) {
+        parent = target ? target : &m_root;
+        row = parent->childCount();
+        return true;
+    }
+    if (!target)
+        return false;
+    parent = target->m_parent;
+    row = target->row() + (place == Place::After ? 1 : 0);
+    return true;
+}
+
+bool MenuTree::moveSiblings(MenuNode *first, int count, MenuNode *target, Place place)
+{
+    Q_ASSERT(!m_bulkInsertion && !m_tagBatch);
+    Q_ASSERT(contains(first));
+    MenuNode *from = first->m_parent;
+    const int row = first->row();
+    if (count < 1 || row + count > from->childCount())
+        return false;
+    // The target, or the ancestor of it that stands in the moved nodes' list.
+    for (const MenuNode *up = target; up; up = up->m_parent) {
+        if (up->m_parent == from && up->row() >= row && up->row() < row + count)
+            return false;
+    }
+    MenuNode *to = nullptr;
+    int toRow = 0;
+    if (!destinationOf(target, place, to, toRow))
+        return false;
+    if (to == from && toRow > row)
+        toRow -= count;
+    if (to == from && toRow == row)
+        return true;
+    moveRange(from, row, count, to, toRow);
+    return true;
+}
+
+bool MenuTree::moveUp(MenuNode *node)
+{
+    Q_ASSERT(!m_bulkInsertion && !m_tagBatch);
+    const int row = node->row();
+    if (row == 0)
+        return false;
+    moveRange(node->m_parent, row, 1, node->m_parent, row - 1);
+    return true;
+}
+
+bool MenuTree::moveDown(MenuNode *node)
+{
+    Q_ASSERT(!m_bulkInsertion && !m_tagBatch);
+    const int row = node->row();
+    if (row + 1 >= node->m_parent->childCount())
+        return false;
+    moveRange(node->m_parent, row, 1, node->m_parent, row + 1);
+    return true;
+}
+
+MenuNode *MenuTree::addAt(MenuNode *target, Place place, QStringView key, const QString &text)
+{
+    Q_ASSERT(!m_bulkInsertion && !m_tagBatch);
+    MenuNode *parent = nullptr;
+    int row = 0;
+    if (!destinationOf(target, place, parent, row))
+        return nullptr;
+    auto node = MenuNode::create(key, text);
+    if (m_byKey.insert(node.get()))
+        return nullptr;
+    MenuNode *added = node.get();
+    std::vector<std::unique_ptr<MenuNode>> heads;
+    heads.push_back(std::move(node));
+    insertHeads(parent, row, std::move(heads));
+    return added;
+}
+
+MenuNode *MenuTree::insertOutline(const MenuOutline &outline, MenuNode *target, Place place,
+                                  const std::function<QString()> &issueKey)
+{
+    Q_ASSERT(!m_bulkInsertion && !m_tagBatch);
+    MenuNode *parent = nullptr;
+    int row = 0;
+    if (outline.isEmpty() || !outline.isWellFormed() || !destinationOf(target, place, parent, row))
+        return nullptr;
+    std::vector<std::unique_ptr<MenuNode>> heads;
+    // The node last made on each level, the parent of an entry one level below.
+    std::vector<MenuNode *> open;
+    std::vector<const MenuNode *> indexed;
+    indexed.reserve(outline.entries.size());
+    for (const OutlineEntry &entry : outline.entries) {
+        auto node = MenuNode::create(issueKey(), entry.text, entry.tag);
+        if (m_byKey.insert(node.get())) {
+            for (const MenuNode *made : indexed)
+                m_byKey.remove(made);
+            return nullptr;
+        }
+        indexed.push_back(node.get());
+        open.resize(size_t(entry.level));
+        MenuNode *made = node.get();
+        if (entry.level == 0) {
+            heads.push_back(std::move(node));
+        } else {
+            MenuNode *above = open.back();
+            made->m_parent = above;
+            made->m_row = above->childCount();
+            above->m_children.push_back(std::move(node));
+        }
+        open.push_back(made);
+    }
+    MenuNode *firstAdded = heads.front().get();
+    insertHeads(parent, row, std::move(heads));
+    return firstAdded;
+}
+
+void MenuTree::insertHeads(MenuNode *parent, int row, std::vector<std::unique_ptr<MenuNode>> heads)
+{
+    const int count = int(heads.size());
+    beginInsertRows(indexOf(parent), row, row + count - 1);
+    for (auto &head : heads)
+        head->m_parent = parent;
+    std::vector<MenuNode *> added;
+    added.reserve(heads.size());
+    for (const auto &head : heads)
+        added.push_back(head.get());
+    parent->m_children.insert(parent->m_children.begin() + row, std::make_move_iterator(heads.begin()),
+                              std::make_move_iterator(heads.end()));
+    parent->renumberChildrenFrom(row);
+    endInsertRows();
+    if (m_recorder) {
+        for (int i = 0; i < count; ++i)
+            record({.kind = TreeChanges::Kind::Added, .node = added[size_t(i)], .parent = parent, .row = row + i});
+    }
+}
+
 MenuNode *MenuTree::first() const
 {
     return m_root.child();

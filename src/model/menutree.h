@@ -2,6 +2,7 @@
 
 #include "keyindex.h"
 #include "menunode.h"
+#include "menuoutline.h"
 #include "treechanges.h"
 
 #include <QAbstractItemModel>
@@ -104,6 +105,34 @@ public:
     // to must not lie in from's subtree.
     void moveChildren(MenuNode *from, MenuNode *to);
 
+    // Where nodes go, relative to a target node: right before or right after it among its
+    // siblings, or as its last children. For LastChild a target of nullptr is the top level;
+    // Before and After need a node.
+    enum class Place { Before, After, LastChild };
+
+    // Moves count siblings, from first on, with their subtrees, keys, texts and tags, to place
+    // relative to target, as one model move. Returns false, changing nothing, when target is
+    // one of them or lies in their subtrees, when fewer than count siblings follow first, or
+    // for Before and After without a target. A move that leaves them where they stand (after
+    // their previous sibling, before their next) changes and records nothing, and gives true.
+    bool moveSiblings(MenuNode *first, int count, MenuNode *target, Place place);
+    bool move(MenuNode *node, MenuNode *target, Place place) { return moveSiblings(node, 1, target, place); }
+    // Swaps the node, with its subtree, with its previous (moveUp) or next sibling. Returns
+    // false, changing and recording nothing, at the start or end of its list.
+    bool moveUp(MenuNode *node);
+    bool moveDown(MenuNode *node);
+
+    // Adds a node at place relative to target. Returns nullptr, changing nothing, when the key
+    // is in use, or for Before and After without a target.
+    [[nodiscard]] MenuNode *addAt(MenuNode *target, Place place, QStringView key, const QString &text);
+    // Adds the outline's entries as new nodes at place relative to target, its heads as
+    // siblings in their order, in one model insertion; each node gets the key issueKey gives
+    // next, in pre-order, and the entry's text and tag. Returns the first new node; nullptr,
+    // changing nothing, for an empty or ill-formed outline, for Before and After without a
+    // target, or when issueKey gives a key in use.
+    [[nodiscard]] MenuNode *insertOutline(const MenuOutline &outline, MenuNode *target, Place place,
+                                          const std::function<QString()> &issueKey);
+
     // The expanded state is no content: never recorded, whether a recorder is set or not.
     void setExpanded(MenuNode *node, bool expanded);
     // Sets the expanded state of first and of every node after it in pre-order.
@@ -158,6 +187,11 @@ private:
     // Moves count children of from, starting at first, so that the first of them stands
     // at toRow among to's children afterwards.
     void moveRange(MenuNode *from, int first, int count, MenuNode *to, int toRow);
+    // The parent and the row, counted before any node leaves, that place relative to target
+    // names; false for Before and After without a target.
+    bool destinationOf(MenuNode *target, Place place, MenuNode *&parent, int &row);
+    // Puts new nodes, with their subtrees and keys indexed, at row among parent's children.
+    void insertHeads(MenuNode *parent, int row, std::vector<std::unique_ptr<MenuNode>> heads);
     void swapNodes(std::vector<std::unique_ptr<MenuNode>> &nodes, KeyIndex &keys);
     void writeText(MenuNode *node, const QString &text);
     void writeTag(MenuNode *node, QStringView tag);

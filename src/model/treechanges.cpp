@@ -2,12 +2,26 @@
 
 #include "menutree.h"
 
+#include <algorithm>
+#include <optional>
+
 TreeChanges::TreeChanges() = default;
 
 TreeChanges::~TreeChanges() = default;
 
+// A replacement in many function texts changes only tags: views then hear of them once for
+// each run of siblings, as the edit itself told them.
+bool TreeChanges::onlyTags() const
+{
+    return std::all_of(m_changes.begin(), m_changes.end(),
+                       [](const Change &change) { return change.kind == Kind::Tag; });
+}
+
 void TreeChanges::undo(MenuTree &tree)
 {
+    std::optional<MenuTree::TagBatch> batch;
+    if (m_changes.size() > 1 && onlyTags())
+        batch.emplace(tree);
     for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) {
         switch (change->kind) {
         case Kind::Added:
@@ -34,6 +48,9 @@ void TreeChanges::undo(MenuTree &tree)
 
 void TreeChanges::redo(MenuTree &tree)
 {
+    std::optional<MenuTree::TagBatch> batch;
+    if (m_changes.size() > 1 && onlyTags())
+        batch.emplace(tree);
     for (Change &change : m_changes) {
         switch (change.kind) {
         case Kind::Added:

@@ -63,6 +63,8 @@ private:
         KeyIndex otherKeys{};
     };
 
+    bool onlyTags() const;
+
     std::vector<Change> m_changes;
     qsizetype m_heldNodeCount = 0;
 };
