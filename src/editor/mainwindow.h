@@ -53,11 +53,6 @@ public:
 
     // The tool window "Gerätevorschau", made when it first opens; nullptr until then.
     DevicePreview *devicePreview() const { return m_preview; }
-    // F8 and Shift+F8, in the window and in the preview: select the next and the previous node
-    // with a finding, round the end of the tree.
-    QList<QAction *> findingKeys() const { return m_findingKeys; }
-    // F4, in the window and in the preview: opens or closes the preview.
-    QAction *previewAction() const { return m_previewAction; }
     void setPreviewOpen(bool open);
     // Opens the preview when it was open as the editor last ended.
     void restorePreview();
@@ -136,8 +131,10 @@ private:
     QList<QAction *> m_popupItems;
     // The keys that work in the "Funktion :" field as well as in the tree.
     QList<QKeySequence> m_fieldCommandKeys;
+    // F4, in the window and in the preview: opens or closes the preview.
     QAction *m_previewAction = nullptr;
-    // F8 and Shift+F8: the next and the previous node with a finding.
+    // F8 and Shift+F8, in the window and in the preview: the next and the previous node with a
+    // finding, round the end of the tree.
     QList<QAction *> m_findingKeys;
     DevicePreview *m_preview = nullptr;
 };

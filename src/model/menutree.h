@@ -205,7 +205,6 @@ private:
     MenuNode *addNewNode(MenuNode *parent, std::unique_ptr<MenuNode> node);
     MenuNode *append(MenuNode *parent, std::unique_ptr<MenuNode> node);
     MenuNode *nodeOrRoot(const QModelIndex &index) const;
-    QModelIndex parentIndexOf(const MenuNode *node) const;
     void forgetKeys(const MenuNode *node);
 
     MenuNode m_root;

@@ -22,9 +22,10 @@ MenuReach::MenuReach(const DeviceTables &tables, const std::vector<bool> *meantA
 
     const int menuCount = tables.menuCount();
     m_parentMenu[0] = -1;
-    m_walkOrder.push_back(0);
-    for (size_t next = 0; next < m_walkOrder.size(); ++next) {
-        const int menu = m_walkOrder[next];
+    // The menus in the order the walk meets them, menu 0 first.
+    std::vector<int> walkOrder{0};
+    for (size_t next = 0; next < walkOrder.size(); ++next) {
+        const int menu = walkOrder[next];
         std::vector<Command> &kinds = m_kinds[size_t(menu)];
         for (qsizetype entry = 0; entry < qsizetype(kinds.size()); ++entry) {
             const MenuCommand *found = tables.commandAt(menu, entry);
@@ -57,7 +58,7 @@ MenuReach::MenuReach(const DeviceTables &tables, const std::vector<bool> *meantA
                 kind = Command::Submenu;
                 m_parentMenu[size_t(target)] = menu;
                 m_parentEntry[size_t(target)] = entry;
-                m_walkOrder.push_back(target);
+                walkOrder.push_back(target);
             }
         }
     }

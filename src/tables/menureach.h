@@ -36,8 +36,6 @@ public:
     // The menu and entry that open menu; -1 for menu 0.
     int parentMenu(int menu) const { return m_parentMenu[size_t(menu)]; }
     qsizetype parentEntry(int menu) const { return m_parentEntry[size_t(menu)]; }
-    // The menus in the order the walk met them, menu 0 first.
-    const std::vector<int> &walkOrder() const { return m_walkOrder; }
 
     // "Start > Messen": the display texts of the entries that lead to menu; empty for menu 0 and
     // for a menu that no entry opens.
@@ -64,7 +62,6 @@ private:
     std::vector<int> m_parentMenu;
     std::vector<qsizetype> m_parentEntry;
     std::vector<std::vector<Command>> m_kinds;
-    std::vector<int> m_walkOrder;
     mutable std::vector<QString> m_menuNames;
     mutable std::vector<std::vector<QByteArray>> m_entryTexts;
     mutable std::vector<std::vector<bool>> m_ambiguousTexts;
