@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QSettings>
 #include <QSpinBox>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -298,12 +297,9 @@ bool DevicePreview::wasOpen()
     return settings()->value(openKey, false).toBool();
 }
 
-// Open at the end of a run, it opens again with the editor; closed by the user, it stays so.
-void DevicePreview::showEvent(QShowEvent *event)
+void DevicePreview::keepOpen(bool open)
 {
-    if (!event->spontaneous())
-        settings()->setValue(openKey, true);
-    QWidget::showEvent(event);
+    settings()->setValue(openKey, open);
 }
 
 void DevicePreview::hideEvent(QHideEvent *event)
@@ -313,8 +309,11 @@ void DevicePreview::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
+// Closed by the user with the window's own button, it stays closed. The program's end closes
+// every window too, and that leaves it as it was, so that it opens with the next start.
 void DevicePreview::closeEvent(QCloseEvent *event)
 {
-    settings()->setValue(openKey, false);
+    if (event->spontaneous())
+        keepOpen(false);
     QWidget::closeEvent(event);
 }

@@ -53,6 +53,8 @@ public:
     static DisplaySize storedDisplaySize();
     // Whether the window was open when the editor last ended.
     static bool wasOpen();
+    // Keeps whether it opens with the next start.
+    static void keepOpen(bool open);
     // Puts the window where it was and gives it the display size it had.
     void restorePlace();
 
@@ -60,7 +62,6 @@ signals:
     void nodeChosen(MenuNode *node);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
