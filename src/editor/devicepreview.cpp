@@ -1,17 +1,19 @@
 #include "devicepreview.h"
 
 #include "characterdisplay.h"
+#include "editorsettings.h"
 #include "findings.h"
 #include "editorstate.h"
 #include "nodetag.h"
+#include "windowplace.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QSettings>
 #include <QSpinBox>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,7 +22,7 @@
 namespace {
 
 const QString openKey = QStringLiteral("Gerätevorschau/offen");
-const QString positionKey = QStringLiteral("Gerätevorschau/Position");
+const QString placeGroup = QStringLiteral("Gerätevorschau");
 const QString sizeKey = QStringLiteral("Gerätevorschau/Anzeige");
 
 constexpr int maxColumns = 80;
@@ -62,6 +64,7 @@ DevicePreview::DevicePreview(EditorState &state, QWidget *parent)
 {
     setObjectName(QStringLiteral("Gerätevorschau"));
     setWindowTitle(QStringLiteral("Gerätevorschau"));
+    m_place = new WindowPlaceKeeper(this, placeGroup);
     createControls();
     connectTree();
     follow();
@@ -81,8 +84,7 @@ const std::vector<DisplaySize> &DevicePreview::offeredSizes()
 
 std::unique_ptr<QSettings> DevicePreview::settings()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("menueditor"),
-                                       QStringLiteral("menueditor"));
+    return editorSettings();
 }
 
 void DevicePreview::createControls()
@@ -277,19 +279,14 @@ void DevicePreview::restorePlace()
             m_sizes->setCurrentIndex(int(offeredSizes().size()));
         setDisplaySize(*size);
     }
-    // A place on a screen that is gone no longer counts.
-    const QPoint place = kept->value(positionKey).toPoint();
-    if (kept->contains(positionKey) && QGuiApplication::screenAt(place))
-        move(place);
-    else if (parentWidget())
-        move(parentWidget()->frameGeometry().topRight() + QPoint(8, 0));
+    // Without a place it can use, it opens beside the editor.
+    if (!m_place->restore() && parentWidget())
+        m_place->placeAt(parentWidget()->frameGeometry().topRight() + QPoint(8, 0));
 }
 
 void DevicePreview::keepPlace() const
 {
-    const std::unique_ptr<QSettings> kept = settings();
-    kept->setValue(positionKey, pos());
-    kept->setValue(sizeKey, sizeText(displaySize()));
+    settings()->setValue(sizeKey, sizeText(displaySize()));
 }
 
 bool DevicePreview::wasOpen()

@@ -19,6 +19,7 @@ class CharacterDisplay;
 class EditorState;
 class Findings;
 class MenuNode;
+class WindowPlaceKeeper;
 
 // The tool window "Gerätevorschau": the menu of the tree's selected node as the device's
 // display shows it, from the walk that menu2asm --walk uses. The tree's selection puts the
@@ -89,4 +90,5 @@ private:
     QComboBox *m_sizes = nullptr;
     QSpinBox *m_columns = nullptr;
     QSpinBox *m_rows = nullptr;
+    WindowPlaceKeeper *m_place = nullptr;
 };
