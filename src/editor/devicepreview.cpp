@@ -1,12 +1,13 @@
 #include "devicepreview.h"
 
 #include "characterdisplay.h"
+#include "editorsettings.h"
 #include "findings.h"
 #include "editorstate.h"
 #include "nodetag.h"
+#include "windowplace.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -21,7 +22,7 @@
 namespace {
 
 const QString openKey = QStringLiteral("Gerätevorschau/offen");
-const QString positionKey = QStringLiteral("Gerätevorschau/Position");
+const QString placeGroup = QStringLiteral("Gerätevorschau");
 const QString sizeKey = QStringLiteral("Gerätevorschau/Anzeige");
 
 constexpr int maxColumns = 80;
@@ -63,6 +64,7 @@ DevicePreview::DevicePreview(EditorState &state, QWidget *parent)
 {
     setObjectName(QStringLiteral("Gerätevorschau"));
     setWindowTitle(QStringLiteral("Gerätevorschau"));
+    m_place = new WindowPlaceKeeper(this, placeGroup);
     createControls();
     connectTree();
     follow();
@@ -82,8 +84,7 @@ const std::vector<DisplaySize> &DevicePreview::offeredSizes()
 
 std::unique_ptr<QSettings> DevicePreview::settings()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("menueditor"),
-                                       QStringLiteral("menueditor"));
+    return editorSettings();
 }
 
 void DevicePreview::createControls()
@@ -278,19 +279,14 @@ void DevicePreview::restorePlace()
             m_sizes->setCurrentIndex(int(offeredSizes().size()));
         setDisplaySize(*size);
     }
-    // A place on a screen that is gone no longer counts.
-    const QPoint place = kept->value(positionKey).toPoint();
-    if (kept->contains(positionKey) && QGuiApplication::screenAt(place))
-        move(place);
-    else if (parentWidget())
-        move(parentWidget()->frameGeometry().topRight() + QPoint(8, 0));
+    // Without a place it can use, it opens beside the editor.
+    if (!m_place->restore() && parentWidget())
+        m_place->placeAt(parentWidget()->frameGeometry().topRight() + QPoint(8, 0));
 }
 
 void DevicePreview::keepPlace() const
 {
-    const std::unique_ptr<QSettings> kept = settings();
-    kept->setValue(positionKey, pos());
-    kept->setValue(sizeKey, sizeText(displaySize()));
+    settings()->setValue(sizeKey, sizeText(displaySize()));
 }
 
 bool DevicePreview::wasOpen()
@@ -298,12 +294,9 @@ bool DevicePreview::wasOpen()
     return settings()->value(openKey, false).toBool();
 }
 
-// Open at the end of a run, it opens again with the editor; closed by the user, it stays so.
-void DevicePreview::showEvent(QShowEvent *event)
+void DevicePreview::keepOpen(bool open)
 {
-    if (!event->spontaneous())
-        settings()->setValue(openKey, true);
-    QWidget::showEvent(event);
+    settings()->setValue(openKey, open);
 }
 
 void DevicePreview::hideEvent(QHideEvent *event)
@@ -313,8 +306,11 @@ void DevicePreview::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
+// Closed by the user with the window's own button, it stays closed. The program's end closes
+// every window too, and that leaves it as it was, so that it opens with the next start.
 void DevicePreview::closeEvent(QCloseEvent *event)
 {
-    settings()->setValue(openKey, false);
+    if (event->spontaneous())
+        keepOpen(false);
     QWidget::closeEvent(event);
 }

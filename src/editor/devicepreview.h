@@ -19,6 +19,7 @@ class CharacterDisplay;
 class EditorState;
 class Findings;
 class MenuNode;
+class WindowPlaceKeeper;
 
 // The tool window "Gerätevorschau": the menu of the tree's selected node as the device's
 // display shows it, from the walk that menu2asm --walk uses. The tree's selection puts the
@@ -53,6 +54,8 @@ public:
     static DisplaySize storedDisplaySize();
     // Whether the window was open when the editor last ended.
     static bool wasOpen();
+    // Keeps whether it opens with the next start.
+    static void keepOpen(bool open);
     // Puts the window where it was and gives it the display size it had.
     void restorePlace();
 
@@ -60,7 +63,6 @@ signals:
     void nodeChosen(MenuNode *node);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -88,4 +90,5 @@ private:
     QComboBox *m_sizes = nullptr;
     QSpinBox *m_columns = nullptr;
     QSpinBox *m_rows = nullptr;
+    WindowPlaceKeeper *m_place = nullptr;
 };

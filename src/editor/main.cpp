@@ -3,6 +3,7 @@
 #include "menucommands.h"
 #include "menufilechoice.h"
 #include "translations.h"
+#include "windowplace.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -77,6 +78,8 @@ int main(int argc, char *argv[])
     }
 
     MainWindow window(MenuFilePath{menuFile});
+    // Where the window manager puts it when no place of the last run can be used.
+    (new WindowPlaceKeeper(&window, QStringLiteral("Fenster")))->restore();
     window.show();
     window.restorePreview();
     return app.exec();

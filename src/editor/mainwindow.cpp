@@ -283,6 +283,7 @@ void MainWindow::createPreviewKey()
 
 void MainWindow::setPreviewOpen(bool open)
 {
+    DevicePreview::keepOpen(open);
     if (!open) {
         if (m_preview)
             m_preview->close();

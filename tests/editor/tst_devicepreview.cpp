@@ -428,7 +428,8 @@ void TestDevicePreview::f4OpensAndClosesItWhereItWas()
     QCOMPARE(next.preview()->pos(), place);
     QCOMPARE(next.preview()->displaySize().columns, 16);
     QCOMPARE(next.preview()->displaySize().rows, 2);
-    next.preview()->close();
+    next.pressF4(next.preview()->display());
+    QTRY_VERIFY(!next.preview()->isVisible());
     Window closed;
     STEP(closed.show());
     closed.form.restorePreview();
