@@ -7,6 +7,7 @@
 #include "menutreeview.h"
 #include "menufile.h"
 #include "recoveryfile.h"
+#include "recoveryslot.h"
 #include "nodetag.h"
 
 #include <QAction>
@@ -157,6 +158,7 @@ MainWindow::MainWindow(const MenuFilePath &menuFile, QWidget *parent)
 
     m_state.startUp(menuFile);
     updateCaption();
+    m_recoverySlot = std::make_unique<RecoverySlot>(m_state.menuFile());
     restoreRecoveryFile();
     m_functionField->setText(m_state.functionText());
 
@@ -400,7 +402,7 @@ void MainWindow::showSavedState()
     } else {
         m_recoveryTimer.stop();
         if (!m_recoveryFileKept)
-            removeRecoveryFile(m_state);
+            removeRecoveryFile(m_recoverySlot->path());
     }
 }
 
@@ -417,7 +419,7 @@ void MainWindow::keepUnsavedWork()
 {
     if (m_recoveryFileKept || !hasUnsavedWork())
         return;
-    const Outcome written = writeRecoveryFile(m_state);
+    const Outcome written = writeRecoveryFile(m_state, m_recoverySlot->path());
     if (written) {
         m_recoveryFailureShown = false;
         return;
@@ -433,7 +435,7 @@ void MainWindow::keepUnsavedWork()
 
 void MainWindow::restoreRecoveryFile()
 {
-    const RecoveryFile::Found found = ::restoreRecoveryFile(m_state);
+    const RecoveryFile::Found found = ::restoreRecoveryFile(m_state, *m_recoverySlot);
     m_recoveryFileKept = found.kind == RecoveryFile::Found::Kept;
     if (found.kind == RecoveryFile::Found::Recovered)
         m_history.markUnsaved();

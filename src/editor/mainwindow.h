@@ -23,6 +23,7 @@ class QMouseEvent;
 QT_END_NAMESPACE
 
 class DevicePreview;
+class RecoverySlot;
 struct UnseenMenuFile;
 
 // The editor's one window: the menu tree, the "Funktion :" field below it, and the tree's
@@ -115,6 +116,8 @@ private:
     std::unique_ptr<QObject> m_keyPreview;
     Qt::MouseButton m_lastReleasedButton = Qt::NoButton;
     QTimer m_recoveryTimer;
+    // This window's own recovery file, held while it runs.
+    std::unique_ptr<RecoverySlot> m_recoverySlot;
     // The recovery file there could not be read nor set aside: it must not be written over.
     bool m_recoveryFileKept = false;
     // A failed write of the recovery file was told, and none has succeeded since.
