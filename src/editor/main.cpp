@@ -77,7 +77,9 @@ int main(int argc, char *argv[])
         return exitRefused;
     }
 
-    MainWindow window(MenuFilePath{menuFile});
+    // A menu file or folder named is the user's to edit: its menu is loaded at once.
+    MainWindow window(MenuFilePath{menuFile},
+                      arguments.path ? MainWindow::StartUpLoad::MenuFile : MainWindow::StartUpLoad::None);
     // Where the window manager puts it when no place of the last run can be used.
     (new WindowPlaceKeeper(&window, QStringLiteral("Fenster")))->restore();
     window.show();

@@ -139,7 +139,10 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
     : MainWindow(MenuFilePath{menuFileIn(programDirectory)}, parent)
 {}
 
-MainWindow::MainWindow(const MenuFilePath &menuFile, QWidget *parent)
+MainWindow::MainWindow(const MenuFilePath &menuFile, QWidget *parent) : MainWindow(menuFile, StartUpLoad::None, parent)
+{}
+
+MainWindow::MainWindow(const MenuFilePath &menuFile, StartUpLoad load, QWidget *parent)
     : QWidget(parent), m_history(m_state), m_findings(m_state.tree(), DevicePreview::storedDisplaySize().columns),
       m_geometry(WindowLayout::storedGeometry())
 {
@@ -160,6 +163,8 @@ MainWindow::MainWindow(const MenuFilePath &menuFile, QWidget *parent)
     updateCaption();
     m_recoverySlot = std::make_unique<RecoverySlot>(m_state.menuFile());
     restoreRecoveryFile();
+    if (load == StartUpLoad::MenuFile && m_history.isSaved() && QFileInfo::exists(m_state.menuFile()))
+        loadAtStartUp();
     m_functionField->setText(m_state.functionText());
 
     m_keyPreview = std::make_unique<KeyPreview>(this, [this](const QKeyEvent *event) { previewKey(event); });
@@ -442,6 +447,24 @@ void MainWindow::restoreRecoveryFile()
     m_startUpNotice = found.message;
 }
 
+// The menu file named on the command line, read as "laden" reads it but as the start of the
+// history, not a step of it; a refusal is told with the start-up's message.
+void MainWindow::loadAtStartUp()
+{
+    const Outcome loaded = loadMenuFile(m_state);
+    if (loaded)
+        return;
+    // The user did not pick "laden": the message says which file it was, where the refusal
+    // does not.
+    const QString file = QDir::toNativeSeparators(m_state.menuFile());
+    QString message = loaded.message();
+    if (!message.contains(file))
+        message = QStringLiteral("Die Menüdatei „%1“ lässt sich nicht laden: %2").arg(file, message);
+    message += QStringLiteral(" Der Editor beginnt mit dem Menü „Start“.");
+    m_startUpFailed = true;
+    m_startUpNotice = m_startUpNotice.isEmpty() ? message : message + u' ' + m_startUpNotice;
+}
+
 // What the start-up found is told once the window is in its place, so that the message stands
 // over it: a window manager places and activates the window some time after it is shown;
 // without one, it is told a moment after the show.
@@ -462,7 +485,11 @@ bool MainWindow::event(QEvent *event)
 
 void MainWindow::tellStartUpNotice()
 {
-    if (!m_startUpNotice.isEmpty())
+    if (m_startUpNotice.isEmpty())
+        return;
+    if (m_startUpFailed)
+        showFailure(std::exchange(m_startUpNotice, QString()));
+    else
         showNotice(std::exchange(m_startUpNotice, QString()));
 }
 

@@ -35,7 +35,12 @@ class MainWindow : public QWidget
     Q_OBJECT
 
 public:
-    // Runs the start-up for the menu file, beside which the assembler file is kept.
+    // Whether the start-up loads the menu file, as it does for one named on the command line.
+    enum class StartUpLoad { None, MenuFile };
+    // Runs the start-up for the menu file, beside which the assembler file is kept: the
+    // recovery file's work comes first; where there is none, the menu file is loaded when
+    // load says so and it is there, and otherwise the menu is "Start".
+    explicit MainWindow(const MenuFilePath &menuFile, StartUpLoad load, QWidget *parent = nullptr);
     explicit MainWindow(const MenuFilePath &menuFile, QWidget *parent = nullptr);
     // Runs the start-up for "Menü.txt" in programDirectory.
     explicit MainWindow(const QString &programDirectory, QWidget *parent = nullptr);
@@ -95,6 +100,7 @@ private:
     void updateCaption();
     void showSavedState();
     void restoreRecoveryFile();
+    void loadAtStartUp();
     void tellStartUpNotice();
     bool hasUnsavedWork() const;
     void keepUnsavedWork();
@@ -123,8 +129,10 @@ private:
     // A failed write of the recovery file was told, and none has succeeded since.
     bool m_recoveryFailureShown = false;
     bool m_closing = false;
-    // A message for the user from the start-up, told once the window is shown.
+    // A message for the user from the start-up, told once the window is shown; as a failure
+    // when the menu file named could not be loaded.
     QString m_startUpNotice;
+    bool m_startUpFailed = false;
 
     MenuTreeView *m_treeView = nullptr;
     QWidget *m_treeViewport = nullptr;

@@ -1,4 +1,5 @@
 #include "capturingmainwindow.h"
+#include "editorfiles.h"
 #include "menucommands.h"
 #include "menutree.h"
 #include "plantedname.h"
@@ -84,6 +85,8 @@ private slots:
     void whatLiesUnderTheRecoveryFilesNameIsLeftAlone_data();
     void whatLiesUnderTheRecoveryFilesNameIsLeftAlone();
     void aRecoveryFileOfAnotherMenuIsNotLoaded();
+    void aMenuFileNamedIsLoadedAtStart_data();
+    void aMenuFileNamedIsLoadedAtStart();
 
 private:
     QTemporaryDir m_dataHome;
@@ -222,6 +225,71 @@ void TestRecoveryWindows::aRecoveryFileOfAnotherMenuIsNotLoaded()
     QVERIFY2(told.contains(QStringLiteral("„%1“").arg(menuFile)), qPrintable(told));
     QCOMPARE(recoveryFilesHolding("\tFremd\t").size(), 1);
     QVERIFY(!QFileInfo::exists(RecoveryFile::pathFor(menuFile)));
+}
+
+void TestRecoveryWindows::aMenuFileNamedIsLoadedAtStart_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QByteArray>("menuFile");   // null: none there
+    QTest::addColumn<QStringList>("recovered"); // the recovery file's tree; empty: none
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QString>("failure"); // a part of the start-up's failure message
+
+    const QByteArray menu("1-Start|Init\r\n1.1-Messen|Messung\r\n");
+    const QStringList loaded{QStringLiteral("Start |Init"), QStringLiteral("  Messen |Messung")};
+    const QStringList start{QStringLiteral("Start")};
+    QTest::newRow("a menu file named") << true << menu << QStringList() << loaded << QString();
+    QTest::newRow("a menu file named, not there yet") << true << QByteArray() << QStringList() << start << QString();
+    QTest::newRow("a file named that is no menu")
+        << true << QByteArray("1-Start|\r\nkein Eintrag\r\n") << QStringList() << start << QStringLiteral("Zeile 2");
+    QTest::newRow("a menu file named, with unsaved work") << true << menu << QStringList{QStringLiteral("Gerettet |")}
+                                                          << QStringList{QStringLiteral("Gerettet |")} << QString();
+    QTest::newRow("nothing named") << false << menu << QStringList() << start << QString();
+}
+
+// A menu file named on the command line is loaded at start, unless a recovery file holds
+// unsaved work of it; without a name the menu starts as "Start".
+void TestRecoveryWindows::aMenuFileNamedIsLoadedAtStart()
+{
+    QFETCH(bool, named);
+    QFETCH(QByteArray, menuFile);
+    QFETCH(QStringList, recovered);
+    QFETCH(QStringList, tree);
+    QFETCH(QString, failure);
+    QTemporaryDir directory;
+    const QString path = menuFileIn(directory);
+    if (!menuFile.isNull())
+        writeBytes(path, menuFile);
+    if (!recovered.isEmpty()) {
+        MenuTree work;
+        const QString lastKey = TreeText::build(work, recovered);
+        QVERIFY(QDir().mkpath(RecoveryFile::folder()));
+        writeBytes(RecoveryFile::pathFor(path), RecoveryFile::encode({work, path, lastKey, nullptr, {}}));
+    }
+
+    CapturingMainWindow form(MenuFilePath{path},
+                             named ? MainWindow::StartUpLoad::MenuFile : MainWindow::StartUpLoad::None);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QCOMPARE(TreeText::flatten(form.state().tree()), tree);
+    QCOMPARE(form.isWindowModified(), !recovered.isEmpty());
+    QVERIFY(!form.history().canUndo());
+    if (!failure.isEmpty()) {
+        QTRY_COMPARE(form.failures.size(), 1);
+        QVERIFY2(form.failures.first().contains(failure), qPrintable(form.failures.first()));
+        QVERIFY2(form.failures.first().contains(path), qPrintable(form.failures.first()));
+    } else {
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCoreApplication::processEvents();
+        QCOMPARE(form.failures, QStringList());
+        QCOMPARE(form.notices.size(), recovered.isEmpty() ? 0 : 1);
+    }
+    // What was loaded is what "speichern" may replace without a question.
+    if (named && tree == QStringList{QStringLiteral("Start |Init"), QStringLiteral("  Messen |Messung")})
+        QVERIFY(!unseenMenuFile(form.state()));
+    if (!menuFile.isNull())
+        QCOMPARE(readBytes(path), menuFile);
 }
 
 QTEST_MAIN(TestRecoveryWindows)
