@@ -4,7 +4,8 @@ set -euo pipefail
 
 cd "$(dirname "$0")"
 
-build_packages=(cmake g++ make qt6-base-dev qt6-translations-l10n)
+# libxxhash-dev, found through pkg-config, hashes the files read and written for the save guard.
+build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libxxhash-dev)
 # libbenchmark-dev builds the benchmarks; clang and libclang-rt-dev (libFuzzer, which clang
 # only recommends) build the fuzz targets;
 # dbus, at-spi2-core and python3-dbus let a test read the window as a screen reader does;
