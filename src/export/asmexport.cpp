@@ -285,7 +285,7 @@ Outcome checkKnownRoutines(MenuNumbering &numbering)
 {
     const int menuCount = numbering.nextMenu;
     for (const MenuNumbering::KnownRoutine &routine : numbering.knownRoutines) {
-        if (!opensMenu(routine.word, menuCount))
+        if (!opensMenuWord(routine.word, menuCount))
             continue;
         if (Outcome refused = walkFault(numbering,
                                         Outcome::failure(routineAsMenuFault(routine.node, routine.word, menuCount)));

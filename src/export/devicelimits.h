@@ -21,7 +21,7 @@ inline constexpr bool isTextTooLong(qsizetype textBytes)
 
 // Whether the device opens a menu for the word of a command: any word not above the number of
 // menus, the main menu counted.
-inline constexpr bool opensMenu(quint16 word, int menuCount)
+inline constexpr bool opensMenuWord(quint16 word, int menuCount)
 {
     return word <= menuCount;
 }

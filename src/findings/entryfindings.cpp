@@ -107,7 +107,7 @@ std::vector<NodeFinding> checkLevelAsMenu(const MenuTree &tree, const MenuNode *
 
 bool isRoutineAsMenu(quint16 word, int menuCount)
 {
-    return opensMenu(word, menuCount);
+    return opensMenuWord(word, menuCount);
 }
 
 NodeFinding routineAsMenuFinding(const MenuNode *node, quint16 word, int menuCount)
