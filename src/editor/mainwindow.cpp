@@ -130,8 +130,6 @@ QString overwriteQuestion(const QString &path, const UnseenMenuFile &unseen)
 }
 
 int recoveryIntervalUsed = MainWindow::recoveryInterval;
-// How long after the preview opened an activation that the platform made counts as its own.
-constexpr qint64 focusReturnWindow = 1000;
 // How long a message of the start-up waits for a window manager to activate the window.
 constexpr int startUpNoticeDelay = 1000;
 
@@ -318,7 +316,6 @@ void MainWindow::setPreviewOpen(bool open)
     }
     QWidget *active = QApplication::activeWindow();
     m_focusReturn = active != m_preview ? active : nullptr;
-    m_focusReturnDeadline.start();
     m_preview->show();
     m_preview->raise();
 }
@@ -556,14 +553,14 @@ void MainWindow::placeControls()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // Some platforms activate every window they show, whatever it asks: right after the preview
-    // opened, that activation goes back to the window that had the focus.
+    // Some platforms activate every window they show, whatever it asks: an activation before
+    // the preview is first painted, which no user can have asked for, goes back to the window
+    // that had the focus.
     if (watched == m_preview) {
-        if (event->type() == QEvent::WindowActivate && m_focusReturn) {
-            QWidget *back = std::exchange(m_focusReturn, nullptr);
-            if (m_focusReturnDeadline.elapsed() < focusReturnWindow)
-                back->activateWindow();
-        }
+        if (event->type() == QEvent::Paint)
+            m_focusReturn = nullptr;
+        else if (event->type() == QEvent::WindowActivate && m_focusReturn)
+            std::exchange(m_focusReturn, nullptr)->activateWindow();
         return false;
     }
     // Some desktops' key schemes give a text field Ctrl+E for the end of the line (End does

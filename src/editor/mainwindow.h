@@ -7,7 +7,6 @@
 #include "edithistory.h"
 #include "menucommands.h"
 
-#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QPointer>
 #include <QList>
@@ -143,7 +142,6 @@ private:
     // finding, round the end of the tree.
     QList<QAction *> m_findingKeys;
     DevicePreview *m_preview = nullptr;
-    // The window that had the focus when the preview opened, until the preview is activated.
+    // The window that had the focus when the preview opened, until the preview is painted.
     QPointer<QWidget> m_focusReturn;
-    QElapsedTimer m_focusReturnDeadline;
 };
