@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "editorfiles.h"
+#include "characterdisplay.h"
 #include "devicepreview.h"
 #include "editoricon.h"
 #include "menucommands.h"
@@ -286,27 +287,61 @@ void MainWindow::createPreviewKey()
     m_previewAction->setShortcutContext(Qt::WindowShortcut);
     connect(m_previewAction, &QAction::triggered, this, [this] { runCommand(MenuCommands::Preview); });
     addAction(m_previewAction);
+
+    m_focusAction = new QAction(QStringLiteral("Fokus zur Gerätevorschau"), this);
+    m_focusAction->setObjectName(QStringLiteral("Fokuswechsel"));
+    m_focusAction->setShortcut(QKeySequence(Qt::Key_F6));
+    m_focusAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_focusAction, &QAction::triggered, this, &MainWindow::switchFocus);
+    addAction(m_focusAction);
 }
 
+// The preview opens and closes without taking the keyboard focus from where it is: the next
+// key goes where the user left it. The preview gets the focus with F6 only.
 void MainWindow::setPreviewOpen(bool open)
 {
     DevicePreview::keepOpen(open);
     if (!open) {
-        if (m_preview)
-            m_preview->close();
+        if (!m_preview)
+            return;
+        const bool hadFocus = m_preview->isActiveWindow();
+        m_preview->close();
+        if (hadFocus)
+            activateWindow();
         return;
     }
     if (!m_preview) {
         m_preview = new DevicePreview(m_state, this);
+        m_preview->setAttribute(Qt::WA_ShowWithoutActivating);
         m_preview->setFindings(&m_findings);
         m_preview->addAction(m_previewAction);
+        m_preview->addAction(m_focusAction);
         m_preview->addActions(m_findingKeys);
         m_preview->restorePlace();
         connect(m_preview, &DevicePreview::nodeChosen, this, &MainWindow::selectInSight);
+        m_preview->installEventFilter(this);
     }
+    QWidget *active = QApplication::activeWindow();
+    m_focusReturn = active != m_preview ? active : nullptr;
     m_preview->show();
     m_preview->raise();
+}
+
+// F6 moves the focus between the window and the preview, as desktop programs move it between
+// their panes; in each window the control that had the focus gets it again.
+void MainWindow::switchFocus()
+{
+    if (!m_preview || !m_preview->isVisible())
+        return;
+    if (m_preview->isActiveWindow()) {
+        activateWindow();
+        return;
+    }
+    m_focusReturn = nullptr;
+    m_preview->raise();
     m_preview->activateWindow();
+    if (!m_preview->focusWidget())
+        m_preview->display()->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::restorePreview()
@@ -547,6 +582,16 @@ void MainWindow::placeControls()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Some platforms activate every window they show, whatever it asks: an activation before
+    // the preview is first painted, which no user can have asked for, goes back to the window
+    // that had the focus.
+    if (watched == m_preview) {
+        if (event->type() == QEvent::Paint)
+            m_focusReturn = nullptr;
+        else if (event->type() == QEvent::WindowActivate && m_focusReturn)
+            std::exchange(m_focusReturn, nullptr)->activateWindow();
+        return false;
+    }
     // Some desktops' key schemes give a text field Ctrl+E for the end of the line (End does
     // that too); in the "Funktion :" field the keys of the file commands are the commands', so
     // that a key means the same on every desktop.

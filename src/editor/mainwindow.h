@@ -8,6 +8,7 @@
 #include "menucommands.h"
 
 #include <QKeySequence>
+#include <QPointer>
 #include <QList>
 #include <QTimer>
 #include <QWidget>
@@ -93,6 +94,7 @@ private:
     void createPreviewKey();
     void createCommandKeys();
     void createFindingKeys();
+    void switchFocus();
     void selectFinding(bool forward);
     void selectInSight(MenuNode *node);
     MenuNode *refusedEntry(const Outcome &refusal) const;
@@ -144,8 +146,13 @@ private:
     QList<QKeySequence> m_fieldCommandKeys;
     // F4, in the window and in the preview: opens or closes the preview.
     QAction *m_previewAction = nullptr;
+    // F6, in the window and in the preview: moves the keyboard focus into the open preview and
+    // back.
+    QAction *m_focusAction = nullptr;
     // F8 and Shift+F8, in the window and in the preview: the next and the previous node with a
     // finding, round the end of the tree.
     QList<QAction *> m_findingKeys;
     DevicePreview *m_preview = nullptr;
+    // The window that had the focus when the preview opened, until the preview is painted.
+    QPointer<QWidget> m_focusReturn;
 };
