@@ -97,6 +97,7 @@ if ! command -v Xvfb >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; th
 fi
 start_display
 trap 'end_session; cleanup' EXIT
+read_popup_positions "$root/usr/bin/menueditor"
 "${editor[@]}" >"$session_dir/editor.log" 2>&1 &
 editor_pid=$!
 wait_for find_editor_window || fail "no window named Menüeditor: $(cat "$session_dir/editor.log")"
