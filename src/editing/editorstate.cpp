@@ -73,6 +73,14 @@ QString EditorState::issueKey()
     return m_lastKey;
 }
 
+QString EditorState::issueFreeKey()
+{
+    QString key = issueKey();
+    while (m_tree.find(key))
+        key = issueKey();
+    return key;
+}
+
 EditorState::Snapshot EditorState::snapshot() const
 {
     return {m_functionText, m_currentSet, currentNode(), selectedNode(), m_lastKey};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entryclipboard.h"
 #include "menutree.h"
 #include "filestamp.h"
 
@@ -65,6 +66,14 @@ public:
     void setLastKey(const QString &key) { m_lastKey = key; }
     // m_lastKey becomes nextKey of itself; returns the new key.
     QString issueKey();
+    // Keys issued until one is free: a loaded file that broke the order of its outline
+    // numbers can make issueKey give a key that a node holds.
+    QString issueFreeKey();
+
+    // Where the entries' cut, copy and paste go: a store of the state's own until the window
+    // sets the system's clipboard (nullptr: the own store again). Not owned.
+    EntryClipboard &clipboard() { return m_clipboard ? *m_clipboard : m_ownClipboard; }
+    void setClipboard(EntryClipboard *clipboard) { m_clipboard = clipboard; }
 
     // What the menu file held when it was last read or written; none while neither happened
     // since the start-up.
@@ -97,4 +106,6 @@ private:
     QPersistentModelIndex m_current;
     bool m_currentSet = false;
     std::optional<FileStamp> m_menuFileSeen;
+    EntryClipboard m_ownClipboard;
+    EntryClipboard *m_clipboard = nullptr;
 };

@@ -84,6 +84,15 @@ Outcome EditHistory::run(const MenuCommands::Command &command)
     return outcome;
 }
 
+Outcome EditHistory::runEdit(const std::function<Outcome()> &edit)
+{
+    return refusedWhenOutOfMemory([&] {
+        Outcome outcome = Outcome::success();
+        perform([&] { outcome = edit(); });
+        return outcome;
+    });
+}
+
 void EditHistory::selectNode(MenuNode *node)
 {
     perform([this, node] { m_state.selectNode(node); });

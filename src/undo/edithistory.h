@@ -63,6 +63,11 @@ public:
     // only load, save and export can fail, and any command when the memory runs out: it is
     // then refused and leaves no step. Any other index does nothing.
     Outcome run(int index);
+    // An edit that no row of the table of commands holds, as one step: a drop, a paste of given
+    // entries, "alle ersetzen". An edit that changes nothing adds no step; one that fails gives
+    // its outcome back, and should change nothing then. Refused, leaving no step, when the
+    // memory runs out.
+    Outcome runEdit(const std::function<Outcome()> &edit);
     // The node-selection step for a clicked node.
     void selectNode(MenuNode *node);
     // Renames the node in place; false, changing nothing, for a text the menu file cannot
