@@ -2,12 +2,11 @@
 
 #include "menutree.h"
 #include "nodetag.h"
-#include "filestamp.h"
-#include "textfilereader.h"
 #include "textfilewriter.h"
 #include "menufile.h"
 #include "ownfile.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -166,7 +165,9 @@ QString folder()
 QString pathFor(const QString &menuFile)
 {
     const QString path = fullPath(menuFile);
-    const QByteArray hash = contentHash(path.toUtf8()).toHex().left(16);
+    // SHA-256 of the path, whatever hash the save guard's stamp uses: a recovery file keeps its
+    // name from one version of the editor to the next.
+    const QByteArray hash = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     return folder() + u'/' + QFileInfo(path).fileName() + u'.' + QString::fromLatin1(hash)
            + QStringLiteral(".wiederherstellung");
 }
