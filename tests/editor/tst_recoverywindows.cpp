@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +83,7 @@ private slots:
     void cleanupTestCase();
 
     void twoEditorsOnOneMenuFileKeepTheirOwnWork();
+    void anotherRunningEditorIsToldAndAKilledOneBlocksNothing();
     void whatLiesUnderTheRecoveryFilesNameIsLeftAlone_data();
     void whatLiesUnderTheRecoveryFilesNameIsLeftAlone();
     void aRecoveryFileOfAnotherMenuIsNotLoaded();
@@ -94,6 +96,8 @@ private:
 
 void TestRecoveryWindows::initTestCase()
 {
+    // The data folder the editor program uses, which this test shares with one it starts.
+    QCoreApplication::setApplicationName(QStringLiteral("menueditor"));
     QVERIFY(m_dataHome.isValid());
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.path()));
     MainWindow::setRecoveryIntervalForTesting(20);
@@ -139,25 +143,67 @@ void TestRecoveryWindows::twoEditorsOnOneMenuFileKeepTheirOwnWork()
     QCOMPARE(recoveryFilesHolding("\tErstes\t").size(), 1);
     QCOMPARE(recoveryFilesHolding("\tZweites\t").size(), 1);
 
+    // The next start brings back the first window's work and names where the second's lies.
     Form third = openWindow(directory.path());
     const QString thirdTold = startUpMessage(*third);
-    const QStringList thirdTree = TreeText::flatten(third->state().tree());
-    QVERIFY(thirdTree == QStringList{QStringLiteral("Erstes")} || thirdTree == QStringList{QStringLiteral("Zweites")});
-    const QString other = thirdTree.first() == u"Erstes" ? QStringLiteral("\tZweites\t") : QStringLiteral("\tErstes\t");
-    const QStringList otherFile = recoveryFilesHolding(other.toUtf8());
-    QCOMPARE(otherFile.size(), 1);
-    QVERIFY2(thirdTold.contains(QDir::toNativeSeparators(RecoveryFile::folder() + u'/' + otherFile.first())),
+    QCOMPARE(TreeText::flatten(third->state().tree()), QStringList{QStringLiteral("Erstes")});
+    const QStringList secondsFile = recoveryFilesHolding("\tZweites\t");
+    QCOMPARE(secondsFile.size(), 1);
+    QVERIFY2(thirdTold.contains(QDir::toNativeSeparators(RecoveryFile::folder() + u'/' + secondsFile.first())),
              qPrintable(thirdTold));
     QVERIFY2(thirdTold.contains(QStringLiteral("zweiter Menüeditor")), qPrintable(thirdTold));
     QVERIFY(third->isWindowModified());
 
+    // A second editor started beside it, as the message says, brings back the second's.
     Form fourth = openWindow(directory.path());
     const QString fourthTold = startUpMessage(*fourth);
-    QCOMPARE(TreeText::flatten(fourth->state().tree()), QStringList{other.mid(1, other.size() - 2)});
+    QCOMPARE(TreeText::flatten(fourth->state().tree()), QStringList{QStringLiteral("Zweites")});
     QVERIFY2(fourthTold.contains(QStringLiteral("anderen Menüeditor offen")), qPrintable(fourthTold));
     QVERIFY(fourth->isWindowModified());
     QVERIFY(third->failures.isEmpty());
     QVERIFY(fourth->failures.isEmpty());
+}
+
+// The editor program running on the same menu file is another editor for this window; once
+// it is killed, its lock is stale and the window takes the first recovery file.
+void TestRecoveryWindows::anotherRunningEditorIsToldAndAKilledOneBlocksNothing()
+{
+    QTemporaryDir directory;
+    QTemporaryDir scratch;
+    const QString menuFile = menuFileIn(directory);
+    const QString lockPath = RecoveryFile::pathFor(menuFile).chopped(QStringLiteral(".wiederherstellung").size())
+                             + QStringLiteral(".sperre");
+    QProcess editor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dataHome.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    editor.setProcessEnvironment(environment);
+    editor.setProcessChannelMode(QProcess::ForwardedChannels);
+    editor.start(QStringLiteral(MENUEDITOR_PATH), {directory.path()});
+    QVERIFY(editor.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lockPath), 30000);
+
+    {
+        Form form = openWindow(directory.path());
+        const QString told = startUpMessage(*form);
+        QVERIFY2(told.contains(QStringLiteral("„%1“ ist schon in einem anderen Menüeditor offen").arg(menuFile)),
+                 qPrintable(told));
+        work(*form, QStringLiteral("Daneben"));
+        QTRY_COMPARE(recoveryFilesHolding("\tDaneben\t").size(), 1);
+        QVERIFY(!QFileInfo::exists(RecoveryFile::pathFor(menuFile)));
+        QVERIFY(form->close());
+    }
+    editor.kill();
+    QVERIFY(editor.waitForFinished());
+    QVERIFY(QFileInfo::exists(lockPath));
+
+    // The window's work comes back, and the killed editor's lock is no editor that runs.
+    Form again = openWindow(directory.path());
+    const QString told = startUpMessage(*again);
+    QCOMPARE(TreeText::flatten(again->state().tree()), QStringList{QStringLiteral("Daneben")});
+    QVERIFY2(!told.contains(QStringLiteral("anderen Menüeditor")), qPrintable(told));
+    QVERIFY(!QFileInfo::exists(lockPath));
 }
 
 void TestRecoveryWindows::whatLiesUnderTheRecoveryFilesNameIsLeftAlone_data()
