@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +51,8 @@ private slots:
     void recoverRefusesAFileOverTheBound();
     void memoryCapIsARefusal_data();
     void memoryCapIsARefusal();
+    void lostStandardOutputIsARefusal_data();
+    void lostStandardOutputIsARefusal();
 };
 
 void TestMenu2Asm::convertsOrRefuses_data()
@@ -372,6 +375,63 @@ void TestMenu2Asm::memoryCapIsARefusal()
     }
     QVERIFY(refusals > 0);
 #endif
+}
+
+void TestMenu2Asm::lostStandardOutputIsARefusal_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+
+    const QString asmFile = u"Menü.asm"_qs;
+    const QString menuFile = u"Menü.txt"_qs;
+    // Warnings for entries without a routine: many lines, more than a buffer holds.
+    QTest::newRow("check an assembler file") << QStringList{u"--check"_qs, asmFile} << QByteArray();
+    QTest::newRow("check a menu file") << QStringList{u"--check"_qs, menuFile} << QByteArray();
+    QTest::newRow("check a menu file and its assembler file")
+        << QStringList{u"--check"_qs, menuFile, asmFile} << QByteArray();
+    // One short screen, lost only when it is flushed at the end.
+    QTest::newRow("walk, keys given") << QStringList{u"--walk"_qs, asmFile, u"--keys"_qs, u"down"_qs} << QByteArray();
+    QTest::newRow("walk, keys typed") << QStringList{u"--walk"_qs, menuFile} << QByteArray("d\ne\nb\nq\n");
+    QTest::newRow("export to standard output") << QStringList{menuFile, u"-o"_qs, u"-"_qs} << QByteArray();
+    QTest::newRow("recover to standard output")
+        << QStringList{u"--recover"_qs, asmFile, u"-o"_qs, u"-"_qs} << QByteArray();
+    QTest::newRow("help") << QStringList{u"--help"_qs} << QByteArray();
+    QTest::newRow("version") << QStringList{u"--version"_qs} << QByteArray();
+}
+
+// Standard output on a full device: whatever a mode prints, its loss is a refusal with one
+// message, as for a file that cannot be written, and never a success.
+void TestMenu2Asm::lostStandardOutputIsARefusal()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    if (!QFileInfo::exists(u"/dev/full"_qs))
+        QSKIP("the system has no /dev/full");
+    QTemporaryDir directory;
+    QByteArray menu;
+    for (int top = 1; top <= 20; ++top) {
+        menu += QByteArray::number(top) + "-P|\r\n";
+        for (int child = 1; child < 20; ++child)
+            menu += QByteArray::number(top) + '.' + QByteArray::number(child) + "-P|\r\n";
+    }
+    TestFiles::writeBytes(directory.filePath(u"Menü.txt"_qs), menu);
+    QCOMPARE(runMenu2asm({u"Menü.txt"_qs}, directory.path()).exitCode, 0);
+
+    QProcess process;
+    process.setWorkingDirectory(directory.path());
+    process.setStandardOutputFile(u"/dev/full"_qs);
+    process.start(QStringLiteral(MENU2ASM_PATH), arguments);
+    QVERIFY(process.waitForStarted());
+    process.write(input);
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(30000));
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QString standardError = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(standardError.endsWith(u"menu2asm: Die Standardausgabe kann nicht geschrieben werden.\n"_qs),
+             qPrintable(standardError));
+    QCOMPARE(standardError.count(u"Standardausgabe"_qs), 1);
+    QCOMPARE(process.exitCode(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestMenu2Asm)
