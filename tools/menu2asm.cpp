@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTranslator>
 
+#include <cstdio>
+
 namespace {
 
 int wrongUsage(const QString &reason)
@@ -17,6 +19,16 @@ int wrongUsage(const QString &reason)
                + QStringLiteral(" Aufruf: menu2asm MENÜDATEI [-o ASMDATEI], menu2asm --check DATEI [DATEI], "
                                 "menu2asm --walk DATEI, menu2asm --recover ASMDATEI -o MENÜDATEI"));
     return exitWrongUsage;
+}
+
+// Output that did not reach standard output (a full disk, a full device) is a refusal, not
+// a success: a build that reads the findings or screens would miss them unwarned.
+int checkedOutput(int exitCode)
+{
+    if (standardOutputWritten())
+        return exitCode;
+    tellStandardOutputLost();
+    return exitRefused;
 }
 
 // An allocation failure anywhere in a mode, on a huge or hostile input, is a refusal like any
@@ -31,9 +43,16 @@ int exitCodeOrRefusal(Mode &&mode)
     });
     if (!outcome) {
         printError(outcome.message());
-        return exitRefused;
+        return checkedOutput(exitRefused);
     }
-    return exitCode;
+    return checkedOutput(exitCode);
+}
+
+// As Qt's showHelp and showVersion print them, but with the output checked.
+int printed(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return checkedOutput(0);
 }
 
 bool parseDisplay(const QString &text, DisplaySize &size)
@@ -107,9 +126,9 @@ int main(int argc, char *argv[])
     }
     // The options Qt adds to every program mean nothing to menu2asm: --help-all is --help.
     if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all")))
-        parser.showHelp(0);
+        return printed(parser.helpText());
     if (parser.isSet(versionOption))
-        parser.showVersion();
+        return printed(QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n');
 
     const int modes = int(parser.isSet(checkOption)) + int(parser.isSet(walkOption)) + int(parser.isSet(recoverOption));
     if (modes > 1)

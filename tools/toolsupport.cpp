@@ -14,6 +14,12 @@
 #include <io.h>
 #endif
 
+namespace {
+
+bool standardOutputLostTold = false;
+
+} // namespace
+
 void printError(const QString &message)
 {
     std::fprintf(stderr, "menu2asm: %s\n", message.toLocal8Bit().constData());
@@ -22,6 +28,17 @@ void printError(const QString &message)
 void printLine(const QString &line)
 {
     std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+}
+
+bool standardOutputWritten()
+{
+    return standardOutputLostTold || (std::fflush(stdout) == 0 && !std::ferror(stdout));
+}
+
+void tellStandardOutputLost()
+{
+    printError(QStringLiteral("Die Standardausgabe kann nicht geschrieben werden."));
+    standardOutputLostTold = true;
 }
 
 Outcome readInputFile(const QString &path, QByteArray &bytes)
@@ -39,8 +56,10 @@ Outcome writeOutput(const QString &path, const QByteArray &bytes)
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
-        || std::fflush(stdout) != 0)
+        || std::fflush(stdout) != 0) {
+        standardOutputLostTold = true;
         return Outcome::failure(QStringLiteral("Die Standardausgabe kann nicht geschrieben werden."));
+    }
     return Outcome::success();
 }
 

@@ -21,6 +21,12 @@ inline const QString standardOutputName = QStringLiteral("-");
 
 void printError(const QString &message);
 void printLine(const QString &line);
+// Whether all that was printed on standard output reached it: everything is flushed first,
+// so a full device that took nothing of a short output is found too. Once the failure was
+// told, as writeOutput tells it for "-", it is not found again.
+bool standardOutputWritten();
+// Tells on stderr that standard output could not be written.
+void tellStandardOutputLost();
 
 Outcome readInputFile(const QString &path, QByteArray &bytes);
 // Writes bytes to the file at path atomically, or to standard output for "-".

@@ -95,7 +95,9 @@ void walkInteractively(MenuWalk &walk)
             continue;
         }
         pressAndShow(walk, keys);
-        std::fflush(stdout);
+        // Keys typed after the output was lost would press on unseen.
+        if (std::fflush(stdout) != 0)
+            break;
     }
 }
 

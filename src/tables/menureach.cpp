@@ -3,7 +3,8 @@
 #include "devicelimits.h"
 #include "menuname.h"
 
-#include <QHash>
+#include <algorithm>
+#include <numeric>
 
 bool MenuReach::opensMenu(const MenuCommand &command, int menuCount)
 {
@@ -130,17 +131,25 @@ bool MenuReach::isTextAmbiguous(int menu, qsizetype entry) const
 {
     std::vector<bool> &flags = m_ambiguousTexts[size_t(menu)];
     if (flags.empty()) {
+        // Sorted rather than counted in a QHash: Qt 6.4 allocates inside its noexcept insertion,
+        // where running out of memory ends the program instead of refusing.
         const qsizetype count = m_tables.entryCount(menu);
-        QHash<QString, int> uses;
         std::vector<QString> texts;
         texts.reserve(size_t(count));
-        for (qsizetype e = 0; e < count; ++e) {
+        for (qsizetype e = 0; e < count; ++e)
             texts.push_back(entryText(menu, e));
-            ++uses[texts.back()];
+        std::vector<qsizetype> order(static_cast<size_t>(count));
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(),
+                  [&](qsizetype a, qsizetype b) { return texts[size_t(a)] < texts[size_t(b)]; });
+        std::vector<bool> ambiguous(static_cast<size_t>(count));
+        for (size_t i = 0; i < order.size(); ++i) {
+            const QString &text = texts[size_t(order[i])];
+            const bool sameAsNext = i + 1 < order.size() && texts[size_t(order[i + 1])] == text;
+            const bool sameAsPrevious = i > 0 && texts[size_t(order[i - 1])] == text;
+            ambiguous[size_t(order[i])] = text.isEmpty() || sameAsNext || sameAsPrevious;
         }
-        flags.reserve(size_t(count));
-        for (const QString &text : texts)
-            flags.push_back(text.isEmpty() || uses.value(text) > 1);
+        flags = std::move(ambiguous);
     }
     return entry < 0 || entry >= qsizetype(flags.size()) || flags[size_t(entry)];
 }

@@ -263,6 +263,8 @@ private slots:
     void readFailureNamesItsCause();
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
+    void failedWriteStepKeepsTheOldFile_data();
+    void failedWriteStepKeepsTheOldFile();
     void nearlyFullDiskKeepsTheOldFile_data();
     void nearlyFullDiskKeepsTheOldFile();
     void streamOutputIsWrittenInto_data();
@@ -436,6 +438,61 @@ void TestFileFaults::fullDiskKeepsTheOldFile()
     QCOMPARE(readBytes(asmFileName(state.menuFile())), oldAsm);
     QCOMPARE(filesIn(directory.path()), QStringList({u"Menü.asm"_qs, u"Menü.txt"_qs}));
     QCOMPARE(snapshotOf(state), before);
+}
+
+void TestFileFaults::failedWriteStepKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("exportIt");
+    QTest::addColumn<WriteStep>("step");
+    const std::pair<const char *, WriteStep> steps[] = {{"write", WriteStep::Write},
+                                                        {"sync", WriteStep::Sync},
+                                                        {"close", WriteStep::Close},
+                                                        {"rename", WriteStep::Rename},
+                                                        {"folder sync", WriteStep::FolderSync}};
+    for (const bool exportIt : {false, true}) {
+        for (const auto &[name, step] : steps)
+            QTest::addRow("%s, %s", exportIt ? "export" : "save", name) << exportIt << step;
+    }
+}
+
+// A file system that reports an I/O error at any step of replacing a file (network and FUSE
+// file systems report some only at the sync or the close): "speichern" and "export" fail with
+// the file's name, both files stay byte for byte, the editor still stamps the menu file it
+// loaded, and once the file system works again the same command writes the file.
+void TestFileFaults::failedWriteStepKeepsTheOldFile()
+{
+    QFETCH(bool, exportIt);
+    QFETCH(WriteStep, step);
+    QTemporaryDir directory;
+    EditorState state;
+    state.startUp(directory.path());
+    writeBytes(state.menuFile(), oldMenu);
+    writeBytes(asmFileName(state.menuFile()), oldAsm);
+    QVERIFY(loadMenuFile(state));
+    const FileStamp loaded = *state.menuFileSeen();
+    state.tree().clear();
+    buildLargeMenu(state.tree());
+    const QStringList before = snapshotOf(state);
+
+    failWriteStepForTesting(step, QFileDevice::WriteError);
+    auto liftSeam = qScopeGuard([step] { failWriteStepForTesting(step, QFileDevice::NoError); });
+    const Outcome outcome = exportIt ? exportAsm(state) : saveMenuFile(state);
+
+    const QString target = exportIt ? asmFileName(state.menuFile()) : state.menuFile();
+    QVERIFY2(outcome.message().startsWith(u"Die Datei „"_qs + target + u"“ kann nicht geschrieben werden: "_qs),
+             qPrintable(outcome.message()));
+    QCOMPARE(readBytes(state.menuFile()), oldMenu);
+    QCOMPARE(readBytes(asmFileName(state.menuFile())), oldAsm);
+    QCOMPARE(filesIn(directory.path()), QStringList({u"Menü.asm"_qs, u"Menü.txt"_qs}));
+    QCOMPARE(snapshotOf(state), before);
+    QVERIFY(state.menuFileSeen()->holdsTheSameAs(loaded));
+    QCOMPARE(state.menuFileSeen()->identity, loaded.identity);
+
+    liftSeam.dismiss();
+    failWriteStepForTesting(step, QFileDevice::NoError);
+    QVERIFY(exportIt ? exportAsm(state) : saveMenuFile(state));
+    QVERIFY(readBytes(target) != (exportIt ? oldAsm : oldMenu));
+    QCOMPARE(filesIn(directory.path()), QStringList({u"Menü.asm"_qs, u"Menü.txt"_qs}));
 }
 
 void TestFileFaults::nearlyFullDiskKeepsTheOldFile_data()

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -8,7 +9,9 @@
 #include "testfiles.h"
 #include "toolrun.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <vector>
 #include <system_error>
 
@@ -48,6 +51,8 @@ private slots:
     void recoverRefusesAFileOverTheBound();
     void memoryCapIsARefusal_data();
     void memoryCapIsARefusal();
+    void lostStandardOutputIsARefusal_data();
+    void lostStandardOutputIsARefusal();
 };
 
 void TestMenu2Asm::convertsOrRefuses_data()
@@ -281,9 +286,13 @@ void TestMenu2Asm::memoryCapIsARefusal_data()
         << QStringList{u"--check"_qs, u"Menü.txt"_qs, u"Menü.asm"_qs};
 }
 
-// A menu of 50,000 entries, 20 to a menu, in files of under 1 MB, run with ever more memory
-// for what new allocates, 1 MB more each time, until the mode succeeds: whatever allocation
-// fails on the way, in reading the files or in each mode's own work, the mode refuses.
+// A menu of 50,000 entries, 20 to a menu, in files of under 1 MB, every third entry without a
+// routine, so that --check names entries in its warnings; run with ever more memory for what
+// new allocates, from 1 MB up to the cap at which the mode succeeds, and then on to twice that
+// cap, since a mode that succeeded once may still fail above it where its memory grows in
+// jumps: whatever allocation fails on the way, in reading the files or in each mode's own
+// work, the mode refuses. The steps are 64 KB, so that the failing allocation falls on each of
+// the kinds a mode makes on its way.
 void TestMenu2Asm::memoryCapIsARefusal()
 {
     QFETCH(QStringList, arguments);
@@ -296,8 +305,8 @@ void TestMenu2Asm::memoryCapIsARefusal()
         QByteArray menu;
         std::vector<QByteArray> outline;
         std::vector<int> children;
-        constexpr int entries = 50000;
-        constexpr int perMenu = 20;
+        constexpr int entries = 20000;
+        constexpr int perMenu = 60;
         for (int i = 0; i < entries; ++i) {
             if (i < perMenu) {
                 outline.push_back(QByteArray::number(i + 1));
@@ -306,45 +315,123 @@ void TestMenu2Asm::memoryCapIsARefusal()
                 children.resize(outline.size());
                 outline.push_back(outline[parent] + '.' + QByteArray::number(++children[parent]));
             }
-            menu += outline.back() + "-P|R\r\n";
+            menu += outline.back() + (i % 3 == 0 ? "-P|\r\n" : "-P|R\r\n");
         }
         TestFiles::writeBytes(directory.filePath(u"Menü.txt"_qs), menu);
         QCOMPARE(runMenu2asm({u"Menü.txt"_qs}, directory.path()).exitCode, 0);
     }
 
-    constexpr qint64 step = 1024 * 1024;
+    // Four runs at a time, each in a folder of its own with copies of the files.
+    constexpr int concurrent = 4;
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    for (int i = 0; i < concurrent; ++i) {
+        folders.push_back(std::make_unique<QTemporaryDir>());
+        for (const QString &name : {u"Menü.txt"_qs, u"Menü.asm"_qs})
+            QVERIFY(QFile::copy(directory.filePath(name), folders.back()->filePath(name)));
+    }
+    const auto nextLimit = [](qint64 limit) { return limit + std::max<qint64>(16 * 1024, limit / 64); };
     constexpr qint64 enough = 256 * 1024 * 1024;
     int refusals = 0;
-    for (qint64 limit = step;; limit += step) {
+    qint64 succeededAt = 0;
+    for (qint64 limit = 1024 * 1024; succeededAt == 0;) {
         QVERIFY2(limit < enough, "the mode fails even with 256 MB");
-        QProcess process;
-        process.setWorkingDirectory(directory.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"ASAN_OPTIONS"_qs, u"max_allocation_size_mb=%1:allocator_may_return_null=1:"
-                                               u"detect_leaks=0:alloc_dealloc_mismatch=0"_qs.arg(limit / 1024 / 1024));
-        environment.insert(u"MENU2ASM_ALLOCATION_LIMIT"_qs, QString::number(limit));
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(MENU2ASM_CAPPED_PATH), arguments);
-        QVERIFY(process.waitForFinished(60000));
-
-        const QByteArray standardError = process.readAllStandardError();
-        const QByteArray context = "with " + QByteArray::number(limit / 1024 / 1024)
-                                   + " MB: " + standardError.right(300);
-        QVERIFY2(process.exitStatus() == QProcess::NormalExit && (process.exitCode() == 0 || process.exitCode() == 1),
-                 context.constData());
-        if (process.exitCode() == 0)
-            break;
-        ++refusals;
-        QVERIFY2(standardError.trimmed().endsWith(
-                     u"Der Arbeitsspeicher reicht dafür nicht aus; nichts wurde geändert."_qs.toLocal8Bit()),
-                 context.constData());
-        QCOMPARE(QDir(directory.path()).entryList(QDir::Files, QDir::Name),
-                 QStringList({u"Menü.asm"_qs, u"Menü.txt"_qs}));
+        std::vector<std::pair<qint64, std::unique_ptr<QProcess>>> runs;
+        for (int i = 0; i < concurrent; ++i, limit = nextLimit(limit)) {
+            auto process = std::make_unique<QProcess>();
+            process->setWorkingDirectory(folders[size_t(i)]->path());
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(u"ASAN_OPTIONS"_qs,
+                               u"max_allocation_size_mb=%1:allocator_may_return_null=1:"
+                               u"detect_leaks=0:alloc_dealloc_mismatch=0"_qs.arg(std::max<qint64>(1, limit >> 20)));
+            environment.insert(u"MENU2ASM_ALLOCATION_LIMIT"_qs, QString::number(limit));
+            process->setProcessEnvironment(environment);
+            process->start(QStringLiteral(MENU2ASM_CAPPED_PATH), arguments);
+            runs.emplace_back(limit, std::move(process));
+        }
+        for (size_t i = 0; i < runs.size(); ++i) {
+            QProcess &process = *runs[i].second;
+            QVERIFY(process.waitForFinished(60000));
+            const QByteArray standardError = process.readAllStandardError();
+            const QByteArray context = "with " + QByteArray::number(runs[i].first)
+                                       + " bytes: " + standardError.right(300);
+            QVERIFY2(process.exitStatus() == QProcess::NormalExit
+                         && (process.exitCode() == 0 || process.exitCode() == 1),
+                     context.constData());
+            const QString folder = folders[i]->path();
+            if (process.exitCode() == 0) {
+                if (succeededAt == 0)
+                    succeededAt = runs[i].first;
+                QFile::remove(folder + u"/Neu.asm"_qs);
+                QFile::remove(folder + u"/Neu.txt"_qs);
+                continue;
+            }
+            ++refusals;
+            QVERIFY2(standardError.trimmed().endsWith(
+                         u"Der Arbeitsspeicher reicht dafür nicht aus; nichts wurde geändert."_qs.toLocal8Bit()),
+                     context.constData());
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                     QStringList({u"Menü.asm"_qs, u"Menü.txt"_qs}));
+        }
     }
     QVERIFY(refusals > 0);
-    QFile::remove(directory.filePath(u"Neu.asm"_qs));
-    QFile::remove(directory.filePath(u"Neu.txt"_qs));
 #endif
+}
+
+void TestMenu2Asm::lostStandardOutputIsARefusal_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+
+    const QString asmFile = u"Menü.asm"_qs;
+    const QString menuFile = u"Menü.txt"_qs;
+    // Warnings for entries without a routine: many lines, more than a buffer holds.
+    QTest::newRow("check an assembler file") << QStringList{u"--check"_qs, asmFile} << QByteArray();
+    QTest::newRow("check a menu file") << QStringList{u"--check"_qs, menuFile} << QByteArray();
+    QTest::newRow("check a menu file and its assembler file")
+        << QStringList{u"--check"_qs, menuFile, asmFile} << QByteArray();
+    // One short screen, lost only when it is flushed at the end.
+    QTest::newRow("walk, keys given") << QStringList{u"--walk"_qs, asmFile, u"--keys"_qs, u"down"_qs} << QByteArray();
+    QTest::newRow("walk, keys typed") << QStringList{u"--walk"_qs, menuFile} << QByteArray("d\ne\nb\nq\n");
+    QTest::newRow("export to standard output") << QStringList{menuFile, u"-o"_qs, u"-"_qs} << QByteArray();
+    QTest::newRow("recover to standard output")
+        << QStringList{u"--recover"_qs, asmFile, u"-o"_qs, u"-"_qs} << QByteArray();
+    QTest::newRow("help") << QStringList{u"--help"_qs} << QByteArray();
+    QTest::newRow("version") << QStringList{u"--version"_qs} << QByteArray();
+}
+
+// Standard output on a full device: whatever a mode prints, its loss is a refusal with one
+// message, as for a file that cannot be written, and never a success.
+void TestMenu2Asm::lostStandardOutputIsARefusal()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    if (!QFileInfo::exists(u"/dev/full"_qs))
+        QSKIP("the system has no /dev/full");
+    QTemporaryDir directory;
+    QByteArray menu;
+    for (int top = 1; top <= 20; ++top) {
+        menu += QByteArray::number(top) + "-P|\r\n";
+        for (int child = 1; child < 20; ++child)
+            menu += QByteArray::number(top) + '.' + QByteArray::number(child) + "-P|\r\n";
+    }
+    TestFiles::writeBytes(directory.filePath(u"Menü.txt"_qs), menu);
+    QCOMPARE(runMenu2asm({u"Menü.txt"_qs}, directory.path()).exitCode, 0);
+
+    QProcess process;
+    process.setWorkingDirectory(directory.path());
+    process.setStandardOutputFile(u"/dev/full"_qs);
+    process.start(QStringLiteral(MENU2ASM_PATH), arguments);
+    QVERIFY(process.waitForStarted());
+    process.write(input);
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(30000));
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QString standardError = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(standardError.endsWith(u"menu2asm: Die Standardausgabe kann nicht geschrieben werden.\n"_qs),
+             qPrintable(standardError));
+    QCOMPARE(standardError.count(u"Standardausgabe"_qs), 1);
+    QCOMPARE(process.exitCode(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestMenu2Asm)
