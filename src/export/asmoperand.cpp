@@ -245,10 +245,11 @@ Reserved reservedKind(QStringView name)
     return Reserved::None;
 }
 
+// Coefficients wrap around as the assembler's 64-bit arithmetic does.
 struct Term
 {
     QStringView name;
-    qint64 coefficient;
+    quint64 coefficient;
 };
 
 // A value as far as the text alone decides it. A value over symbols is kept as a sum of
@@ -276,9 +277,9 @@ struct Value
         return value;
     }
 
-    void scale(qint64 factor)
+    void scale(quint64 factor)
     {
-        number *= quint64(factor);
+        number *= factor;
         for (int i = 0; i < termCount; ++i)
             terms[size_t(i)].coefficient *= factor;
         settle();
@@ -297,6 +298,13 @@ struct Value
     }
 };
 
+// A small value over symbols may be 0 where the assembler divides by it: nothing it is part of
+// is known, not even a product with 0.
+bool eitherSmall(const Value &a, const Value &b)
+{
+    return a.state == Value::State::Small || b.state == Value::State::Small;
+}
+
 Value sum(const Value &a, const Value &b, bool subtract)
 {
     if (a.known() && b.known())
@@ -310,7 +318,7 @@ Value sum(const Value &a, const Value &b, bool subtract)
     result.number = subtract ? a.number - b.number : a.number + b.number;
     for (int i = 0; i < b.termCount; ++i) {
         const Term &term = b.terms[size_t(i)];
-        const qint64 coefficient = subtract ? -term.coefficient : term.coefficient;
+        const quint64 coefficient = subtract ? quint64(0) - term.coefficient : term.coefficient;
         const auto same = std::find_if(result.terms.begin(), result.terms.begin() + result.termCount,
                                        [&](const Term &t) { return t.name == term.name; });
         if (same != result.terms.begin() + result.termCount) {
@@ -370,6 +378,10 @@ public:
             result.byteCount = constant.count;
             result.value = qint64(constant.value);
             return result;
+        } else if (m_fault.isEmpty() && isSignedText()) {
+            fail(m_end, QStringLiteral("Einen Text in Anführungszeichen gleich hinter einem Vorzeichen am Anfang liest "
+                                       "der Assembler als Namen; mit Klammern meint „%1(%2)“ den Wert.")
+                            .arg(m_token.text, QuotedText::shown(m_text.sliced(m_end).trimmed())));
         } else if (m_fault.isEmpty()) {
             const Value value = conditional();
             if (m_fault.isEmpty() && m_token.type != Token::Type::End)
@@ -399,6 +411,17 @@ private:
             return;
         m_fault = reason;
         m_faultPosition = position;
+    }
+
+    // "-'b'" as the whole of an operand's start: the assembler takes the text for a name.
+    bool isSignedText() const
+    {
+        if (m_token.type != Token::Type::Operator || (m_token.text != u"-" && m_token.text != u"+"))
+            return false;
+        qsizetype i = m_end;
+        while (i < m_text.size() && isBlank(m_text[i].unicode()))
+            ++i;
+        return i < m_text.size() && isQuote(m_text[i].unicode());
     }
 
     bool isLastToken() const
@@ -642,7 +665,7 @@ private:
     {
         static constexpr std::u16string_view ops[] = {u"||"};
         return truthValued(&Reader::logicalXor, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
-            if ((a.known() && a.number) || (b.known() && b.number))
+            if (!eitherSmall(a, b) && ((a.known() && a.number) || (b.known() && b.number)))
                 return Value::of(1);
             if (a.known() && b.known())
                 return Value::of(0);
@@ -664,7 +687,7 @@ private:
     {
         static constexpr std::u16string_view ops[] = {u"&&"};
         return truthValued(&Reader::comparison, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
-            if ((a.known() && !a.number) || (b.known() && !b.number))
+            if (!eitherSmall(a, b) && ((a.known() && !a.number) || (b.known() && !b.number)))
                 return Value::of(0);
             if (a.known() && b.known())
                 return Value::of(1);
@@ -733,7 +756,7 @@ private:
         return truthValued(&Reader::shift, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
             if (a.known() && b.known())
                 return Value::of(a.number & b.number);
-            if ((a.known() && a.number == 0) || (b.known() && b.number == 0))
+            if (!eitherSmall(a, b) && ((a.known() && a.number == 0) || (b.known() && b.number == 0)))
                 return Value::of(0);
             const bool masked = (a.known() && a.number <= largestMenuNumber)
                                 || (b.known() && b.number <= largestMenuNumber);
@@ -741,25 +764,23 @@ private:
         });
     }
 
-    // ">>" shifts in zeros, ">>>" copies the sign; a count beyond the bits leaves the value
-    // to the assembler.
+    // ">>" shifts in zeros, ">>>" copies the sign; the assembler takes the count's low six bits.
     Value shift()
     {
         static constexpr std::u16string_view ops[] = {u"<<<", u">>>", u"<<", u">>"};
         return truthValued(&Reader::additive, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
             const bool left = op == u"<<" || op == u"<<<";
+            const unsigned count = unsigned(b.number & 63);
             if (a.known() && b.known()) {
-                if (b.number >= 64)
-                    return Value::symbolic();
                 if (left)
-                    return Value::of(a.number << b.number);
-                return Value::of(op == u">>" ? a.number >> b.number : quint64(qint64(a.number) >> b.number));
+                    return Value::of(a.number << count);
+                return Value::of(op == u">>" ? a.number >> count : quint64(qint64(a.number) >> count));
             }
-            if (!left && b.known() && b.number >= 49)
+            if (!left && b.known() && count >= 49)
                 return overSymbols(a, b, true, at, op);
-            if (left && b.known() && b.number < 63 && a.linear && a.state == Value::State::Symbolic) {
+            if (left && b.known() && a.linear && a.state == Value::State::Symbolic) {
                 Value scaled = a;
-                scaled.scale(qint64(1) << b.number);
+                scaled.scale(quint64(1) << count);
                 return scaled;
             }
             return overSymbols(a, b, false, at, op);
@@ -806,16 +827,16 @@ private:
     {
         if (a.known() && b.known())
             return Value::of(a.number * b.number);
+        if (eitherSmall(a, b))
+            return Value::small();
         if ((a.known() && a.number == 0) || (b.known() && b.number == 0))
             return Value::of(0);
-        if (a.state == Value::State::Small || b.state == Value::State::Small)
-            return Value::small();
         const Value &factor = a.known() ? a : b;
         const Value &symbols = a.known() ? b : a;
         if (!factor.known() || !symbols.linear)
             return Value::symbolic();
         Value result = symbols;
-        result.scale(qint64(factor.number));
+        result.scale(factor.number);
         return result;
     }
 
@@ -839,7 +860,7 @@ private:
         if (!operand.linear || operand.state != Value::State::Symbolic)
             return operand.state == Value::State::Small ? Value::small() : Value::symbolic();
         // ~x is -x-1.
-        operand.scale(-1);
+        operand.scale(~quint64(0));
         if (op == u"~")
             operand.number -= 1;
         return operand;

@@ -198,42 +198,37 @@ private:
     // value meant, and kept so that the check can point to it.
     Outcome readByteValues(QStringView operands, qsizetype start, int lineNumber, QByteArray &values)
     {
-        const OperandList list = splitOperands(operands);
-        if (list.unclosedQuote >= 0)
-            return refusedAt(lineNumber, start + list.unclosedQuote,
-                             QStringLiteral("Das Anführungszeichen %1 wird nicht geschlossen.")
-                                 .arg(quoteName(operands[list.unclosedQuote])));
-        for (const OperandList::Operand &operand : list.operands) {
-            const QStringView value = trimmedBlanks(operand.text);
-            const qsizetype column = start + operand.position + (value.data() - operand.text.data());
-            AsmOperand read = readOperand(value);
-            if (read.kind != AsmOperand::Kind::Number && !value.isEmpty() && value.front().isLetter()) {
-                const AsmOperand withZero = readOperand(QString(u'0') + value.toString());
-                if (withZero.kind == AsmOperand::Kind::Number) {
-                    read = withZero;
-                    m_tables.labelLikeValues.push_back({lineNumber, value.toString()});
-                }
-            }
-            if (read.kind == AsmOperand::Kind::Text && read.byteCount > 0) {
-                values += read.bytes();
-                continue;
-            }
-            if (read.kind == AsmOperand::Kind::Unreadable)
-                return refusedAt(lineNumber, column + std::max<qsizetype>(read.errorPosition, 0),
-                                 QStringLiteral("%1 ist kein Bytewert: %2").arg(QuotedText::quoted(value), read.error));
-            if (read.kind != AsmOperand::Kind::Number)
-                return refusedAt(lineNumber, column,
-                                 QStringLiteral("%1 ist kein Bytewert.").arg(QuotedText::quoted(value)));
-            if (read.value > 255)
-                return refusedAt(lineNumber, column,
-                                 QStringLiteral("%1 ist größer als 255.").arg(QuotedText::quoted(value)));
-            if (!read.fitsByte())
-                return refusedAt(
-                    lineNumber, column,
-                    QStringLiteral("%1 ist kleiner als -256; ein Byte fasst es nicht.").arg(QuotedText::quoted(value)));
-            values += char(read.value);
+        ByteList list = assembleByteList(operands);
+        // Each value with a letter first gets its 0, from left to right, so that a position in
+        // the line is the position read less the 0s put in before it.
+        QString patched;
+        qsizetype inserted = 0;
+        while (!list.ok()) {
+            const QStringView read = patched.isNull() ? operands : QStringView(patched);
+            const qsizetype at = list.errorPosition;
+            qsizetype end = at;
+            while (end < read.size() && (read[end].isLetterOrNumber() || read[end] == u'_'))
+                ++end;
+            const QStringView value = read.sliced(at, end - at);
+            if (value.isEmpty() || !value.front().isLetter() || !isOperandEnd(read, end)
+                || readOperand(QString(u'0') + value.toString()).kind != AsmOperand::Kind::Number)
+                return refusedAt(lineNumber, start + at - inserted, list.error);
+            m_tables.labelLikeValues.push_back({lineNumber, value.toString()});
+            if (patched.isNull())
+                patched = operands.toString();
+            patched.insert(at, u'0');
+            ++inserted;
+            list = assembleByteList(patched);
         }
+        values += list.bytes;
         return Outcome::success();
+    }
+
+    static bool isOperandEnd(QStringView text, qsizetype end)
+    {
+        while (end < text.size() && isBlank(text[end]))
+            ++end;
+        return end == text.size() || text[end] == u',' || text[end] == u';';
     }
 
     void fault(int lineNumber, qsizetype column, QString message)

@@ -1,5 +1,6 @@
 #include "tablecheck.h"
 
+#include "devicelimits.h"
 #include "menureach.h"
 #include "hexformat.h"
 #include "quotedtext.h"
@@ -238,8 +239,8 @@ private:
         }
         error(textLine(menu), QStringLiteral("%1: MenueEntrys gibt %2 an, seine Texte haben %3 (%4).")
                                   .arg(menuLabel(menu), hexByte(length), counted(m.bytesOfEntries, "Byte", "Bytes"))
-                                  .arg(m.bytesOfEntries > 255 ? QStringLiteral("mehr als ein Byte fasst")
-                                                              : hexByte(int(m.bytesOfEntries))));
+                                  .arg(isTextTooLong(m.bytesOfEntries) ? QStringLiteral("mehr als ein Byte fasst")
+                                                                       : hexByte(int(m.bytesOfEntries))));
     }
 
     void countFault(int menu, const MenuTexts &m)

@@ -1,6 +1,7 @@
 #include "asmoperand.h"
 #include "nasm.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 Q_DECLARE_METATYPE(AsmOperand::Kind)
@@ -70,6 +71,8 @@ private slots:
     void tellsPlainSymbols();
     void tellsNamesThatAreNoSymbols_data();
     void tellsNamesThatAreNoSymbols();
+    void acceptsOnlyWhatTheAssemblerWritesAsMeant_data();
+    void acceptsOnlyWhatTheAssemblerWritesAsMeant();
 };
 
 void TestAsmOperand::initTestCase()
@@ -148,6 +151,10 @@ void TestAsmOperand::readsOperandsAsTheAssembler_data()
     number("shift left", u"1<<4", 16);
     number("shift right", u"100h>>4", 16);
     number("shift right keeping the sign", u"-8>>>1", -4);
+    number("shift by the count's low six bits", u"1<<65", 2);
+    number("shift right by 64 is by 0", u"8>>64", 8);
+    number("sign before a text in parentheses", u"-('b')", -98);
+    number("sign before a text later on", u"1+-'b'", -97);
     number("shift after sum", u"1 << 2 + 1", 8);
     number("exclusive or", u"5^3", 6);
     number("or", u"5|2", 7);
@@ -164,6 +171,7 @@ void TestAsmOperand::readsOperandsAsTheAssembler_data()
     number("three characters in a sum", u"'abc'+0", 0x636261);
     number("symbols that cancel", u"MessU-MessU", 0);
     number("a symbol times 0", u"Init*0", 0);
+    number("a symbol times 2 to the 64th wraps to 0", u"MessU*100000000h*100000000h", 0);
     number("a symbol and 0", u"MessU & 0", 0);
     number("a symbol compared with itself", u"MessU == MessU", 1);
     number("false and a symbol", u"0 && MessU", 0);
@@ -370,6 +378,7 @@ void TestAsmOperand::refusesWhatNoAssemblerReads_data()
     row("MessU % 8", 6, small, false);
     row("MessU >> 60", 6, small, false);
     row("(MessU==1)*1000h+MessI", 6, small, false);
+    row("0 & 1 // !Init", 9, small, true);
     row("MessU)", 5, u"Die Klammer „)“ schließt keine geöffnete.", false);
     row("$$", 0, u"„$$“ ist die Adresse, an der der Assembler gerade schreibt", false);
     row("$", 0, u"„$“ ist die Adresse, an der der Assembler gerade schreibt", false);
@@ -378,6 +387,8 @@ void TestAsmOperand::refusesWhatNoAssemblerReads_data()
     row("__LINE__+MessU", 0, u"ist ein Makro des Assemblers", false);
     row("use16", 0, u"ist ein Makro des Assemblers", false);
     row("1.5", 0, u"„1.5“ ist eine Gleitkommazahl", false);
+    row("-'b'", 1, u"Einen Text in Anführungszeichen gleich hinter einem Vorzeichen", false);
+    row("+ \"cd\"+0", 1, u"mit Klammern meint „+(\"cd\"+0)“ den Wert.", true);
 }
 
 void TestAsmOperand::refusesWhatNoAssemblerReads()
@@ -520,6 +531,57 @@ void TestAsmOperand::tellsPlainSymbols()
     QFETCH(QString, text);
     QFETCH(bool, plain);
     QCOMPARE(isPlainSymbol(text), plain);
+}
+
+// Operands put together at random from the pieces of the grammar: whatever the reader takes,
+// NASM writes as the one word the reader says, without a warning (over symbols, one that the
+// routines' addresses make too large aside).
+void TestAsmOperand::acceptsOnlyWhatTheAssemblerWritesAsMeant_data()
+{
+    QTest::addColumn<QString>("operand");
+    static const char *const values[] = {"1",   "0FFh", "0x10",   "$1F",    "101b",  "17q",  "0d9",   "1_0",
+                                         "'a'", "`b`",  "\"cd\"", "MessU",  "MessI", "$ax",  "ax",    "1.5",
+                                         "00X", "?",    "0",      "2",      "0b",    "'ab'", "`\\n`", "0x",
+                                         ")",   "Init", "x",      "0FFFFh", "-1"};
+    // Binary ones with blanks around some, so that no two pieces make one name ("~" continues a name).
+    static const char *const operators[] = {"+",  "-",  "*",  "/", " % ", "//", " %% ", "|",   "&",  "^",
+                                            "<<", ">>", "==", "<", "&&",  "||", " ",    " + ", " ? "};
+    static const char *const prefixes[] = {"-", "+", "~", "!"};
+    QRandomGenerator random(26);
+    for (int row = 0; row < 600; ++row) {
+        QString operand;
+        const int values_ = 1 + random.bounded(3);
+        for (int i = 0; i < values_; ++i) {
+            if (i > 0)
+                operand += QString::fromLatin1(operators[random.bounded(int(std::size(operators)))]);
+            if (random.bounded(5) == 0)
+                operand += QString::fromLatin1(prefixes[random.bounded(int(std::size(prefixes)))]);
+            const bool parenthesis = random.bounded(6) == 0;
+            operand += parenthesis ? u"("_qs : QString();
+            operand += QString::fromLatin1(values[random.bounded(int(std::size(values)))]);
+            operand += parenthesis && random.bounded(4) != 0 ? u")"_qs : QString();
+        }
+        QTest::addRow("%d: %s", row, qPrintable(operand)) << operand;
+    }
+}
+
+void TestAsmOperand::acceptsOnlyWhatTheAssemblerWritesAsMeant()
+{
+    QFETCH(QString, operand);
+    const AsmOperand read = readOperand(operand);
+    if (read.kind == AsmOperand::Kind::Unreadable || (read.kind == AsmOperand::Kind::Number && !read.fitsWord())
+        || (read.kind == AsmOperand::Kind::Text && !read.isKnownWord()))
+        return;
+    const NasmWord nasm = nasmWord(operand);
+    // Over symbols, whether the value fits a word is the routines' addresses' doing.
+    const bool beyondAWord = nasm.messages.trimmed().endsWith(u"warning: word data exceeds bounds [-w+number-overflow]")
+                             && !nasm.messages.trimmed().contains(u'\n');
+    if (read.kind == AsmOperand::Kind::Unknown && beyondAWord)
+        return;
+    QVERIFY2(!nasm.refusedOrWarned, qPrintable(nasm.messages));
+    QCOMPARE(nasm.bytes.size(), 2);
+    if (read.isKnownWord())
+        QCOMPARE(quint16(quint8(nasm.bytes[0]) | quint8(nasm.bytes[1]) << 8), read.word());
 }
 
 QTEST_GUILESS_MAIN(TestAsmOperand)

@@ -1,5 +1,9 @@
 #include "asmexport.h"
 #include "asmoperand.h"
+#include "asmtablesreader.h"
+#include "entryfindings.h"
+#include "tablecheck.h"
+#include "tablecompare.h"
 #include "goldencases.h"
 #include "nasm.h"
 #include "menutree.h"
@@ -213,6 +217,77 @@ QList<QByteArray> generateMenu(MenuTree &tree, quint32 seed)
         menus.append(menu);
     }
     return menus;
+}
+
+// Pieces of display texts in every form the export takes, and the bytes each gives.
+const std::vector<Piece> &cleanPieces()
+{
+    static const std::vector<Piece> all = {
+        {u"Messen", "Messen"},
+        {u"Größe €", "Gr\xf6\xdf"
+                     "e \x80"},
+        {u"', 0x0D, '", "\r"},
+        {u"', $0A, '", "\n"},
+        {u"', 1101b, '", "\r"},
+        {u"', 15q, '", "\r"},
+        {u"', -1, '", "\xff"},
+        {u"', 2*5, '", "\n"},
+        {u"', 0Dh+0, '", "\r"},
+        {u"', (13), '", "\r"},
+        {u"', ~0F2h, '", "\r"},
+        {u"', \"B\", '", "B"},
+        {u"', \"\", '", ""},
+        {u"', `\\n`, '", "\n"},
+        {u"', \"a'b\", '", "a'b"},
+        {u"', `a'b`, '", "a'b"},
+        {u"', 'x' + 1, '", "y"},
+        {u"', 27h, '", "'"},
+    };
+    return all;
+}
+
+// Function texts in every form the export takes; the names other than RoutineN are defined by
+// cleanDefinitions, so that each sum stays a word.
+const char16_t *const cleanCommands[] = {
+    u"Base+2",          u"Base+Top", u"(Base)",  u"Base<<1",        u"Top-2",         u"Base | 1",     u"$ax",
+    u"0F000h",          u"0xF001",   u"$0F002",  u"'zz'",           u"0F00h*10h+3",   u"  Base + 4  ", u"Rück",
+    u"Base-Top+0F100h", u"-Base",    u"Top / 2", u"1 ? Base : Top", u"Base & 0FFFFh", u"`\\x7f\\xff`",
+};
+const QByteArray cleanDefinitions = "Base equ 2000h\r\nTop equ 3000h\r\n$ax equ 4000h\r\n";
+
+// A menu tree of random shape whose every entry the export takes and the check passes
+// silently: every command a routine, no text wider than any display.
+void generateCleanMenu(MenuTree &tree, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QString key;
+    std::vector<std::pair<MenuNode *, int>> toFill = {{nullptr, 0}};
+    for (size_t next = 0; next < toFill.size(); ++next) {
+        const auto [parent, depth] = toFill[next];
+        const int entries = 1 + random.bounded(depth == 0 ? 4 : 9);
+        qsizetype length = 0;
+        for (int i = 0; i < entries; ++i) {
+            QString text = QStringLiteral("E%1").arg(i);
+            qsizetype bytes = text.size();
+            for (int piece = random.bounded(3); piece > 0; --piece) {
+                const Piece &chosen = cleanPieces()[size_t(random.bounded(int(cleanPieces().size())))];
+                if (length + bytes + chosen.bytes.size() + (entries - i) * 4 > 250)
+                    break;
+                text += QString::fromUtf16(chosen.typed);
+                bytes += chosen.bytes.size();
+            }
+            length += bytes + 1;
+            key = nextKey(key);
+            MenuNode *node = tree.addChildTo(parent, key, text);
+            if (depth < 4 && random.bounded(3) == 0)
+                toFill.emplace_back(node, depth + 1);
+            else if (random.bounded(3) == 0)
+                setFunctionTextOf(tree, node, QStringLiteral("Routine%1").arg(random.bounded(50)));
+            else
+                setFunctionTextOf(tree, node,
+                                  QString::fromUtf16(cleanCommands[random.bounded(int(std::size(cleanCommands)))]));
+        }
+    }
 }
 
 // The device's menu code on the assembled tables alone: a menu's texts start at the sum of
@@ -499,6 +574,8 @@ private slots:
     void generatedTablesHoldTheirTexts();
     void deviceWalksAsTheToolShows_data();
     void deviceWalksAsTheToolShows();
+    void cleanExportsPassTheirOwnCheck_data();
+    void cleanExportsPassTheirOwnCheck();
 };
 
 void TestAssembledTables::initTestCase()
@@ -610,6 +687,42 @@ void TestAssembledTables::deviceWalksAsTheToolShows()
                                       expected.keys.join(u' ')});
     QCOMPARE(walk.exitCode, 0);
     QCOMPARE(walk.outputText(), expected.output);
+}
+
+void TestAssembledTables::cleanExportsPassTheirOwnCheck_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 200; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+// Whatever the export writes of a clean menu, NASM assembles without a word, and the check finds
+// nothing in it, in the menu file, or between the two.
+void TestAssembledTables::cleanExportsPassTheirOwnCheck()
+{
+    QFETCH(quint32, seed);
+    MenuTree tree;
+    generateCleanMenu(tree, seed);
+    QByteArray exported;
+    const Outcome outcome = encodeAsmFile(tree, exported);
+    QVERIFY2(outcome, qPrintable(outcome.message()));
+
+    const Nasm::Result nasm = Nasm::assemble(cleanDefinitions + assemblerSource(exported));
+    QVERIFY2(nasm.ok && nasm.messages.isEmpty(), qPrintable(nasm.messages));
+
+    DeviceTables tables;
+    const Outcome read = readDeviceTables(exported, tables);
+    QVERIFY2(read, qPrintable(read.message()));
+    QStringList findings;
+    for (const Finding &finding : checkTables(tables))
+        findings.append(finding.message);
+    for (const Finding &finding : menuFileFindings(tree, 0))
+        findings.append(finding.message);
+    QCOMPARE(findings, QStringList());
+    // Written with other line ends and a comment of its own, the device finds the same tables.
+    DeviceTables respelled;
+    QVERIFY(readDeviceTables("; von Hand\n" + QByteArray(exported).replace("\r\n", "\n"), respelled));
+    QCOMPARE(compareTables(tables, respelled, QStringLiteral("Menü.asm")).result, TableComparison::Result::Same);
 }
 
 QTEST_GUILESS_MAIN(TestAssembledTables)

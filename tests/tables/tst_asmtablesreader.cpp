@@ -37,6 +37,7 @@ private slots:
     void readsTablesAsStreams();
     void findsOperandsThatAreNoWord_data();
     void findsOperandsThatAreNoWord();
+    void readsValuesWrittenWithALetterFirst();
     void refusesOtherFiles_data();
     void refusesOtherFiles();
     void tellsAssemblerFilesFromMenuFiles();
@@ -100,6 +101,13 @@ void TestAsmTablesReader::readsHandEditedFilesWithinTheFormat_data()
     QTest::newRow("a semicolon inside quotes is no comment")
         << QByteArray("MenueEntrys: DB 2\nMenueText: DB 'A', 0\nMenueCmdPos: DB 1\nMenueCmd: DW ';', \";\" ; x\n")
         << QByteArray("A\0", 2) << QStringList{QStringLiteral("#59"), QStringLiteral("#59")};
+    QTest::newRow("numbers in every form in every table")
+        << QByteArray(
+               "MenueEntrys: DB 0x4\nMenueText: DB 'A', 0x0, \"B\", 00X\nMenueCmdPos: DB $02\nMenueCmd: DW R, S\n")
+        << QByteArray("A\0B\0", 4) << QStringList{QStringLiteral("R"), QStringLiteral("S")};
+    QTest::newRow("texts in backquotes and expressions")
+        << QByteArray("MenueEntrys: DB 1+2\nMenueText: DB `A\\0`, 0q\nMenueCmdPos: DB 0b10\nMenueCmd: DW R, 1-2\n")
+        << QByteArray("A\0\0", 3) << QStringList{QStringLiteral("R"), QStringLiteral("#65535")};
     QTest::newRow("UTF-8 byte order mark")
         << QByteArray("\xEF\xBB\xBF; Kommentar\nMenueEntrys: DB 4\nMenueText: DB '\xC3\xBC', 0\nMenueCmdPos: DB 1\n"
                       "MenueCmd: DW R\n")
@@ -248,6 +256,25 @@ void TestAsmTablesReader::refusesOtherFiles_data()
                                         << QStringLiteral("Zeile 3, Spalte 24: ");
     QTest::newRow("byte value above 255")
         << header + "MenueEntrys:        DB 100h\r\n" + text + cmdPos + cmd << QStringLiteral("Zeile 2, Spalte 24: ");
+}
+
+// The export once wrote such values without their leading 0; they are read as meant, each noted.
+void TestAsmTablesReader::readsValuesWrittenWithALetterFirst()
+{
+    DeviceTables tables;
+    const Outcome read = readDeviceTables(
+        "MenueEntrys: DB Ah\nMenueText: DB 'ABCDEFGHI', 0\nMenueCmdPos: DB 1, Bh\nMenueCmd: DW R\n", tables);
+    QVERIFY2(read, qPrintable(read.message()));
+    QCOMPARE(tables.menueEntrys, QByteArray("\x0a"));
+    QCOMPARE(tables.menueCmdPos, QByteArray("\x01\x0b"));
+    QCOMPARE(tables.labelLikeValues.size(), size_t(2));
+    QCOMPARE(tables.labelLikeValues[1].text, QStringLiteral("Bh"));
+
+    const Outcome refused = readDeviceTables(
+        "MenueEntrys: DB Ah, Weiter\nMenueText: DB 'A', 0\nMenueCmdPos: DB 1\nMenueCmd: DW R\n", tables);
+    QCOMPARE(refused.message(),
+             QStringLiteral("Zeile 1, Spalte 21: „Weiter“ ist ein Name, kein Bytewert; ein Bytewert "
+                            "steht als Zahl (0Dh, 13, 0x0D) oder als Zeichen in Anführungszeichen."));
 }
 
 void TestAsmTablesReader::refusesOtherFiles()
