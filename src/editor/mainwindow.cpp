@@ -512,6 +512,10 @@ void MainWindow::showEvent(QShowEvent *event)
 
 bool MainWindow::event(QEvent *event)
 {
+    // An edit marks the rows for a layout and has them repainted at once; laid out only while
+    // painting, the view would ask for a second paint of the whole tree.
+    if (event->type() == QEvent::UpdateRequest)
+        m_treeView->layOutPendingRows();
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::WindowActivate && !m_startUpNotice.isEmpty())
         QTimer::singleShot(0, this, &MainWindow::tellStartUpNotice);
