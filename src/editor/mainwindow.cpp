@@ -148,7 +148,7 @@ MainWindow::MainWindow(const MenuFilePath &menuFile, StartUpLoad load, QWidget *
       m_geometry(WindowLayout::storedGeometry())
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowIcon(editorIcon());
+    setEditorIconAfterFirstFrame(this);
     createControls();
     createPopupMenu();
     createUndoKeys();
