@@ -1,4 +1,3 @@
-#include "editoricon.h"
 #include "mainwindow.h"
 #include "menucommands.h"
 #include "menufilechoice.h"
@@ -65,7 +64,6 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("menueditor"));
-    QApplication::setWindowIcon(editorIcon());
     installGermanTranslations(app);
 
     // Qt has taken its own options (-platform, -style, ...) out of the arguments by now.

@@ -148,7 +148,7 @@ MainWindow::MainWindow(const MenuFilePath &menuFile, StartUpLoad load, QWidget *
       m_geometry(WindowLayout::storedGeometry())
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowIcon(editorIcon());
+    setEditorIconAfterFirstFrame(this);
     createControls();
     createPopupMenu();
     createUndoKeys();
@@ -514,6 +514,10 @@ void MainWindow::showEvent(QShowEvent *event)
 
 bool MainWindow::event(QEvent *event)
 {
+    // An edit marks the rows for a layout and has them repainted at once; laid out only while
+    // painting, the view would ask for a second paint of the whole tree.
+    if (event->type() == QEvent::UpdateRequest)
+        m_treeView->layOutPendingRows();
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::WindowActivate && !m_startUpNotice.isEmpty())
         QTimer::singleShot(0, this, &MainWindow::tellStartUpNotice);

@@ -57,13 +57,13 @@ void MenuTreeView::setFindings(const Findings *findings)
     // A node's findings can change while the counts stay; a new display width re-checks all.
     if (m_findings) {
         connect(m_findings, &Findings::nodeChanged, viewport(), [this](const MenuNode *node) {
-            viewport()->update();
+            findingsChanged();
             // A screen reader reads the description of the row it stands on; the others are
             // read when it gets there, so a change of many nodes costs it nothing.
             if (node == currentNode())
                 announceDescriptionChange(this, m_tree->indexOf(node));
         });
-        connect(m_findings, &Findings::countsChanged, viewport(), qOverload<>(&QWidget::update));
+        connect(m_findings, &Findings::countsChanged, viewport(), [this] { findingsChanged(); });
     }
     viewport()->update();
 }
@@ -104,6 +104,14 @@ void MenuTreeView::rowsChanged()
     m_rowsResetToAnnounce = true;
     m_shown.invalidate();
     m_geometryOutOfDate = true;
+    scheduleDelayedItemsLayout();
+}
+
+// An edit changes the rows and their findings together, and the findings hear of it first:
+// repainting for them at once would paint the viewport before the layout and again after it.
+// The layout repaints the whole viewport; without a change of the rows it costs next to nothing.
+void MenuTreeView::findingsChanged()
+{
     scheduleDelayedItemsLayout();
 }
 

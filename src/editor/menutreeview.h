@@ -45,6 +45,10 @@ public:
     explicit MenuTreeView(QWidget *parent = nullptr);
     ~MenuTreeView() override;
 
+    // Lays the rows out now when a change of the tree has left that for later; the window
+    // calls it before it paints, so that the layout's repaint is part of that paint.
+    void layOutPendingRows() { executeDelayedItemsLayout(); }
+
     // The model must be a MenuTree.
     void setModel(QAbstractItemModel *model) override;
 
@@ -129,6 +133,8 @@ protected:
 private:
     // The rows are out of date; they are rebuilt when next asked for.
     void rowsChanged();
+    // Repaints the rows for a change of their findings with the next layout.
+    void findingsChanged();
     // The node's row, or -1 when it is not shown; searches the rows on screen first.
     int rowOf(const MenuNode *node) const;
     int rowAt(int y) const;

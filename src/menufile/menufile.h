@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class ByteBuffer;
 class MenuTree;
 
 // The menu file: one line per node in pre-order, "outline number-node text|function text",
@@ -18,6 +19,25 @@ class MenuTree;
 // function text cannot be stored: a line break, a character without a Windows-1252 byte, or
 // texts whose bytes would make the whole file look like UTF-8 to the reader ("MenÃ¼").
 Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes);
+
+// Appends the lines of a menu file one by one, as encodeMenuFile writes a tree's, for a writer
+// that has the lines without a tree.
+class MenuFileLineWriter
+{
+public:
+    explicit MenuFileLineWriter(ByteBuffer &bytes) : m_bytes(bytes) {}
+
+    // "outline number-text|function text" and CR LF; false, with nothing appended, for a text
+    // that the file cannot hold.
+    bool append(QStringView outlineNumber, QStringView text, QStringView functionText);
+    // Whether the bytes appended would read back as UTF-8: encodeMenuFile refuses such a file.
+    bool looksLikeUtf8() const { return m_utf8Valid && m_multiByte; }
+
+private:
+    ByteBuffer &m_bytes;
+    bool m_utf8Valid = true;
+    bool m_multiByte = false;
+};
 
 // Reads the bytes of a menu file into scratch, which must be empty. The whole file is
 // checked first: a line without "-", a child line whose parent no earlier line created, or a

@@ -181,6 +181,9 @@ Outcome refusedEntry(const MenuNode *node, const QString &outlineNumber, const Q
 class Utf8Look
 {
 public:
+    Utf8Look() = default;
+    Utf8Look(bool valid, bool multiByte) : m_valid(valid), m_multiByte(multiByte) {}
+
     void take(QByteArrayView textBytes)
     {
         if (!m_valid)
@@ -189,6 +192,8 @@ public:
         m_valid = scan.valid;
         m_multiByte = m_multiByte || scan.multiByte;
     }
+    bool valid() const { return m_valid; }
+    bool multiByte() const { return m_multiByte; }
     bool looksLikeUtf8() const { return m_valid && m_multiByte; }
 
 private:
@@ -347,6 +352,30 @@ Outcome encodeMenuFile(const MenuTree &tree, QByteArray &bytes)
         bytes = fileBytes.take();
         return Outcome::success();
     });
+}
+
+bool MenuFileLineWriter::append(QStringView outlineNumber, QStringView text, QStringView functionText)
+{
+    const qsizetype length = outlineNumber.size() + text.size() + functionText.size() + 4;
+    char *out = m_bytes.room(length);
+    Utf8Look look(m_utf8Valid, m_multiByte);
+    if (!encodeStorable(outlineNumber, out, look))
+        return false;
+    out += outlineNumber.size();
+    *out++ = '-';
+    if (!encodeStorable(text, out, look))
+        return false;
+    out += text.size();
+    *out++ = '|';
+    if (!encodeStorable(functionText, out, look))
+        return false;
+    out += functionText.size();
+    *out++ = '\r';
+    *out = '\n';
+    m_bytes.advance(length);
+    m_utf8Valid = look.valid();
+    m_multiByte = look.multiByte();
+    return true;
 }
 
 Outcome writeMenuFile(const MenuTree &tree, const QString &path, FileStamp &written, qint64 byteLimit)

@@ -1,6 +1,7 @@
 #include "tablerecovery.h"
 
 #include "asmexport.h"
+#include "bytebuffer.h"
 #include "bytelist.h"
 #include "hexformat.h"
 #include "tablecheck.h"
@@ -217,11 +218,13 @@ void appendNodeText(QString &text, QStringView displayText)
         text += u" :";
 }
 
-void appendFunctionText(QString &text, const MenuCommand &command)
+// The function text of an entry without a submenu: none for the routine the export writes
+// for an entry that has none.
+QStringView functionTextOf(const MenuCommand *command)
 {
-    if (command.text == noRoutineCommand)
-        return;
-    text += command.text;
+    if (!command || command->text == noRoutineCommand)
+        return QStringView();
+    return command->text;
 }
 
 struct Level
@@ -263,22 +266,65 @@ void walkRecoveredLines(const DeviceTables &tables, const Submenus &submenus, st
     }
 }
 
-// The bytes of the menu file the walk writes, counted without writing it: one byte for
-// every character, as every text came from Windows-1252 bytes.
-qint64 recoveredFileSize(const DeviceTables &tables, const Submenus &submenus)
+// The lines of the recovered menu file, written in one walk straight into bytes, as
+// encodeMenuFile would write the tree they make; an entry that the file cannot hold stops the
+// writing. Outline numbers grow with the depth, so a chain of a few thousand levels in a small
+// assembler file gives a menu file of gigabytes: past byteLimit the lines are only counted.
+struct RecoveredLines
 {
-    std::deque<QString> rebuilt;
     qint64 size = 0;
+    // False for a file that encodeMenuFile would refuse.
+    bool storable = true;
+};
+
+RecoveredLines writeRecoveredLines(const DeviceTables &tables, const Submenus &submenus, std::deque<QString> &rebuilt,
+                                   qint64 byteLimit, ByteBuffer &bytes)
+{
+    MenuFileLineWriter lines(bytes);
+    RecoveredLines written;
+    QString annotated;
     walkRecoveredLines(tables, submenus, rebuilt,
                        [&](QStringView outline, QStringView displayText, const MenuCommand *command, MenuNode *) {
-        QString function;
-        if (command)
-            appendFunctionText(function, *command);
-        const qsizetype annotation = displayText.contains(u" :") ? 2 : 0;
-        size += outline.size() + 1 + displayText.size() + annotation + 1 + function.size() + 2;
+        QStringView nodeText = displayText;
+        if (displayText.contains(u" :")) {
+            annotated.resize(0);
+            appendNodeText(annotated, displayText);
+            nodeText = annotated;
+        }
+        const QStringView function = functionTextOf(command);
+        written.size += outline.size() + 1 + nodeText.size() + 1 + function.size() + 2;
+        if (written.size <= byteLimit && written.storable)
+            written.storable = lines.append(outline, nodeText, function);
         return static_cast<MenuNode *>(nullptr);
     });
-    return size;
+    written.storable = written.storable && !lines.looksLikeUtf8();
+    return written;
+}
+
+// The recovered tree, for the refusal of a file that writeRecoveredLines found unstorable:
+// "speichern" of it is refused, and says why, naming the entry.
+Outcome refusedAsSaveRefusesIt(const DeviceTables &tables, const Submenus &submenus)
+{
+    MenuTree tree;
+    std::deque<QString> rebuilt;
+    QString key;
+    QString nodeText;
+    walkRecoveredLines(tables, submenus, rebuilt,
+                       [&](QStringView outline, QStringView displayText, const MenuCommand *command, MenuNode *parent) {
+        key.clear();
+        key += u'.';
+        key += outline;
+        nodeText.clear();
+        appendNodeText(nodeText, displayText);
+        MenuNode *node = tree.addChildTo(parent, key, nodeText);
+        if (const QStringView function = functionTextOf(command); !function.isEmpty())
+            setFunctionTextOf(tree, node, function.toString());
+        return node;
+    });
+    QByteArray bytes;
+    Outcome encoded = encodeMenuFile(tree, bytes);
+    Q_ASSERT(!encoded);
+    return encoded;
 }
 
 } // namespace
@@ -301,39 +347,29 @@ Outcome recoverMenuFile(const DeviceTables &tables, QByteArray &menuFile, QStrin
                                         .arg(unreached));
     }
 
-    // Outline numbers grow with the depth, so a chain of a few thousand levels in a small
-    // assembler file gives a menu file of gigabytes; its size is known before anything of it
-    // is built.
-    if (const qint64 size = recoveredFileSize(tables, submenus); size > byteLimit)
-        return Outcome::failure(QStringLiteral("Die Menüdatei wird nicht geschrieben: Sie wäre %1 Bytes groß, größer "
-                                               "als %2, und ließe sich nicht mehr laden.")
-                                    .arg(QLocale(QLocale::German).toString(size), FileFailure::byteBound(byteLimit)));
-
-    // The tree is written as "speichern" writes it, with the same refusals: a file whose
-    // bytes looked like UTF-8 would not read back as it was.
-    MenuTree tree;
+    // The file is written as "speichern" writes the tree it makes, with the same refusals: a
+    // file whose bytes looked like UTF-8 would not read back as it was.
     std::deque<QString> rebuilt;
-    QString key;
-    QString nodeText;
-    QString function;
-    walkRecoveredLines(tables, submenus, rebuilt,
-                       [&](QStringView outline, QStringView displayText, const MenuCommand *command, MenuNode *parent) {
-        key.clear();
-        key += u'.';
-        key += outline;
-        nodeText.clear();
-        appendNodeText(nodeText, displayText);
-        MenuNode *node = tree.addChildTo(parent, key, nodeText);
-        if (command) {
-            function.clear();
-            appendFunctionText(function, *command);
-            if (!function.isEmpty())
-                setFunctionTextOf(tree, node, function);
-        }
-        return node;
-    });
-    if (Outcome encoded = encodeMenuFile(tree, menuFile); !encoded)
-        return encoded;
+    RecoveredLines written;
+    ByteBuffer bytes;
+    if (Outcome outcome = refusedWhenOutOfMemory([&] {
+            // About a line's outline number, separators and line end for each entry.
+            constexpr qsizetype besidesTexts = 16;
+            bytes.reserve(std::min<qint64>(byteLimit,
+                                           tables.menueText.size() + qsizetype(tables.menueCmd.size()) * besidesTexts));
+            written = writeRecoveredLines(tables, submenus, rebuilt, byteLimit, bytes);
+            return Outcome::success();
+        });
+        !outcome)
+        return outcome;
+    if (written.size > byteLimit)
+        return Outcome::failure(
+            QStringLiteral("Die Menüdatei wird nicht geschrieben: Sie wäre %1 Bytes groß, größer "
+                           "als %2, und ließe sich nicht mehr laden.")
+                .arg(QLocale(QLocale::German).toString(written.size), FileFailure::byteBound(byteLimit)));
+    if (!written.storable)
+        return refusedAsSaveRefusesIt(tables, submenus);
+    menuFile = bytes.take();
 
     if (tables.handComments > 0)
         notes.append(QStringLiteral("%1 der Assemblerdatei %2 nicht in der Menüdatei.")

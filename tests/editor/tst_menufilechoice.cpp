@@ -383,11 +383,16 @@ void TestMenuFileChoice::commandLine()
         QVERIFY2(error.endsWith(QString(standardError).replace(u"%1"_qs, places.native(u"."_qs))), qPrintable(error));
 }
 
-// The icon the desktop entry names, drawn for each size a desktop asks for.
+// The icon the desktop entry names, drawn for each size a desktop asks for; the window gets it
+// with its first frame, and the program's other windows with it.
 void TestMenuFileChoice::theWindowHasTheProgramsIcon()
 {
     QTemporaryDir directory;
     CapturingMainWindow form(directory.path());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(!form.windowIcon().isNull());
+    QCOMPARE(QApplication::windowIcon().availableSizes(), form.windowIcon().availableSizes());
     const QList<QSize> sizes = form.windowIcon().availableSizes();
     QCOMPARE(sizes.size(), 8);
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
