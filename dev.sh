@@ -4,7 +4,8 @@ set -euo pipefail
 
 cd "$(dirname "$0")"
 
-build_packages=(cmake g++ make qt6-base-dev qt6-translations-l10n)
+# libxxhash-dev, found through pkg-config, hashes the files read and written for the save guard.
+build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libxxhash-dev)
 # libbenchmark-dev builds the benchmarks; clang and libclang-rt-dev (libFuzzer, which clang
 # only recommends) build the fuzz targets;
 # dbus, at-spi2-core and python3-dbus let a test read the window as a screen reader does;
@@ -82,14 +83,15 @@ run_fuzzers() {
     return "$failed"
 }
 
-# The release build and its Debian package, build/release/menueditor_VERSION_ARCH.deb; the
+# The package build (the release build for a system prefix, whose editor never keeps its menu
+# file beside itself) and its Debian package, build/package/menueditor_VERSION_ARCH.deb; the
 # same as "cmake --workflow --preset package", with all processors.
 build_package() {
-    cmake --preset release
-    cmake --build --preset release -j "$jobs"
-    rm -f build/release/menueditor_*.deb
+    cmake --preset package
+    cmake --build --preset package -j "$jobs"
+    rm -f build/package/menueditor_*.deb
     cpack --preset package
-    package_file=$(echo build/release/menueditor_*.deb)
+    package_file=$(echo build/package/menueditor_*.deb)
 }
 
 jobs=$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)

@@ -2,81 +2,47 @@
 #include "toolsupport.h"
 
 #include "entryfindings.h"
-#include "menureach.h"
 #include "tablecheck.h"
+#include "tablecompare.h"
 
 #include <QDir>
-
-#include <algorithm>
 
 namespace {
 
 void printFinding(const QString &file, const Finding &finding)
 {
     const QString where = finding.lineNumber > 0 ? QStringLiteral("%1:%2").arg(file).arg(finding.lineNumber) : file;
-    const QString severity = finding.severity == Finding::Severity::Error ? QStringLiteral("Fehler")
-                                                                          : QStringLiteral("Warnung");
+    const QString severity = finding.severity == Finding::Severity::Error     ? QStringLiteral("Fehler")
+                             : finding.severity == Finding::Severity::Warning ? QStringLiteral("Warnung")
+                                                                              : QStringLiteral("Hinweis");
     printLine(QStringLiteral("%1: %2: %3").arg(where, severity, finding.message));
 }
 
-// As the device finds them: the menu's values, the bytes of its texts and its commands as written.
-bool sameMenu(const DeviceTables &a, const DeviceTables &b, int menu)
-{
-    const auto texts = [](const DeviceTables &tables, int m) {
-        return QByteArrayView(tables.menueText)
-            .sliced(tables.textOffsets[size_t(m)],
-                    std::min<qsizetype>(quint8(tables.menueEntrys[m]),
-                                        tables.menueText.size() - tables.textOffsets[size_t(m)]));
-    };
-    const auto commands = [](const DeviceTables &tables, int m) {
-        QStringList written;
-        for (qsizetype i = 0; i < tables.entryCount(m); ++i) {
-            const MenuCommand *command = tables.commandAt(m, i);
-            written.append(command ? command->text : QString());
-        }
-        return written;
-    };
-    return a.menueEntrys[menu] == b.menueEntrys[menu] && a.menueCmdPos[menu] == b.menueCmdPos[menu]
-           && texts(a, menu) == texts(b, menu) && commands(a, menu) == commands(b, menu);
-}
-
-// The first menu in which the assembler file differs from the export, named the way the
-// export names it; -1 when all menus are the same.
-int firstDifferentMenu(const DeviceTables &exported, const DeviceTables &written)
-{
-    const int common = std::min(exported.completeMenuCount(), written.completeMenuCount());
-    for (int menu = 0; menu < common; ++menu) {
-        if (!sameMenu(exported, written, menu))
-            return menu;
-    }
-    if (exported.completeMenuCount() != written.completeMenuCount())
-        return common;
-    return -1;
-}
-
+// What the device does otherwise with the assembler file than with the export of the menu file;
+// a difference it never meets is a note.
 Finding staleness(const QString &menuFile, const TablesSource &exported, const QString &asmFile,
                   const TablesSource &written)
 {
-    const QString prefix = QStringLiteral("Die Assemblerdatei ist nicht, was „%1“ jetzt exportiert: ").arg(menuFile);
-    const int menu = firstDifferentMenu(exported.tables, written.tables);
-    if (menu < 0)
-        return {Finding::Severity::Error, 0,
-                prefix
-                    + QStringLiteral("die Tabellen stimmen überein, aber Kommentare, Leerzeichen oder Zeilenenden "
-                                     "nicht.")};
-    const MenuReach reach(exported.tables, &exported.meantAsRoutine);
-    QString name;
-    if (menu == 0)
-        name = QStringLiteral("im Hauptmenü");
-    else if (menu < exported.tables.completeMenuCount())
-        name = QStringLiteral("im Menü %1").arg(reach.quotedMenuName(menu));
-    else
-        name = QStringLiteral("bei Menü %1, das es nur in „%2“ gibt").arg(menu).arg(asmFile);
-    return {Finding::Severity::Error,
-            menu < written.tables.completeMenuCount()
-                ? written.tables.textLineAt(written.tables.textOffsets[size_t(menu)])
-                : 0,
-            prefix + QStringLiteral("sie unterscheiden sich zuerst %1.").arg(name)};
+    const TableComparison comparison = compareTables(exported.tables, written.tables, asmFile);
+    switch (comparison.result) {
+    case TableComparison::Result::Same:
+        return {Finding::Severity::Note, 0,
+                QStringLiteral("Die Assemblerdatei ist nicht Zeichen für Zeichen, was „%1“ jetzt exportiert, aber "
+                               "das Gerät liest dieselben Tabellen: anders sind nur Schreibweise, Kommentare, "
+                               "Leerzeichen, Zeilenenden oder Zeilen.")
+                    .arg(menuFile)};
+    case TableComparison::Result::Renumbered:
+        return {Finding::Severity::Note, 0,
+                QStringLiteral("Die Assemblerdatei ist nicht, was „%1“ jetzt exportiert: die Menünummern sind anders "
+                               "vergeben; das Gerät zeigt dasselbe.")
+                    .arg(menuFile)};
+    case TableComparison::Result::Different:
+        break;
+    }
+    return {Finding::Severity::Error, comparison.actualLine,
+            QStringLiteral("Die Assemblerdatei ist nicht, was „%1“ jetzt exportiert: sie unterscheiden sich zuerst "
+                           "%2")
+                .arg(menuFile, comparison.difference)};
 }
 
 } // namespace

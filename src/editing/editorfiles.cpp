@@ -3,6 +3,7 @@
 #include "asmexport.h"
 #include "editorstate.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -11,6 +12,11 @@ namespace {
 RecoveryFile::Contents recoveryContents(const EditorState &state)
 {
     return {state.tree(), state.menuFile(), state.lastKey(), state.currentNode(), state.functionText()};
+}
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
 }
 
 } // namespace
@@ -54,20 +60,43 @@ std::optional<UnseenMenuFile> unseenMenuFile(const EditorState &state)
     return unseenMenuFile(state.menuFile(), state.menuFileSeen());
 }
 
-Outcome writeRecoveryFile(const EditorState &state)
+Outcome writeRecoveryFile(const EditorState &state, const QString &path)
 {
-    return RecoveryFile::write(recoveryContents(state));
+    return RecoveryFile::write(recoveryContents(state), path);
 }
 
-void removeRecoveryFile(const EditorState &state)
+void removeRecoveryFile(const QString &path)
 {
-    RecoveryFile::remove(state.menuFile());
+    RecoveryFile::remove(path);
 }
 
-RecoveryFile::Found restoreRecoveryFile(EditorState &state)
+RecoveryFile::Found restoreRecoveryFile(EditorState &state, const RecoverySlot &slot)
 {
     QString lastKey = state.lastKey();
-    RecoveryFile::Found found = RecoveryFile::restore(state.menuFile(), state.tree(), lastKey);
+    RecoveryFile::Found found = RecoveryFile::restore(slot.path(), state.menuFile(), state.tree(), lastKey);
     state.setLastKey(lastKey);
+
+    QStringList parts;
+    if (slot.heldElsewhere())
+        parts.append(
+            QStringLiteral("Die Menüdatei „%1“ ist schon in einem anderen Menüeditor offen: Dieses Fenster hält "
+                           "seine ungespeicherten Änderungen in einer eigenen Wiederherstellungsdatei, „%2“, "
+                           "und lässt die des anderen unberührt; „speichern“ fragt, bevor es ersetzt, was das "
+                           "andere gespeichert hat.")
+                .arg(shown(state.menuFile()), shown(slot.path())));
+    if (!found.message.isEmpty())
+        parts.append(found.message);
+    if (!slot.leftBehind().isEmpty()) {
+        QStringList files;
+        for (const QString &path : slot.leftBehind())
+            files.append(QStringLiteral("„%1“").arg(shown(path)));
+        parts.append(
+            QStringLiteral("Ungespeicherte Änderungen eines weiteren Fensters an dieser Menüdatei liegen in %1; "
+                           "ein zweiter Menüeditor mit derselben Menüdatei, gestartet, während dieser läuft, "
+                           "bringt sie zurück.")
+                .arg(files.join(QStringLiteral(", "))));
+    }
+    parts.append(slot.foreign());
+    found.message = parts.join(u' ');
     return found;
 }

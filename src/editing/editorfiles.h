@@ -3,6 +3,7 @@
 #include "menufile.h"
 #include "outcome.h"
 #include "recoveryfile.h"
+#include "recoveryslot.h"
 
 #include <optional>
 
@@ -26,8 +27,12 @@ Outcome exportAsm(EditorState &state);
 // wrote there (unseenMenuFile).
 std::optional<UnseenMenuFile> unseenMenuFile(const EditorState &state);
 
-// The recovery file of the editor's menu file: its writing with the field's text counted as
-// stored, its removal, and the start-up's restore of tree and last key from it.
-Outcome writeRecoveryFile(const EditorState &state);
-void removeRecoveryFile(const EditorState &state);
-RecoveryFile::Found restoreRecoveryFile(EditorState &state);
+// The recovery file of the editor's menu file, at path (without one, the first recovery file
+// of the menu file): its writing with the field's text counted as stored, and its removal.
+Outcome writeRecoveryFile(const EditorState &state, const QString &path = QString());
+void removeRecoveryFile(const QString &path);
+// The start-up's restore of tree and last key from the recovery file slot holds. Its message
+// is the start-up's one message about the recovery files: what was restored or set aside,
+// that another running editor has the menu file open, where work of other windows lies and
+// how to bring it back, and any name that was left alone.
+RecoveryFile::Found restoreRecoveryFile(EditorState &state, const RecoverySlot &slot);

@@ -89,24 +89,29 @@ EditorArguments parseEditorArguments(const QStringList &arguments)
     return {EditorArguments::Request::Edit, paths.first(), {}};
 }
 
-QString editorHelpText(const QString &dataDirectory)
+QString editorHelpText(const QString &dataDirectory, ProgramInstall install)
 {
+    const QString withoutPath =
+        install == ProgramInstall::SystemPrefix
+            ? QStringLiteral("Ohne Angabe ist es „Menü.txt“ in %1.\n")
+            : QStringLiteral("Ohne Angabe ist es „Menü.txt“ neben dem Programm, wenn dessen Ordner beschrieben werden\n"
+                             "darf, sonst „Menü.txt“ in %1.\n");
     return QStringLiteral("Aufruf: menueditor [DATEI|ORDNER]\n"
                           "\n"
                           "Der Menüeditor baut das Textmenü eines Geräts als Baum, hält es in einer Menüdatei und\n"
                           "exportiert es als Assemblerdatei mit den Tabellen, die das Gerät durchläuft. Die\n"
                           "Assemblerdatei steht neben der Menüdatei und heißt wie sie, mit „.asm“ statt der Endung.\n"
                           "\n"
-                          "  DATEI    die Menüdatei; gibt es sie noch nicht, legt „speichern“ sie an\n"
-                          "  ORDNER   die Menüdatei „Menü.txt“ in diesem Ordner\n"
+                          "  DATEI    die Menüdatei, beim Start geladen; gibt es sie noch nicht, legt\n"
+                          "           „speichern“ sie an\n"
+                          "  ORDNER   die Menüdatei „Menü.txt“ in diesem Ordner, beim Start geladen\n"
                           "\n"
-                          "Ohne Angabe ist es „Menü.txt“ neben dem Programm, wenn dessen Ordner beschrieben werden\n"
-                          "darf, sonst „Menü.txt“ in %1.\n"
+                          "%1"
                           "\n"
                           "Optionen:\n"
                           "  -h, --help     zeigt diese Hilfe\n"
                           "  -v, --version  zeigt die Version\n")
-        .arg(QDir::toNativeSeparators(dataDirectory));
+        .arg(withoutPath.arg(QDir::toNativeSeparators(dataDirectory)));
 }
 
 QString editorVersionText()
@@ -115,11 +120,11 @@ QString editorVersionText()
 }
 
 Outcome chooseMenuFile(const std::optional<QString> &path, const QString &programDirectory,
-                       const QString &dataDirectory, QString &menuFile)
+                       const QString &dataDirectory, QString &menuFile, ProgramInstall install)
 {
     if (path)
         return menuFileNamedBy(*path, menuFile);
-    if (QFileInfo(programDirectory).isWritable()) {
+    if (install == ProgramInstall::OwnFolder && QFileInfo(programDirectory).isWritable()) {
         menuFile = menuFileIn(programDirectory);
         return Outcome::success();
     }

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <QtMath>
+
 #include <algorithm>
 
 namespace {
@@ -13,11 +15,16 @@ namespace {
 // A cell of a 5 × 8 dot matrix and the space between two cells, in units of the cell's width.
 constexpr qreal cellAspect = 8.0 / 5.0;
 constexpr qreal gapRatio = 0.2;
-// The panel's margin around the cells and the strip left of it for the cursor's mark, in cell
+// The panel's margin around the cells, the strip of the bezel left of it for the cursor's mark,
+// the bezel on the other sides, and the room round the bezel for the focus frame, in cell
 // widths.
 constexpr qreal marginCells = 0.8;
 constexpr qreal markCells = 1.6;
+constexpr qreal bezelCells = 0.6;
+constexpr qreal focusCells = 0.5;
 constexpr qreal preferredCellWidth = 14.0;
+// Below this a cell's dots run together; a smaller window scrolls instead.
+constexpr qreal readableCellWidth = 7.0;
 
 const QColor bezelColour(0x20, 0x24, 0x22);
 const QColor backlightColour(0xA6, 0xD0, 0x40);
@@ -26,14 +33,24 @@ const QColor unlitCellColour(0x88, 0xB2, 0x30);
 const QColor litColour(0x1B, 0x2A, 0x10);
 const QColor markColour(0xE8, 0xF0, 0xD0);
 
+qreal panelWidthInCells(DisplaySize size)
+{
+    return size.columns + (size.columns - 1) * gapRatio + 2 * marginCells;
+}
+
+qreal panelHeightInCells(DisplaySize size)
+{
+    return size.rows * cellAspect + (size.rows - 1) * gapRatio + 2 * marginCells;
+}
+
 qreal widthInCells(DisplaySize size)
 {
-    return size.columns + (size.columns - 1) * gapRatio + 2 * marginCells + markCells;
+    return panelWidthInCells(size) + markCells + bezelCells + 2 * focusCells;
 }
 
 qreal heightInCells(DisplaySize size)
 {
-    return size.rows * cellAspect + (size.rows - 1) * gapRatio + 2 * marginCells;
+    return panelHeightInCells(size) + 2 * bezelCells + 2 * focusCells;
 }
 
 } // namespace
@@ -42,6 +59,7 @@ CharacterDisplay::CharacterDisplay(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setBackgroundRole(QPalette::Window);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAccessibleName(QStringLiteral("Anzeige"));
 }
@@ -73,7 +91,7 @@ QSize CharacterDisplay::sizeHint() const
 
 QSize CharacterDisplay::minimumSizeHint() const
 {
-    return QSize(qRound(widthInCells(m_size) * 4), qRound(heightInCells(m_size) * 4));
+    return QSize(qCeil(widthInCells(m_size) * readableCellWidth), qCeil(heightInCells(m_size) * readableCellWidth));
 }
 
 // The largest cell that lets the whole display fit, centred; the pitch is the same everywhere.
@@ -86,7 +104,10 @@ CharacterDisplay::Geometry CharacterDisplay::geometry() const
     g.gap = unit * gapRatio;
     const QSizeF whole(widthInCells(m_size) * unit, heightInCells(m_size) * unit);
     const QPointF origin((width() - whole.width()) / 2, (height() - whole.height()) / 2);
-    g.panel = QRectF(origin + QPointF(markCells * unit, 0), QSizeF(whole.width() - markCells * unit, whole.height()));
+    g.bezel =
+        QRectF(origin, whole).adjusted(focusCells * unit, focusCells * unit, -focusCells * unit, -focusCells * unit);
+    g.panel = QRectF(g.bezel.topLeft() + QPointF(markCells * unit, bezelCells * unit),
+                     QSizeF(panelWidthInCells(m_size) * unit, panelHeightInCells(m_size) * unit));
     g.cells = g.panel.adjusted(marginCells * unit, marginCells * unit, -marginCells * unit, -marginCells * unit);
     return g;
 }
@@ -98,15 +119,30 @@ QRectF CharacterDisplay::cellRect(int row, int column) const
                   g.cellWidth, g.cellHeight);
 }
 
+QRectF CharacterDisplay::bezelRect() const
+{
+    return geometry().bezel;
+}
+
+QRect CharacterDisplay::focusFrameRect() const
+{
+    const Geometry g = geometry();
+    const qreal half = focusCells * g.cellWidth / 2;
+    return g.bezel.adjusted(-half, -half, half, half).toRect();
+}
+
 void CharacterDisplay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.fillRect(rect(), bezelColour);
+    painter.fillRect(rect(), palette().color(backgroundRole()));
     const Geometry g = geometry();
     if (g.cellWidth <= 0)
         return;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(bezelColour);
+    painter.drawRoundedRect(g.bezel, g.cellWidth * 0.5, g.cellWidth * 0.5);
 
     QLinearGradient light(g.panel.topLeft(), g.panel.bottomLeft());
     light.setColorAt(0, backlightEdgeColour);
@@ -154,9 +190,10 @@ void CharacterDisplay::paintEvent(QPaintEvent *)
     }
 
     if (hasFocus()) {
-        painter.setPen(QPen(markColour, std::max<qreal>(1, g.cellWidth * 0.1)));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), std::max<qreal>(2, focusCells * g.cellWidth * 0.6)));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(g.panel.adjusted(-g.gap, -g.gap, g.gap, g.gap), g.cellWidth * 0.3, g.cellWidth * 0.3);
+        painter.drawRect(focusFrameRect());
     }
 }
 
@@ -190,4 +227,16 @@ void CharacterDisplay::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);
     QWidget::mousePressEvent(event);
+}
+
+void CharacterDisplay::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CharacterDisplay::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }

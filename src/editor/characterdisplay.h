@@ -25,6 +25,10 @@ public:
 
     // Where a cell is drawn, in the widget's coordinates: for tests and screenshots.
     QRectF cellRect(int row, int column) const;
+    // The dark frame round the panel, the cursor's mark in its left strip.
+    QRectF bezelRect() const;
+    // The line the focus frame is drawn on, round the bezel.
+    QRect focusFrameRect() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -36,6 +40,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     struct Geometry
@@ -43,6 +49,7 @@ private:
         qreal cellWidth = 0;
         qreal cellHeight = 0;
         qreal gap = 0;
+        QRectF bezel;
         QRectF panel;
         QRectF cells; // the area of the cells within the panel
     };

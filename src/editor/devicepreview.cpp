@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
 #include <QShowEvent>
@@ -94,17 +95,28 @@ void DevicePreview::createControls()
     m_title->setTextFormat(Qt::PlainText);
     m_display = new CharacterDisplay(this);
     m_display->setObjectName(QStringLiteral("Anzeige"));
+    // The display scales with the window down to a readable cell, and scrolls below that.
+    m_displayArea = new QScrollArea(this);
+    m_displayArea->setObjectName(QStringLiteral("Anzeigebereich"));
+    m_displayArea->setFrameShape(QFrame::NoFrame);
+    m_displayArea->setFocusPolicy(Qt::NoFocus);
+    m_displayArea->setWidgetResizable(true);
+    m_displayArea->setWidget(m_display);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("Statuszeile"));
     m_status->setTextFormat(Qt::PlainText);
-    m_status->setWordWrap(true);
-    m_status->setMinimumHeight(m_status->fontMetrics().lineSpacing());
     m_findingsLine = new QLabel(this);
     m_findingsLine->setObjectName(QStringLiteral("Befunde"));
     m_findingsLine->setTextFormat(Qt::PlainText);
     m_findingsLine->setWordWrap(true);
-    m_findingsLine->setMinimumHeight(2 * m_findingsLine->fontMetrics().lineSpacing());
     m_findingsLine->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    // The lines under the display keep their heights whatever they say, so the display keeps
+    // its size; a longer text is cut, whole in the tooltip, and never widens the window.
+    for (QLabel *line : {m_title, m_status, m_findingsLine})
+        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_title->setFixedHeight(m_title->fontMetrics().lineSpacing());
+    m_status->setFixedHeight(m_status->fontMetrics().lineSpacing());
+    m_findingsLine->setFixedHeight(2 * m_findingsLine->fontMetrics().lineSpacing());
 
     m_sizes = new QComboBox(this);
     m_sizes->setObjectName(QStringLiteral("Anzeigegröße"));
@@ -132,7 +144,7 @@ void DevicePreview::createControls()
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_title);
-    layout->addWidget(m_display, 1);
+    layout->addWidget(m_displayArea, 1);
     layout->addWidget(m_status);
     layout->addWidget(m_findingsLine);
     layout->addLayout(sizeRow);
@@ -198,6 +210,7 @@ void DevicePreview::showWalk()
     m_title->setText(m_walk.title());
     m_display->setLines(m_walk.displayLines(), m_walk.cursorRow());
     m_status->setText(m_walk.status());
+    m_status->setToolTip(m_walk.status());
     showFindings();
 }
 

@@ -11,6 +11,7 @@
 QT_BEGIN_NAMESPACE
 class QComboBox;
 class QLabel;
+class QScrollArea;
 class QSettings;
 class QSpinBox;
 QT_END_NAMESPACE
@@ -84,6 +85,7 @@ private:
 
     QLabel *m_title = nullptr;
     CharacterDisplay *m_display = nullptr;
+    QScrollArea *m_displayArea = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_findingsLine = nullptr;
     Findings *m_findings = nullptr;

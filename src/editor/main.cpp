@@ -13,6 +13,11 @@
 namespace {
 
 constexpr int exitRefused = 1;
+#ifdef MENUEDITOR_SYSTEM_INSTALL
+constexpr ProgramInstall programInstall = ProgramInstall::SystemPrefix;
+#else
+constexpr ProgramInstall programInstall = ProgramInstall::OwnFolder;
+#endif
 constexpr int exitWrongUsage = 2;
 
 void print(std::FILE *stream, const QString &text)
@@ -35,7 +40,7 @@ std::optional<int> answerWithoutWindow(int argc, char *argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
     switch (parseEditorArguments(arguments).request) {
     case EditorArguments::Request::Help:
-        print(stdout, editorHelpText(dataDirectory()));
+        print(stdout, editorHelpText(dataDirectory(), programInstall));
         return 0;
     case EditorArguments::Request::Version:
         print(stdout, editorVersionText());
@@ -71,13 +76,15 @@ int main(int argc, char *argv[])
     }
     QString menuFile;
     if (Outcome chosen = chooseMenuFile(arguments.path, QCoreApplication::applicationDirPath(), dataDirectory(),
-                                        menuFile);
+                                        menuFile, programInstall);
         !chosen) {
         print(stderr, QStringLiteral("menueditor: %1\n").arg(chosen.message()));
         return exitRefused;
     }
 
-    MainWindow window(MenuFilePath{menuFile});
+    // A menu file or folder named is the user's to edit: its menu is loaded at once.
+    MainWindow window(MenuFilePath{menuFile},
+                      arguments.path ? MainWindow::StartUpLoad::MenuFile : MainWindow::StartUpLoad::None);
     // Where the window manager puts it when no place of the last run can be used.
     (new WindowPlaceKeeper(&window, QStringLiteral("Fenster")))->restore();
     window.show();

@@ -1,12 +1,14 @@
 #include "mainwindow.h"
 
 #include "editorfiles.h"
+#include "characterdisplay.h"
 #include "devicepreview.h"
 #include "editoricon.h"
 #include "menucommands.h"
 #include "menutreeview.h"
 #include "menufile.h"
 #include "recoveryfile.h"
+#include "recoveryslot.h"
 #include "nodetag.h"
 
 #include <QAction>
@@ -138,7 +140,10 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
     : MainWindow(MenuFilePath{menuFileIn(programDirectory)}, parent)
 {}
 
-MainWindow::MainWindow(const MenuFilePath &menuFile, QWidget *parent)
+MainWindow::MainWindow(const MenuFilePath &menuFile, QWidget *parent) : MainWindow(menuFile, StartUpLoad::None, parent)
+{}
+
+MainWindow::MainWindow(const MenuFilePath &menuFile, StartUpLoad load, QWidget *parent)
     : QWidget(parent), m_history(m_state), m_findings(m_state.tree(), DevicePreview::storedDisplaySize().columns),
       m_geometry(WindowLayout::storedGeometry())
 {
@@ -157,7 +162,10 @@ MainWindow::MainWindow(const MenuFilePath &menuFile, QWidget *parent)
 
     m_state.startUp(menuFile);
     updateCaption();
+    m_recoverySlot = std::make_unique<RecoverySlot>(m_state.menuFile());
     restoreRecoveryFile();
+    if (load == StartUpLoad::MenuFile && m_history.isSaved() && QFileInfo::exists(m_state.menuFile()))
+        loadAtStartUp();
     m_functionField->setText(m_state.functionText());
 
     m_keyPreview = std::make_unique<KeyPreview>(this, [this](const QKeyEvent *event) { previewKey(event); });
@@ -272,27 +280,61 @@ void MainWindow::createPreviewKey()
     m_previewAction->setShortcutContext(Qt::WindowShortcut);
     connect(m_previewAction, &QAction::triggered, this, [this] { runCommand(MenuCommands::Preview); });
     addAction(m_previewAction);
+
+    m_focusAction = new QAction(QStringLiteral("Fokus zur Gerätevorschau"), this);
+    m_focusAction->setObjectName(QStringLiteral("Fokuswechsel"));
+    m_focusAction->setShortcut(QKeySequence(Qt::Key_F6));
+    m_focusAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_focusAction, &QAction::triggered, this, &MainWindow::switchFocus);
+    addAction(m_focusAction);
 }
 
+// The preview opens and closes without taking the keyboard focus from where it is: the next
+// key goes where the user left it. The preview gets the focus with F6 only.
 void MainWindow::setPreviewOpen(bool open)
 {
     DevicePreview::keepOpen(open);
     if (!open) {
-        if (m_preview)
-            m_preview->close();
+        if (!m_preview)
+            return;
+        const bool hadFocus = m_preview->isActiveWindow();
+        m_preview->close();
+        if (hadFocus)
+            activateWindow();
         return;
     }
     if (!m_preview) {
         m_preview = new DevicePreview(m_state, this);
+        m_preview->setAttribute(Qt::WA_ShowWithoutActivating);
         m_preview->setFindings(&m_findings);
         m_preview->addAction(m_previewAction);
+        m_preview->addAction(m_focusAction);
         m_preview->addActions(m_findingKeys);
         m_preview->restorePlace();
         connect(m_preview, &DevicePreview::nodeChosen, this, &MainWindow::selectInSight);
+        m_preview->installEventFilter(this);
     }
+    QWidget *active = QApplication::activeWindow();
+    m_focusReturn = active != m_preview ? active : nullptr;
     m_preview->show();
     m_preview->raise();
+}
+
+// F6 moves the focus between the window and the preview, as desktop programs move it between
+// their panes; in each window the control that had the focus gets it again.
+void MainWindow::switchFocus()
+{
+    if (!m_preview || !m_preview->isVisible())
+        return;
+    if (m_preview->isActiveWindow()) {
+        activateWindow();
+        return;
+    }
+    m_focusReturn = nullptr;
+    m_preview->raise();
     m_preview->activateWindow();
+    if (!m_preview->focusWidget())
+        m_preview->display()->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::restorePreview()
@@ -395,7 +437,7 @@ void MainWindow::showSavedState()
     } else {
         m_recoveryTimer.stop();
         if (!m_recoveryFileKept)
-            removeRecoveryFile(m_state);
+            removeRecoveryFile(m_recoverySlot->path());
     }
 }
 
@@ -412,7 +454,7 @@ void MainWindow::keepUnsavedWork()
 {
     if (m_recoveryFileKept || !hasUnsavedWork())
         return;
-    const Outcome written = writeRecoveryFile(m_state);
+    const Outcome written = writeRecoveryFile(m_state, m_recoverySlot->path());
     if (written) {
         m_recoveryFailureShown = false;
         return;
@@ -428,11 +470,29 @@ void MainWindow::keepUnsavedWork()
 
 void MainWindow::restoreRecoveryFile()
 {
-    const RecoveryFile::Found found = ::restoreRecoveryFile(m_state);
+    const RecoveryFile::Found found = ::restoreRecoveryFile(m_state, *m_recoverySlot);
     m_recoveryFileKept = found.kind == RecoveryFile::Found::Kept;
     if (found.kind == RecoveryFile::Found::Recovered)
         m_history.markUnsaved();
     m_startUpNotice = found.message;
+}
+
+// The menu file named on the command line, read as "laden" reads it but as the start of the
+// history, not a step of it; a refusal is told with the start-up's message.
+void MainWindow::loadAtStartUp()
+{
+    const Outcome loaded = loadMenuFile(m_state);
+    if (loaded)
+        return;
+    // The user did not pick "laden": the message says which file it was, where the refusal
+    // does not.
+    const QString file = QDir::toNativeSeparators(m_state.menuFile());
+    QString message = loaded.message();
+    if (!message.contains(file))
+        message = QStringLiteral("Die Menüdatei „%1“ lässt sich nicht laden: %2").arg(file, message);
+    message += QStringLiteral(" Der Editor beginnt mit dem Menü „Start“.");
+    m_startUpFailed = true;
+    m_startUpNotice = m_startUpNotice.isEmpty() ? message : message + u' ' + m_startUpNotice;
 }
 
 // What the start-up found is told once the window is in its place, so that the message stands
@@ -455,7 +515,11 @@ bool MainWindow::event(QEvent *event)
 
 void MainWindow::tellStartUpNotice()
 {
-    if (!m_startUpNotice.isEmpty())
+    if (m_startUpNotice.isEmpty())
+        return;
+    if (m_startUpFailed)
+        showFailure(std::exchange(m_startUpNotice, QString()));
+    else
         showNotice(std::exchange(m_startUpNotice, QString()));
 }
 
@@ -513,6 +577,16 @@ void MainWindow::placeControls()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Some platforms activate every window they show, whatever it asks: an activation before
+    // the preview is first painted, which no user can have asked for, goes back to the window
+    // that had the focus.
+    if (watched == m_preview) {
+        if (event->type() == QEvent::Paint)
+            m_focusReturn = nullptr;
+        else if (event->type() == QEvent::WindowActivate && m_focusReturn)
+            std::exchange(m_focusReturn, nullptr)->activateWindow();
+        return false;
+    }
     // Some desktops' key schemes give a text field Ctrl+E for the end of the line (End does
     // that too); in the "Funktion :" field the keys of the file commands are the commands', so
     // that a key means the same on every desktop.

@@ -9,6 +9,7 @@
 #include "systemclipboard.h"
 
 #include <QKeySequence>
+#include <QPointer>
 #include <QList>
 #include <QTimer>
 #include <QWidget>
@@ -24,6 +25,7 @@ class QMouseEvent;
 QT_END_NAMESPACE
 
 class DevicePreview;
+class RecoverySlot;
 struct UnseenMenuFile;
 
 // The editor's one window: the menu tree, the "Funktion :" field below it, and the tree's
@@ -35,7 +37,12 @@ class MainWindow : public QWidget
     Q_OBJECT
 
 public:
-    // Runs the start-up for the menu file, beside which the assembler file is kept.
+    // Whether the start-up loads the menu file, as it does for one named on the command line.
+    enum class StartUpLoad { None, MenuFile };
+    // Runs the start-up for the menu file, beside which the assembler file is kept: the
+    // recovery file's work comes first; where there is none, the menu file is loaded when
+    // load says so and it is there, and otherwise the menu is "Start".
+    explicit MainWindow(const MenuFilePath &menuFile, StartUpLoad load, QWidget *parent = nullptr);
     explicit MainWindow(const MenuFilePath &menuFile, QWidget *parent = nullptr);
     // Runs the start-up for "Menü.txt" in programDirectory.
     explicit MainWindow(const QString &programDirectory, QWidget *parent = nullptr);
@@ -87,6 +94,7 @@ private:
     void createPreviewKey();
     void createCommandKeys();
     void createFindingKeys();
+    void switchFocus();
     void selectFinding(bool forward);
     void selectInSight(MenuNode *node);
     MenuNode *refusedEntry(const Outcome &refusal) const;
@@ -94,6 +102,7 @@ private:
     void updateCaption();
     void showSavedState();
     void restoreRecoveryFile();
+    void loadAtStartUp();
     void tellStartUpNotice();
     bool hasUnsavedWork() const;
     void keepUnsavedWork();
@@ -117,13 +126,17 @@ private:
     std::unique_ptr<QObject> m_keyPreview;
     Qt::MouseButton m_lastReleasedButton = Qt::NoButton;
     QTimer m_recoveryTimer;
+    // This window's own recovery file, held while it runs.
+    std::unique_ptr<RecoverySlot> m_recoverySlot;
     // The recovery file there could not be read nor set aside: it must not be written over.
     bool m_recoveryFileKept = false;
     // A failed write of the recovery file was told, and none has succeeded since.
     bool m_recoveryFailureShown = false;
     bool m_closing = false;
-    // A message for the user from the start-up, told once the window is shown.
+    // A message for the user from the start-up, told once the window is shown; as a failure
+    // when the menu file named could not be loaded.
     QString m_startUpNotice;
+    bool m_startUpFailed = false;
 
     MenuTreeView *m_treeView = nullptr;
     QWidget *m_treeViewport = nullptr;
@@ -137,8 +150,13 @@ private:
     QList<QKeySequence> m_fieldCommandKeys;
     // F4, in the window and in the preview: opens or closes the preview.
     QAction *m_previewAction = nullptr;
+    // F6, in the window and in the preview: moves the keyboard focus into the open preview and
+    // back.
+    QAction *m_focusAction = nullptr;
     // F8 and Shift+F8, in the window and in the preview: the next and the previous node with a
     // finding, round the end of the tree.
     QList<QAction *> m_findingKeys;
     DevicePreview *m_preview = nullptr;
+    // The window that had the focus when the preview opened, until the preview is painted.
+    QPointer<QWidget> m_focusReturn;
 };

@@ -168,6 +168,7 @@ bool WindowPlaceKeeper::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Show:
         m_shownBefore = true;
         m_fitPending = true;
+        follow();
         break;
     case QEvent::Hide:
     case QEvent::Close:

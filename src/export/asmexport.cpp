@@ -21,11 +21,6 @@
 
 namespace {
 
-// Text lengths and entry counts fill one byte of the device's tables.
-constexpr int maxByteValue = 255;
-// Menu numbers are 16-bit signed, and the next free number has to fit as well.
-constexpr int maxMenuNumber = 32766;
-
 const QByteArray dbContinuation = QByteArrayLiteral("                    DB ");
 const QByteArray dwContinuation = QByteArrayLiteral("                    DW ");
 
@@ -220,8 +215,20 @@ QString commandRefusal(const MenuNode *node, qsizetype position, const QString &
         .arg(fault);
 }
 
+// A command the assembler reads otherwise than as the one word meant, or one whose value the
+// device could take for a menu number.
+QString unreadableCommand(const MenuNode *node, qsizetype position, const QString &reason)
+{
+    return QStringLiteral("Die Funktion des Eintrags %1 ist an Stelle %2 kein Kommando, wie es das Gerät braucht: "
+                          "%3 %4")
+        .arg(entryName(node))
+        .arg(position + 1)
+        .arg(reason, commandAdvice());
+}
+
 // A command is one operand of one word, or the device finds every later command of the table
-// one place off, or a menu's commands cut short by a comment. command is a view into function,
+// one place off, or a menu's commands cut short by a comment; and the assembler writes it as
+// meant, with a value that is no menu number by construction. command is a view into function,
 // whose characters a message counts.
 Outcome checkOneWord(const MenuNode *node, QStringView function, QStringView command, MenuNumbering &numbering)
 {
@@ -249,14 +256,17 @@ Outcome checkOneWord(const MenuNode *node, QStringView function, QStringView com
                            "nicht. Ein Zeichen als Wert steht zwischen zwei Anführungszeichen, etwa „'q'“.")
                 .arg(quoteName(command[list.unclosedQuote]))));
     const AsmOperand operand = readOperand(command);
+    if (operand.kind == AsmOperand::Kind::Unreadable)
+        return Outcome::failure(
+            unreadableCommand(node, offset + std::max<qsizetype>(operand.errorPosition, 0), operand.error));
     if (operand.kind == AsmOperand::Kind::Text && !operand.isKnownWord()) {
-        const qsizetype words = (operand.bytes.size() + 1) / 2;
+        const qsizetype words = (operand.byteCount + 1) / 2;
         return Outcome::failure(
             QStringLiteral("Die Funktion des Eintrags %1 ist der Text %2 mit %3 Zeichen: der Assembler schreibt "
                            "daraus %4 statt eines, und jedes spätere Kommando der Tabelle verschiebt sich. Als Wert "
                            "passen ein oder zwei Zeichen, etwa „'q'“.")
                 .arg(entryName(node), QuotedText::quoted(command))
-                .arg(operand.bytes.size())
+                .arg(operand.byteCount)
                 .arg(words == 0 ? QStringLiteral("kein Wort") : QStringLiteral("%1 Wörter").arg(words)));
     }
     if (operand.kind == AsmOperand::Kind::Number && !operand.fitsWord())
@@ -275,7 +285,7 @@ Outcome checkKnownRoutines(MenuNumbering &numbering)
 {
     const int menuCount = numbering.nextMenu;
     for (const MenuNumbering::KnownRoutine &routine : numbering.knownRoutines) {
-        if (routine.word > menuCount)
+        if (!opensMenuWord(routine.word, menuCount))
             continue;
         if (Outcome refused = walkFault(numbering,
                                         Outcome::failure(routineAsMenuFault(routine.node, routine.word, menuCount)));
@@ -290,7 +300,8 @@ Outcome refuseZeroByte(const MenuNode *node, QStringView element)
 {
     for (const OperandList::Operand &operand : splitOperands(element).operands) {
         const AsmOperand read = readOperand(operand.text);
-        if (read.kind != AsmOperand::Kind::Number || read.value != 0)
+        const bool zero = read.kind == AsmOperand::Kind::Number ? quint8(read.value) == 0 : read.bytes().contains('\0');
+        if (!zero)
             continue;
         const QStringView value = operand.text.trimmed();
         return Outcome::failure(QStringLiteral("Der Text des Eintrags %1 enthält bei Zeichen %2 den Bytewert 0 (%3): "
@@ -303,15 +314,12 @@ Outcome refuseZeroByte(const MenuNode *node, QStringView element)
     return Outcome::success();
 }
 
-// An element that is no list of DB operands: a quote left open, text after a closing quote,
-// or a byte value above 255. Positions in the element are one ahead of the display text, so
-// they count its characters from 1.
-Outcome refuseUnassemblable(const MenuNode *node, QStringView element)
+// A display text that is no list of DB operands between its apostrophes: a quote left open,
+// text after a closing quote, or a byte value no byte holds. Positions in the element are one
+// ahead of the display text, so they count its characters from 1.
+Outcome refuseUnassemblable(const MenuNode *node, QStringView display, const ByteList &failure)
 {
-    ByteList failure;
-    byteListLength(element, &failure);
-    const qsizetype displaySize = element.size() - 2;
-    const QString where = failure.errorPosition <= displaySize
+    const QString where = failure.errorPosition <= display.size()
                               ? QStringLiteral("bei Zeichen %1").arg(failure.errorPosition)
                               : QStringLiteral("am Ende");
     return Outcome::failure(QStringLiteral("Der Text des Eintrags %1 ergibt %2 keine Liste von Bytes, wie sie ein "
@@ -320,25 +328,26 @@ Outcome refuseUnassemblable(const MenuNode *node, QStringView element)
                                 .arg(entryName(node), where, failure.error));
 }
 
-// The bytes an element assembles to: without an apostrophe in it, the display text between
-// its quotes is one quoted text of one byte a character; with one, the display text closes
-// and reopens the quote to list byte values, and the element is read as the list it is.
+// The bytes a display text assembles to (displayTextBytes): without an apostrophe in it, one
+// byte a character, counted without a look at the text.
 Outcome countElementBytes(const MenuNode *node, QStringView display, bool apostrophe, qsizetype &bytes,
                           MenuNumbering &numbering)
 {
     bytes = display.size();
     if (!apostrophe)
         return Outcome::success();
+    const ByteList list = displayTextBytes(display);
+    if (!list.ok())
+        return refuseUnassemblable(node, display, list);
+    bytes = list.bytes.size();
+    if (!list.bytes.contains('\0'))
+        return Outcome::success();
     QString element;
     element.reserve(display.size() + 2);
     element += u'\'';
     element += display;
     element += u'\'';
-    const ByteList list = assembleByteList(element);
-    if (!list.ok())
-        return refuseUnassemblable(node, element);
-    bytes = list.bytes.size();
-    return list.bytes.contains('\0') ? walkFault(numbering, refuseZeroByte(node, element)) : Outcome::success();
+    return walkFault(numbering, refuseZeroByte(node, element));
 }
 
 void appendLine(ByteBuffer &bytes, QStringView line)
@@ -452,7 +461,7 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
 Outcome emitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNumbering &numbering)
 {
     const qsizetype entries = entryCount(tree, first);
-    if (entries > maxByteValue)
+    if (hasTooManyEntries(entries))
         return Outcome::failure(tooManyEntriesFault(first, entries));
 
     // The menu is appended straight to the tables, so that nothing is copied twice, and
@@ -462,7 +471,7 @@ Outcome emitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
     qsizetype length = 0;
     Outcome outcome = appendEntries(tree, first, tables, numbering, length);
     if (outcome) {
-        if (length > maxByteValue)
+        if (isTextTooLong(length))
             outcome = Outcome::failure(textTooLongFault(first, length));
     }
     if (!outcome) {
@@ -570,7 +579,7 @@ QString tooManyEntriesFault(const MenuNode *first, qsizetype entries)
     return QStringLiteral("Das %1 hat %2 Einträge; höchstens %3 sind möglich.")
         .arg(menuName(first))
         .arg(entries)
-        .arg(maxByteValue);
+        .arg(maxMenuEntries);
 }
 
 QString textTooLongFault(const MenuNode *first, qsizetype length)
@@ -578,7 +587,7 @@ QString textTooLongFault(const MenuNode *first, qsizetype length)
     return QStringLiteral("Das %1 hat eine Textlänge von %2 Bytes; höchstens %3 sind möglich.")
         .arg(menuName(first))
         .arg(length)
-        .arg(maxByteValue);
+        .arg(maxMenuTextBytes);
 }
 
 QString routineCommand(QStringView functionText)

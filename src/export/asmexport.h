@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bytebuffer.h"
+#include "devicelimits.h"
 #include "outcome.h"
 
 #include <QByteArray>
@@ -76,8 +77,6 @@ EntryFaults entryFaults(const MenuNode *node);
 QString routineAsMenuFault(const MenuNode *node, quint16 word, int menuCount);
 QString tooManyEntriesFault(const MenuNode *first, qsizetype entries);
 QString textTooLongFault(const MenuNode *first, qsizetype length);
-// The largest entry count and text length of a menu.
-inline constexpr qsizetype maxMenuByteValue = 255;
 
 // The export's placeholder for the command of an entry without a function text.
 inline constexpr QStringView noRoutineCommand = u"xxxxh";

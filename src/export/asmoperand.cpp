@@ -1,16 +1,18 @@
 #include "asmoperand.h"
 
+#include "devicelimits.h"
+
 #include "quotedtext.h"
 #include "windows1252.h"
 
-#include <QStringList>
-
+#include <algorithm>
 #include <array>
-#include <optional>
+#include <limits>
+#include <string_view>
 
 namespace {
 
-constexpr bool isBlank(QChar c)
+constexpr bool isBlank(char16_t c)
 {
     return c == u' ' || c == u'\t';
 }
@@ -42,7 +44,7 @@ constexpr bool isNameCharacter(char16_t c)
     return isNameStart(c) || isDigit(c) || c == u'$' || c == u'#' || c == u'~';
 }
 
-bool isQuote(char16_t c)
+constexpr bool isQuote(char16_t c)
 {
     return c == u'\'' || c == u'"' || c == u'`';
 }
@@ -50,26 +52,18 @@ bool isQuote(char16_t c)
 // The base a letter gives a number as its prefix (0x…) or suffix (…h); 0 for no such letter.
 int radixOfLetter(char16_t c)
 {
-    switch (c) {
+    switch (c | 0x20) {
     case u'b':
-    case u'B':
     case u'y':
-    case u'Y':
         return 2;
     case u'o':
-    case u'O':
     case u'q':
-    case u'Q':
         return 8;
     case u'h':
-    case u'H':
     case u'x':
-    case u'X':
         return 16;
     case u'd':
-    case u'D':
     case u't':
-    case u'T':
         return 10;
     default:
         return 0;
@@ -132,136 +126,230 @@ NumberFault readNumber(QStringView token, quint64 &value)
     return tooLarge ? NumberFault::TooLarge : NumberFault::None;
 }
 
-// The bytes of a character of a quoted text; a character without a Windows-1252 byte never
-// reaches a table, as the export refuses it.
-void appendCharacter(QByteArray &bytes, QChar c)
+int appendUtf8(char *bytes, quint32 code)
 {
-    const int byte = Windows1252::byteOf(c.unicode());
-    bytes += char(byte < 0 ? '?' : byte);
-}
-
-void appendUtf8(QByteArray &bytes, char32_t code)
-{
-    bytes += QString::fromUcs4(&code, 1).toUtf8();
-}
-
-// The escapes of a text in backquotes: \n, \t, \0, \x41, \101, \u20AC and the like.
-qsizetype readEscape(QStringView text, qsizetype i, QByteArray &bytes)
-{
-    if (i >= text.size())
-        return i;
-    const char16_t c = text[i].unicode();
-    static constexpr struct
-    {
-        char16_t letter;
-        char byte;
-    } simple[] = {{u'a', 7}, {u'b', 8}, {u't', 9}, {u'n', 10}, {u'v', 11}, {u'f', 12}, {u'r', 13}, {u'e', 27}};
-    for (const auto &escape : simple) {
-        if (c == escape.letter) {
-            bytes += escape.byte;
-            return i + 1;
-        }
+    if (code < 0x80) {
+        bytes[0] = char(code);
+        return 1;
     }
-    if (c >= u'0' && c <= u'7') {
-        int value = 0;
-        qsizetype j = i;
-        for (; j < text.size() && j < i + 3 && text[j] >= u'0' && text[j] <= u'7'; ++j)
-            value = value * 8 + (text[j].unicode() - u'0');
-        bytes += char(value);
-        return j;
+    // The assembler writes the long forms up to 31 bits, as UTF-8 once had them.
+    int count = code < 0x800 ? 2 : code < 0x10000 ? 3 : code < 0x200000 ? 4 : code < 0x4000000 ? 5 : 6;
+    static constexpr unsigned char leads[] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+    for (int i = count - 1; i > 0; --i) {
+        bytes[i] = char(0x80 | (code & 0x3F));
+        code >>= 6;
     }
-    const int hexDigits = c == u'x' ? 2 : c == u'u' ? 4 : c == u'U' ? 8 : 0;
-    if (hexDigits > 0) {
-        quint32 value = 0;
-        qsizetype j = i + 1;
-        for (; j < text.size() && j < i + 1 + hexDigits && digitOf(text[j].unicode()) < 16; ++j)
-            value = value * 16 + quint32(digitOf(text[j].unicode()));
-        if (c == u'x')
-            bytes += char(value);
-        else
-            appendUtf8(bytes, char32_t(value));
-        return j;
-    }
-    appendCharacter(bytes, text[i]);
-    return i + 1;
-}
-
-// Where the quoted text that opens at quote ends, behind its closing quote; -1 when it is
-// never closed. A backquoted text escapes its quote with "\".
-qsizetype endOfQuoted(QStringView text, qsizetype quote)
-{
-    const QChar mark = text[quote];
-    for (qsizetype i = quote + 1; i < text.size(); ++i) {
-        if (mark == u'`' && text[i] == u'\\')
-            ++i;
-        else if (text[i] == mark)
-            return i + 1;
-    }
-    return -1;
-}
-
-QByteArray bytesOfQuoted(QStringView quoted)
-{
-    QByteArray bytes;
-    const QStringView inner = quoted.sliced(1, quoted.size() - 2);
-    if (quoted.front() != u'`') {
-        for (const QChar c : inner)
-            appendCharacter(bytes, c);
-        return bytes;
-    }
-    for (qsizetype i = 0; i < inner.size();) {
-        if (inner[i] == u'\\')
-            i = readEscape(inner, i + 1, bytes);
-        else
-            appendCharacter(bytes, inner[i++]);
-    }
-    return bytes;
+    bytes[0] = char(leads[count] | code);
+    return count;
 }
 
 // Up to eight bytes as a character constant: the first byte lowest.
-qint64 characterConstant(QByteArrayView bytes)
+struct CharacterConstant
 {
     quint64 value = 0;
-    for (qsizetype i = std::min<qsizetype>(bytes.size(), 8) - 1; i >= 0; --i)
-        value = (value << 8) | quint8(bytes[i]);
-    return qint64(value);
+    qsizetype count = 0;
+    void operator()(char byte)
+    {
+        if (count < 8)
+            value |= quint64(quint8(byte)) << (8 * count);
+        ++count;
+    }
+};
+
+// Names that the assembler reads as something other than a symbol, in lower case: it takes
+// them in any case.
+constexpr std::string_view registerNames[] = {
+    "ah",  "al",  "ax",  "bh",  "bl",  "bp",  "bpl", "bx",  "ch",  "cl",  "cs",  "cx",  "dh",  "di",
+    "dil", "dl",  "ds",  "dx",  "eax", "ebp", "ebx", "ecx", "edi", "edx", "es",  "esi", "esp", "fs",
+    "gs",  "rax", "rbp", "rbx", "rcx", "rdi", "rdx", "rsi", "rsp", "si",  "sil", "sp",  "spl", "ss",
+};
+constexpr std::string_view sizeNames[] = {
+    "byte", "dword", "oword", "qword", "tword", "word", "yword", "zword",
+};
+constexpr std::string_view keywordNames[] = {
+    "a16", "a32",   "a64",    "abs",   "bnd", "far",  "lock", "near",     "nobnd",    "nosplit",
+    "o16", "o32",   "o64",    "ptr",   "rel", "rep",  "repe", "repne",    "repnz",    "repz",
+    "seg", "short", "strict", "times", "to",  "wait", "wrt",  "xacquire", "xrelease",
+};
+constexpr std::string_view macroNames[] = {
+    "absolute", "align",   "alignb", "at",    "bits",   "common", "cpu",   "default",  "endstruc",
+    "extern",   "float",   "global", "iend",  "incbin", "istruc", "org",   "required", "sectalign",
+    "section",  "segment", "static", "struc", "use16",  "use32",  "use64",
+};
+
+template <size_t N>
+bool isListed(const std::string_view (&names)[N], std::string_view name)
+{
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// A register with a number: r8 to r15 (and their b, w, d), cr0 to cr15, xmm0 to xmm31 and the like.
+bool isNumberedRegister(std::string_view name)
+{
+    static constexpr struct
+    {
+        std::string_view prefix;
+        int first;
+        int last;
+        bool sized;
+    } families[] = {
+        {"r", 8, 15, true},   {"cr", 0, 15, false},  {"dr", 0, 15, false},  {"tr", 0, 7, false},   {"st", 0, 7, false},
+        {"mm", 0, 7, false},  {"xmm", 0, 31, false}, {"ymm", 0, 31, false}, {"zmm", 0, 31, false}, {"k", 0, 7, false},
+        {"tmm", 0, 7, false}, {"bnd", 0, 3, false},  {"segr", 6, 7, false},
+    };
+    for (const auto &family : families) {
+        if (!name.starts_with(family.prefix))
+            continue;
+        std::string_view digits = name.substr(family.prefix.size());
+        if (family.sized && !digits.empty() && (digits.back() == 'b' || digits.back() == 'w' || digits.back() == 'd'))
+            digits.remove_suffix(1);
+        if (digits.empty() || digits.size() > 2 || (digits.size() == 2 && digits[0] == '0'))
+            continue;
+        int number = 0;
+        bool digitsOnly = true;
+        for (const char c : digits) {
+            digitsOnly = digitsOnly && c >= '0' && c <= '9';
+            number = number * 10 + (c - '0');
+        }
+        if (digitsOnly && number >= family.first && number <= family.last)
+            return true;
+    }
+    return false;
+}
+
+enum class Reserved { None, Register, Size, Keyword, Macro };
+
+Reserved reservedKind(QStringView name)
+{
+    if (name.size() >= 4 && name.startsWith(u"__") && name.endsWith(u"__"))
+        return Reserved::Macro;
+    constexpr qsizetype longest = 9;
+    if (name.size() > longest)
+        return Reserved::None;
+    char lower[longest];
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return Reserved::None;
+        lower[i] = char(c >= u'A' && c <= u'Z' ? c + 0x20 : c);
+    }
+    const std::string_view word(lower, size_t(name.size()));
+    if (isListed(registerNames, word) || isNumberedRegister(word))
+        return Reserved::Register;
+    if (isListed(sizeNames, word))
+        return Reserved::Size;
+    if (isListed(keywordNames, word))
+        return Reserved::Keyword;
+    if (isListed(macroNames, word))
+        return Reserved::Macro;
+    return Reserved::None;
+}
+
+struct Term
+{
+    QStringView name;
+    qint64 coefficient;
+};
+
+// A value as far as the text alone decides it. A value over symbols is kept as a sum of
+// symbols times numbers while it is one, so that MessU-MessU is known to be 0; one the
+// operators make small whatever the symbols are (MessU==1, MessU & 7) can only be a menu
+// number to the device.
+struct Value
+{
+    enum class State : quint8 { Known, Symbolic, Small };
+    static constexpr int maxTerms = 4;
+    State state = State::Known;
+    bool linear = true;
+    quint8 termCount = 0;
+    quint64 number = 0;
+    std::array<Term, maxTerms> terms{};
+
+    bool known() const { return state == State::Known; }
+    static Value of(quint64 number) { return Value{State::Known, true, 0, number, {}}; }
+    static Value small() { return Value{State::Small, false, 0, 0, {}}; }
+    static Value symbolic() { return Value{State::Symbolic, false, 0, 0, {}}; }
+    static Value symbol(QStringView name)
+    {
+        Value value{State::Symbolic, true, 1, 0, {}};
+        value.terms[0] = {name, 1};
+        return value;
+    }
+
+    void scale(qint64 factor)
+    {
+        number *= quint64(factor);
+        for (int i = 0; i < termCount; ++i)
+            terms[size_t(i)].coefficient *= factor;
+        settle();
+    }
+
+    // A sum whose symbols cancel is a number.
+    void settle()
+    {
+        if (state != State::Symbolic || !linear)
+            return;
+        const auto end = std::remove_if(terms.begin(), terms.begin() + termCount,
+                                        [](const Term &term) { return term.coefficient == 0; });
+        termCount = quint8(end - terms.begin());
+        if (termCount == 0)
+            state = State::Known;
+    }
+};
+
+Value sum(const Value &a, const Value &b, bool subtract)
+{
+    if (a.known() && b.known())
+        return Value::of(subtract ? a.number - b.number : a.number + b.number);
+    if (a.state == Value::State::Small || b.state == Value::State::Small)
+        return Value::small();
+    if (!a.linear || !b.linear)
+        return Value::symbolic();
+    Value result = a;
+    result.state = Value::State::Symbolic;
+    result.number = subtract ? a.number - b.number : a.number + b.number;
+    for (int i = 0; i < b.termCount; ++i) {
+        const Term &term = b.terms[size_t(i)];
+        const qint64 coefficient = subtract ? -term.coefficient : term.coefficient;
+        const auto same = std::find_if(result.terms.begin(), result.terms.begin() + result.termCount,
+                                       [&](const Term &t) { return t.name == term.name; });
+        if (same != result.terms.begin() + result.termCount) {
+            same->coefficient += coefficient;
+        } else if (result.termCount < Value::maxTerms) {
+            result.terms[result.termCount++] = {term.name, coefficient};
+        } else {
+            return Value::symbolic();
+        }
+    }
+    result.settle();
+    return result;
+}
+
+// A value over symbols that cannot exceed the largest menu number in size is small by
+// construction.
+constexpr quint64 largestMenuNumber = maxMenuNumber;
+
+bool isSmallBound(quint64 bound)
+{
+    return qint64(bound) >= -qint64(largestMenuNumber) && qint64(bound) <= qint64(largestMenuNumber);
 }
 
 struct Token
 {
-    enum class Type { End, Number, Float, Text, Name, Operator, Bad };
+    enum class Type { End, Number, Float, Text, Name, Here, Operator };
     Type type = Type::End;
     qsizetype position = 0;
     QStringView text;
     quint64 value = 0;
 };
 
-// "%" or "%%" in front of a name or digit without a blank between them, such as "%3".
-QStringView percentOperator(QStringView percent)
-{
-    return percent.startsWith(u"%%") ? percent.first(2) : percent.first(1);
-}
-
-bool isMacroParameter(QStringView percent)
-{
-    const qsizetype after = percentOperator(percent).size();
-    return after < percent.size() && isNameCharacter(percent[after].unicode());
-}
-
-QStringView macroParameter(QStringView percent)
-{
-    qsizetype end = percentOperator(percent).size();
-    while (end < percent.size() && isNameCharacter(percent[end].unicode()))
-        ++end;
-    return percent.first(end);
-}
-
 // The operators, the longest first so that "<<" is not read as "<".
-constexpr QStringView operators[] = {
+constexpr std::u16string_view operators[] = {
     u"<<<", u">>>", u"<=>", u"<<", u">>", u"//", u"%%", u"==", u"!=", u"<>", u"<=", u">=", u"&&", u"||", u"^^", u"+",
     u"-",   u"*",   u"/",   u"%",  u"|",  u"&",  u"^",  u"~",  u"!",  u"<",  u">",  u"=",  u"?",  u":",  u"(",  u")",
 };
 
+// Reads one operand in one pass, a token ahead, in the text it stands in.
 class Reader
 {
 public:
@@ -270,42 +358,41 @@ public:
     AsmOperand read()
     {
         AsmOperand result;
-        tokenize();
-        if (m_fault.isEmpty() && m_tokens.size() == 1) {
+        advance();
+        if (m_fault.isEmpty() && m_token.type == Token::Type::End) {
             fail(0, QStringLiteral("Der Operand fehlt."));
-        } else if (m_fault.isEmpty() && m_tokens.size() == 2 && m_tokens[0].type == Token::Type::Text) {
+        } else if (m_fault.isEmpty() && m_token.type == Token::Type::Text && isLastToken()) {
             // A quoted text standing alone is data, however long, not a character constant.
             result.kind = AsmOperand::Kind::Text;
-            result.bytes = bytesOfQuoted(m_tokens[0].text);
-            result.value = characterConstant(result.bytes);
-            return result;
-        } else if (m_fault.isEmpty() && m_tokens.size() == 2 && m_tokens[0].type == Token::Type::Float) {
-            // DW writes a floating-point number in its own format; no table holds one on purpose.
-            result.kind = AsmOperand::Kind::Unknown;
+            result.quoted = m_token.text;
+            CharacterConstant constant;
+            forEachQuotedByte(m_token.text, constant);
+            result.byteCount = constant.count;
+            result.value = qint64(constant.value);
             return result;
         } else if (m_fault.isEmpty()) {
             const Value value = conditional();
-            if (m_fault.isEmpty() && current().type != Token::Type::End)
+            if (m_fault.isEmpty() && m_token.type != Token::Type::End)
                 failAfterValue();
+            if (m_fault.isEmpty() && value.state == Value::State::Small)
+                fail(m_smallPosition,
+                     QStringLiteral("„%1“ macht aus Namen einen Wahrheitswert oder einen anderen kleinen Wert, "
+                                    "den das Gerät als Menünummer nähme.")
+                         .arg(m_smallOperator));
             if (m_fault.isEmpty()) {
-                result.kind = value.known ? AsmOperand::Kind::Number : AsmOperand::Kind::Unknown;
-                result.value = qint64(value.number);
+                result.kind = value.known() ? AsmOperand::Kind::Number : AsmOperand::Kind::Unknown;
+                result.value = value.known() ? qint64(value.number) : 0;
                 return result;
             }
         }
         result.kind = AsmOperand::Kind::Unreadable;
         result.error = m_fault;
         result.errorPosition = m_faultPosition;
+        result.missingOperator = m_missingOperator;
         return result;
     }
 
 private:
-    struct Value
-    {
-        bool known = true;
-        quint64 number = 0;
-    };
-
     void fail(qsizetype position, const QString &reason)
     {
         if (!m_fault.isEmpty())
@@ -314,67 +401,109 @@ private:
         m_faultPosition = position;
     }
 
-    void tokenize()
+    bool isLastToken() const
     {
+        qsizetype i = m_end;
+        while (i < m_text.size() && isBlank(m_text[i].unicode()))
+            ++i;
+        return i == m_text.size();
+    }
+
+    char16_t at(qsizetype i) const { return i < m_text.size() ? m_text[i].unicode() : u'\0'; }
+
+    // Whether the token before the current one ends a value, so that a "%" behind it was meant
+    // as the remainder.
+    bool previousEndsValue() const
+    {
+        return m_previous.type == Token::Type::Number || m_previous.type == Token::Type::Name
+               || m_previous.type == Token::Type::Text
+               || (m_previous.type == Token::Type::Operator && m_previous.text == u")");
+    }
+
+    void advance()
+    {
+        m_previous = m_token;
+        qsizetype i = m_end;
         const qsizetype size = m_text.size();
-        qsizetype i = 0;
-        for (;;) {
-            while (i < size && isBlank(m_text[i]))
-                ++i;
-            if (i == size)
-                break;
-            const qsizetype start = i;
-            const char16_t c = m_text[i].unicode();
-            const char16_t next = i + 1 < size ? m_text[i + 1].unicode() : u'\0';
-            Token token;
-            token.position = start;
-            if (c == u'?' && !isNameCharacter(next)) {
-                // "?" alone is the condition's operator, not a name.
-                ++i;
-                token.type = Token::Type::Operator;
-            } else if (c == u'%' && isMacroParameter(m_text.sliced(i))) {
-                fail(start, QStringLiteral("„%1“ liest ein Assembler als Makroparameter, nicht als Rest einer "
-                                           "Division; mit Leerzeichen: „%2 %3“.")
-                                .arg(macroParameter(m_text.sliced(i)), percentOperator(m_text.sliced(i)),
-                                     m_text.sliced(i + percentOperator(m_text.sliced(i)).size()).left(1)));
-                return;
-            } else if (isNameStart(c) || (c == u'$' && isNameStart(next))) {
-                for (++i; i < size && isNameCharacter(m_text[i].unicode()); ++i) {}
-                token.type = Token::Type::Name;
-            } else if (c == u'$' && !isNumberCharacter(next)) {
-                // The address here ($) or of the section ($$): only the assembler knows it.
-                i += next == u'$' ? 2 : 1;
-                token.type = Token::Type::Name;
-            } else if (isDigit(c) || c == u'$') {
-                i = scanNumber(i, token);
-            } else if (isQuote(c)) {
-                const qsizetype end = endOfQuoted(m_text, i);
-                if (end < 0) {
-                    fail(start, QStringLiteral("Der Text in %1 wird nicht geschlossen.").arg(quoteName(QChar(c))));
-                    return;
-                }
-                i = end;
-                token.type = Token::Type::Text;
-            } else {
-                token.type = Token::Type::Bad;
-                for (const QStringView op : operators) {
-                    if (m_text.sliced(i).startsWith(op)) {
-                        token.type = Token::Type::Operator;
-                        i += op.size();
-                        break;
-                    }
-                }
-                if (token.type == Token::Type::Bad) {
-                    fail(start, QStringLiteral("Das Zeichen „%1“ liest ein Assembler hier nicht.").arg(QChar(c)));
-                    return;
+        while (i < size && isBlank(m_text[i].unicode()))
+            ++i;
+        Token token;
+        token.position = i;
+        if (i == size || !m_fault.isEmpty()) {
+            m_token = token;
+            m_end = i;
+            return;
+        }
+        const qsizetype start = i;
+        const char16_t c = m_text[i].unicode();
+        const char16_t next = at(i + 1);
+        if (c == u'?' && !isNameCharacter(next)) {
+            // "?" alone is the condition's operator, not a name.
+            ++i;
+            token.type = Token::Type::Operator;
+        } else if (c == u'%' && (isNameCharacter(next) || (next == u'%' && isNameCharacter(at(i + 2))))) {
+            refusePreprocessor(i);
+        } else if (isNameStart(c) || (c == u'$' && isNameStart(next))) {
+            for (++i; i < size && isNameCharacter(m_text[i].unicode()); ++i) {}
+            token.type = Token::Type::Name;
+        } else if (c == u'$' && !isNumberCharacter(next)) {
+            i += next == u'$' ? 2 : 1;
+            token.type = Token::Type::Here;
+        } else if (isDigit(c) || c == u'$') {
+            i = scanNumber(i, token);
+        } else if (isQuote(c)) {
+            const qsizetype end = endOfQuoted(m_text, i);
+            if (end < 0)
+                fail(start, QStringLiteral("Der Text in %1 wird nicht geschlossen.").arg(quoteName(QChar(c))));
+            i = end < 0 ? size : end;
+            token.type = Token::Type::Text;
+        } else {
+            const std::u16string_view rest(m_text.utf16() + i, size_t(size - i));
+            for (const std::u16string_view op : operators) {
+                if (rest.starts_with(op)) {
+                    token.type = Token::Type::Operator;
+                    i += qsizetype(op.size());
+                    break;
                 }
             }
-            token.text = m_text.sliced(start, i - start);
-            m_tokens.push_back(token);
+            if (token.type != Token::Type::Operator)
+                refuseCharacter(start, c);
         }
-        Token end;
-        end.position = size;
-        m_tokens.push_back(end);
+        token.text = m_text.sliced(start, i - start);
+        m_token = token;
+        m_end = i;
+    }
+
+    void refusePreprocessor(qsizetype i)
+    {
+        const qsizetype percents = m_text[i + 1] == u'%' ? 2 : 1;
+        qsizetype end = i + percents;
+        while (end < m_text.size() && isNameCharacter(m_text[end].unicode()))
+            ++end;
+        const QStringView parameter = m_text.sliced(i, end - i);
+        if (previousEndsValue())
+            fail(i, QStringLiteral("„%1“ liest ein Assembler als Makroparameter, nicht als Rest einer "
+                                   "Division; mit Leerzeichen: „%2 %3“.")
+                        .arg(parameter, parameter.first(percents), parameter.sliced(percents).left(1)));
+        else
+            fail(i, QStringLiteral("„%1“ ist Text für den Präprozessor des Assemblers, kein Wert.")
+                        .arg(QuotedText::shown(parameter)));
+    }
+
+    void refuseCharacter(qsizetype position, char16_t c)
+    {
+        if (c == u'[' || c == u']')
+            fail(position, QStringLiteral("Eckige Klammern („[“, „]“) meinen im Assembler den Speicher an einer "
+                                          "Adresse, nicht ihren Wert; ein Ausdruck steht in runden Klammern, etwa "
+                                          "„(MessU+2)“."));
+        else if (c == u'{' || c == u'}')
+            fail(position, QStringLiteral("Geschweifte Klammern („{“, „}“) sind im Assembler Schalter eines "
+                                          "Befehls, kein Wert; ein Ausdruck steht in runden Klammern, etwa "
+                                          "„(MessU+2)“."));
+        else
+            fail(position, QStringLiteral("Das Zeichen „%1“ liest ein Assembler hier nicht.")
+                               .arg(QuotedText::shown(m_text.sliced(position).first(
+                                   QChar::isHighSurrogate(c) && position + 1 < m_text.size() ? 2 : 1))));
     }
 
     qsizetype scanNumber(qsizetype i, Token &token)
@@ -419,7 +548,8 @@ private:
         case NumberFault::None:
             break;
         case NumberFault::NoNumber:
-            fail(start, QStringLiteral("„%1“ ist keine Zahl, wie ein Assembler sie liest.").arg(text));
+            fail(start,
+                 QStringLiteral("„%1“ ist keine Zahl, wie ein Assembler sie liest.").arg(QuotedText::shown(text)));
             break;
         case NumberFault::TooLarge:
             fail(start, QStringLiteral("Die Zahl „%1“ passt nicht in 64 Bit.").arg(QuotedText::shown(text)));
@@ -428,285 +558,395 @@ private:
         return i;
     }
 
-    const Token &current() const { return m_tokens[m_next]; }
-
-    bool take(QStringView op)
+    bool isOperator(std::u16string_view op) const
     {
-        if (current().type != Token::Type::Operator || current().text != op)
+        return m_token.type == Token::Type::Operator
+               && std::u16string_view(m_token.text.utf16(), size_t(m_token.text.size())) == op;
+    }
+
+    bool take(std::u16string_view op)
+    {
+        if (!isOperator(op))
             return false;
-        ++m_next;
+        advance();
         return true;
     }
 
-    std::optional<QStringView> takeAny(std::initializer_list<QStringView> ops)
+    template <size_t N>
+    std::u16string_view takeAny(const std::u16string_view (&ops)[N])
     {
-        for (const QStringView op : ops) {
+        for (const std::u16string_view op : ops) {
             if (take(op))
                 return op;
         }
-        return std::nullopt;
+        return {};
     }
 
     void failAfterValue()
     {
-        const Token &token = current();
-        if (token.type == Token::Type::Operator && token.text == u")")
-            fail(token.position, QStringLiteral("Die Klammer „)“ schließt keine geöffnete."));
-        else
-            fail(token.position, QStringLiteral("Vor „%1“ fehlt ein Komma oder ein Rechenzeichen.")
-                                     .arg(QuotedText::shown(m_text.sliced(token.position))));
+        if (isOperator(u")"))
+            fail(m_token.position, QStringLiteral("Die Klammer „)“ schließt keine geöffnete."));
+        else if (const QString reason = m_token.type == Token::Type::Name ? reservedNameReason(m_token.text) : QString();
+                 !reason.isEmpty())
+            fail(m_token.position, reason);
+        else if (m_fault.isEmpty() && (m_missingOperator = true))
+            fail(m_token.position, QStringLiteral("Vor „%1“ fehlt ein Komma oder ein Rechenzeichen; der Assembler "
+                                                  "schriebe nur, was davor steht.")
+                                       .arg(QuotedText::shown(m_text.sliced(m_token.position))));
     }
 
-    static Value combine(const Value &a, const Value &b, quint64 number) { return {a.known && b.known, number}; }
+    // Where a value over symbols became small, for the message.
+    Value madeSmall(qsizetype position, std::u16string_view op)
+    {
+        if (m_smallPosition < 0) {
+            m_smallPosition = position;
+            m_smallOperator = QString::fromUtf16(op.data(), qsizetype(op.size()));
+        }
+        return Value::small();
+    }
 
     Value conditional()
     {
         const Value condition = logicalOr();
-        if (!take(u"?"))
+        if (!isOperator(u"?"))
             return condition;
+        const qsizetype questionMark = m_token.position;
+        advance();
         const Value whenTrue = conditional();
         if (!take(u":")) {
-            fail(current().position, QStringLiteral("Zu „?“ fehlt das „:“."));
+            fail(m_token.position, QStringLiteral("Zu „?“ fehlt das „:“."));
             return {};
         }
         const Value whenFalse = conditional();
-        if (!condition.known)
-            return {false, 0};
+        if (!condition.known())
+            return madeSmall(questionMark, u"?");
         return condition.number ? whenTrue : whenFalse;
     }
 
-    template <typename Operand, typename Apply>
-    Value leftToRight(Operand operand, std::initializer_list<QStringView> ops, Apply apply)
+    // Operators whose value over symbols is a truth value, or -1, 0 and 1: small by construction.
+    template <size_t N, typename Operand, typename Apply>
+    Value truthValued(Operand operand, const std::u16string_view (&ops)[N], Apply apply)
     {
         Value left = (this->*operand)();
-        while (const std::optional<QStringView> op = takeAny(ops)) {
-            const qsizetype position = m_tokens[m_next - 1].position;
+        for (;;) {
+            const qsizetype position = m_token.position;
+            const std::u16string_view op = takeAny(ops);
+            if (op.empty())
+                return left;
             const Value right = (this->*operand)();
-            left = apply(*op, left, right, position);
+            left = apply(op, left, right, position);
         }
-        return left;
     }
 
     Value logicalOr()
     {
-        return leftToRight(&Reader::logicalXor, {u"||"}, [](QStringView, Value a, Value b, qsizetype) {
-            return combine(a, b, quint64(a.number || b.number));
+        static constexpr std::u16string_view ops[] = {u"||"};
+        return truthValued(&Reader::logicalXor, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+            if ((a.known() && a.number) || (b.known() && b.number))
+                return Value::of(1);
+            if (a.known() && b.known())
+                return Value::of(0);
+            return madeSmall(at, op);
         });
     }
 
     Value logicalXor()
     {
-        return leftToRight(&Reader::logicalAnd, {u"^^"}, [](QStringView, Value a, Value b, qsizetype) {
-            return combine(a, b, quint64(!a.number != !b.number));
+        static constexpr std::u16string_view ops[] = {u"^^"};
+        return truthValued(&Reader::logicalAnd, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+            if (a.known() && b.known())
+                return Value::of(quint64(!a.number != !b.number));
+            return madeSmall(at, op);
         });
     }
 
     Value logicalAnd()
     {
-        return leftToRight(&Reader::comparison, {u"&&"}, [](QStringView, Value a, Value b, qsizetype) {
-            return combine(a, b, quint64(a.number && b.number));
+        static constexpr std::u16string_view ops[] = {u"&&"};
+        return truthValued(&Reader::comparison, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+            if ((a.known() && !a.number) || (b.known() && !b.number))
+                return Value::of(0);
+            if (a.known() && b.known())
+                return Value::of(1);
+            return madeSmall(at, op);
         });
     }
 
     // The assembler compares by the sign of the difference.
     Value comparison()
     {
-        return leftToRight(&Reader::bitOr, {u"==", u"!=", u"<>", u"<=>", u"<=", u">=", u"=", u"<", u">"},
-                           [](QStringView op, Value a, Value b, qsizetype) {
-            const qint64 difference = qint64(a.number - b.number);
+        static constexpr std::u16string_view ops[] = {u"==", u"!=", u"<>", u"<=>", u"<=", u">=", u"=", u"<", u">"};
+        return truthValued(&Reader::bitOr, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+            const Value difference = sum(a, b, true);
+            if (!difference.known())
+                return madeSmall(at, op);
+            const qint64 d = qint64(difference.number);
             qint64 result = 0;
             if (op == u"==" || op == u"=")
-                result = difference == 0;
+                result = d == 0;
             else if (op == u"!=" || op == u"<>")
-                result = difference != 0;
+                result = d != 0;
             else if (op == u"<=>")
-                result = difference < 0 ? -1 : difference > 0 ? 1 : 0;
+                result = d < 0 ? -1 : d > 0 ? 1 : 0;
             else if (op == u"<=")
-                result = difference <= 0;
+                result = d <= 0;
             else if (op == u">=")
-                result = difference >= 0;
+                result = d >= 0;
             else if (op == u"<")
-                result = difference < 0;
+                result = d < 0;
             else
-                result = difference > 0;
-            return combine(a, b, quint64(result));
+                result = d > 0;
+            return Value::of(quint64(result));
         });
+    }
+
+    // An operator that is no sum over symbols: a number with a number, else its value is left
+    // to the assembler, or small where a known operand bounds it.
+    Value overSymbols(const Value &a, const Value &b, bool bounded, qsizetype at, std::u16string_view op)
+    {
+        if (a.state == Value::State::Small || b.state == Value::State::Small)
+            return Value::small();
+        if (bounded)
+            return madeSmall(at, op);
+        return Value::symbolic();
     }
 
     Value bitOr()
     {
-        return leftToRight(&Reader::bitXor, {u"|"},
-                           [](QStringView, Value a, Value b, qsizetype) { return combine(a, b, a.number | b.number); });
+        static constexpr std::u16string_view ops[] = {u"|"};
+        return truthValued(&Reader::bitXor, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+            return a.known() && b.known() ? Value::of(a.number | b.number) : overSymbols(a, b, false, at, op);
+        });
     }
 
     Value bitXor()
     {
-        return leftToRight(&Reader::bitAnd, {u"^"},
-                           [](QStringView, Value a, Value b, qsizetype) { return combine(a, b, a.number ^ b.number); });
+        static constexpr std::u16string_view ops[] = {u"^"};
+        return truthValued(&Reader::bitAnd, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+            return a.known() && b.known() ? Value::of(a.number ^ b.number) : overSymbols(a, b, false, at, op);
+        });
     }
 
     Value bitAnd()
     {
-        return leftToRight(&Reader::shift, {u"&"},
-                           [](QStringView, Value a, Value b, qsizetype) { return combine(a, b, a.number & b.number); });
+        static constexpr std::u16string_view ops[] = {u"&"};
+        return truthValued(&Reader::shift, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+            if (a.known() && b.known())
+                return Value::of(a.number & b.number);
+            if ((a.known() && a.number == 0) || (b.known() && b.number == 0))
+                return Value::of(0);
+            const bool masked = (a.known() && a.number <= largestMenuNumber)
+                                || (b.known() && b.number <= largestMenuNumber);
+            return overSymbols(a, b, masked, at, op);
+        });
     }
 
     // ">>" shifts in zeros, ">>>" copies the sign; a count beyond the bits leaves the value
     // to the assembler.
     Value shift()
     {
-        return leftToRight(&Reader::sum, {u"<<<", u">>>", u"<<", u">>"},
-                           [](QStringView op, Value a, Value b, qsizetype) {
-            if (b.number >= 64)
-                return Value{false, 0};
-            quint64 result = 0;
-            if (op == u"<<" || op == u"<<<")
-                result = a.number << b.number;
-            else if (op == u">>")
-                result = a.number >> b.number;
-            else
-                result = quint64(qint64(a.number) >> b.number);
-            return combine(a, b, result);
+        static constexpr std::u16string_view ops[] = {u"<<<", u">>>", u"<<", u">>"};
+        return truthValued(&Reader::additive, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+            const bool left = op == u"<<" || op == u"<<<";
+            if (a.known() && b.known()) {
+                if (b.number >= 64)
+                    return Value::symbolic();
+                if (left)
+                    return Value::of(a.number << b.number);
+                return Value::of(op == u">>" ? a.number >> b.number : quint64(qint64(a.number) >> b.number));
+            }
+            if (!left && b.known() && b.number >= 49)
+                return overSymbols(a, b, true, at, op);
+            if (left && b.known() && b.number < 63 && a.linear && a.state == Value::State::Symbolic) {
+                Value scaled = a;
+                scaled.scale(qint64(1) << b.number);
+                return scaled;
+            }
+            return overSymbols(a, b, false, at, op);
         });
     }
 
-    Value sum()
+    Value additive()
     {
-        return leftToRight(&Reader::product, {u"+", u"-"}, [](QStringView op, Value a, Value b, qsizetype) {
-            return combine(a, b, op == u"+" ? a.number + b.number : a.number - b.number);
-        });
+        static constexpr std::u16string_view ops[] = {u"+", u"-"};
+        return truthValued(&Reader::product, ops,
+                           [](auto op, const Value &a, const Value &b, qsizetype) { return sum(a, b, op == u"-"); });
     }
 
     // "/" and "%" divide without sign, "//" and "%%" with it.
     Value product()
     {
-        return leftToRight(&Reader::unary, {u"*", u"//", u"%%", u"/", u"%"},
-                           [this](QStringView op, Value a, Value b, qsizetype position) {
+        static constexpr std::u16string_view ops[] = {u"*", u"//", u"%%", u"/", u"%"};
+        return truthValued(&Reader::unary, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
             if (op == u"*")
-                return combine(a, b, a.number * b.number);
-            if (!b.known || !a.known)
-                return Value{false, 0};
-            if (b.number == 0) {
-                fail(position, QStringLiteral("„%1“ teilt durch 0.").arg(op));
+                return multiply(a, b);
+            if (b.known() && b.number == 0) {
+                fail(at, QStringLiteral("„%1“ teilt durch 0.").arg(QString::fromUtf16(op.data(), qsizetype(op.size()))));
                 return Value{};
+            }
+            if (!a.known() || !b.known()) {
+                const bool remainder = op == u"%" || op == u"%%";
+                return overSymbols(a, b, remainder && b.known() && isSmallBound(b.number), at, op);
             }
             const auto sa = qint64(a.number);
             const auto sb = qint64(b.number);
             if ((op == u"//" || op == u"%%") && sa == std::numeric_limits<qint64>::min() && sb == -1)
-                return Value{false, 0};
+                return Value::symbolic();
             if (op == u"/")
-                return Value{true, a.number / b.number};
+                return Value::of(a.number / b.number);
             if (op == u"%")
-                return Value{true, a.number % b.number};
+                return Value::of(a.number % b.number);
             if (op == u"//")
-                return Value{true, quint64(sa / sb)};
-            return Value{true, quint64(sa % sb)};
+                return Value::of(quint64(sa / sb));
+            return Value::of(quint64(sa % sb));
         });
+    }
+
+    static Value multiply(const Value &a, const Value &b)
+    {
+        if (a.known() && b.known())
+            return Value::of(a.number * b.number);
+        if ((a.known() && a.number == 0) || (b.known() && b.number == 0))
+            return Value::of(0);
+        if (a.state == Value::State::Small || b.state == Value::State::Small)
+            return Value::small();
+        const Value &factor = a.known() ? a : b;
+        const Value &symbols = a.known() ? b : a;
+        if (!factor.known() || !symbols.linear)
+            return Value::symbolic();
+        Value result = symbols;
+        result.scale(qint64(factor.number));
+        return result;
     }
 
     Value unary()
     {
-        if (const std::optional<QStringView> op = takeAny({u"-", u"+", u"~", u"!"})) {
-            const Value operand = unary();
-            if (*op == u"-")
-                return {operand.known, quint64(0) - operand.number};
-            if (*op == u"~")
-                return {operand.known, ~operand.number};
-            if (*op == u"!")
-                return {operand.known, quint64(operand.number == 0)};
+        static constexpr std::u16string_view ops[] = {u"-", u"+", u"~", u"!"};
+        const qsizetype position = m_token.position;
+        const std::u16string_view op = takeAny(ops);
+        if (op.empty())
+            return primary();
+        Value operand = unary();
+        if (op == u"+")
             return operand;
+        if (op == u"!") {
+            if (operand.known())
+                return Value::of(quint64(operand.number == 0));
+            return madeSmall(position, op);
         }
-        return primary();
+        if (operand.known())
+            return Value::of(op == u"-" ? quint64(0) - operand.number : ~operand.number);
+        if (!operand.linear || operand.state != Value::State::Symbolic)
+            return operand.state == Value::State::Small ? Value::small() : Value::symbolic();
+        // ~x is -x-1.
+        operand.scale(-1);
+        if (op == u"~")
+            operand.number -= 1;
+        return operand;
     }
 
     Value primary()
     {
-        const Token &token = current();
+        const Token token = m_token;
         switch (token.type) {
         case Token::Type::Number:
-            ++m_next;
-            return {true, token.value};
+            advance();
+            return Value::of(token.value);
         case Token::Type::Text: {
-            ++m_next;
-            const QByteArray bytes = bytesOfQuoted(token.text);
-            if (bytes.size() > 8)
+            advance();
+            CharacterConstant constant;
+            forEachQuotedByte(token.text, constant);
+            // A value right behind it is the fault to name: the assembler stops at the text.
+            const bool valueFollows = m_token.type != Token::Type::Operator && m_token.type != Token::Type::End;
+            if (constant.count > 8 && !valueFollows)
                 fail(token.position, QStringLiteral("Die Zeichenkonstante %1 hat mehr als acht Zeichen.")
                                          .arg(QuotedText::quoted(token.text)));
-            return {true, quint64(characterConstant(bytes))};
+            return Value::of(constant.value);
         }
         case Token::Type::Name:
+            advance();
+            if (token.text.front() == u'$')
+                return Value::symbol(token.text.sliced(1));
+            if (const QString reason = reservedNameReason(token.text); !reason.isEmpty())
+                fail(token.position, reason);
+            return Value::symbol(token.text);
+        case Token::Type::Here:
+            fail(token.position, QStringLiteral("„%1“ ist die Adresse, an der der Assembler gerade schreibt, kein "
+                                                "Name einer Routine.")
+                                     .arg(token.text));
+            return {};
         case Token::Type::Float:
-            ++m_next;
-            return {false, 0};
+            fail(token.position, QStringLiteral("„%1“ ist eine Gleitkommazahl; der Assembler schreibt ihre Bits, "
+                                                "nicht ihren Wert. Ein Wert ist eine ganze Zahl.")
+                                     .arg(QuotedText::shown(token.text)));
+            return {};
         case Token::Type::Operator:
             if (token.text == u"(") {
-                ++m_next;
+                advance();
                 const Value inner = conditional();
                 if (!take(u")"))
-                    fail(current().position, QStringLiteral("Die Klammer „(“ wird nicht geschlossen."));
+                    fail(m_token.position, QStringLiteral("Die Klammer „(“ wird nicht geschlossen."));
                 return inner;
+            }
+            if (token.text == u"?" && m_previous.type == Token::Type::End) {
+                fail(token.position, QStringLiteral("„?“ allein reserviert im Assembler ein Wort ohne Wert."));
+                return {};
             }
             break;
         case Token::Type::End:
-        case Token::Type::Bad:
             break;
         }
-        if (token.type == Token::Type::End && m_next > 0)
-            fail(token.position, QStringLiteral("Nach „%1“ fehlt ein Wert.").arg(m_tokens[m_next - 1].text));
+        if (token.type == Token::Type::End && m_previous.type != Token::Type::End)
+            fail(token.position, QStringLiteral("Nach „%1“ fehlt ein Wert.").arg(m_previous.text));
         else
             fail(token.position, QStringLiteral("Vor „%1“ fehlt ein Wert.").arg(token.text));
         return {};
     }
 
     QStringView m_text;
-    std::vector<Token> m_tokens;
-    size_t m_next = 0;
+    Token m_token;
+    Token m_previous;
+    qsizetype m_end = 0;
     QString m_fault;
     qsizetype m_faultPosition = -1;
+    bool m_missingOperator = false;
+    qsizetype m_smallPosition = -1;
+    QString m_smallOperator;
 };
-
-} // namespace
-
-bool AsmOperand::isKnownWord() const
-{
-    return kind == Kind::Number || (kind == Kind::Text && bytes.size() >= 1 && bytes.size() <= 2);
-}
 
 // The forms the export writes, a plain number (0003h, 13) or a name (MessU, xxxxh), read
 // without the whole reader: tables of a million commands are mostly made of them. A run of
 // hexadecimal digits after a first digit, with "h", is hexadecimal whatever letter follows
 // the 0 (0bh, 0Dh), as "h" gives the largest base.
-std::optional<AsmOperand> readPlainOperand(QStringView operand)
+bool readPlainOperand(QStringView operand, AsmOperand &result)
 {
-    const QStringView text = operand.trimmed();
+    qsizetype begin = 0;
+    qsizetype end = operand.size();
+    while (begin < end && isBlank(operand[begin].unicode()))
+        ++begin;
+    while (end > begin && isBlank(operand[end - 1].unicode()))
+        --end;
+    const QStringView text = operand.sliced(begin, end - begin);
     if (text.isEmpty() || text.size() > 15)
-        return std::nullopt;
-    AsmOperand result;
+        return false;
     if (isPlainSymbol(text)) {
         result.kind = AsmOperand::Kind::Unknown;
-        return result;
+        return true;
     }
     const bool hexadecimal = text.back() == u'h' || text.back() == u'H';
     const QStringView digits = hexadecimal ? text.chopped(1) : text;
     if (digits.isEmpty() || !isDigit(digits.front().unicode()))
-        return std::nullopt;
+        return false;
     qint64 value = 0;
     for (const QChar c : digits) {
         const int digit = digitOf(c.unicode());
         if (digit >= (hexadecimal ? 16 : 10))
-            return std::nullopt;
+            return false;
         value = value * (hexadecimal ? 16 : 10) + digit;
     }
     result.kind = AsmOperand::Kind::Number;
     result.value = value;
-    return result;
-}
-
-AsmOperand readOperand(QStringView operand)
-{
-    if (std::optional<AsmOperand> plain = readPlainOperand(operand))
-        return std::move(*plain);
-    return Reader(operand).read();
+    return true;
 }
 
 // Which ASCII characters continue a name, looked up for the names of a million commands.
@@ -717,43 +957,148 @@ constexpr std::array<bool, 0x80> asciiNameCharacters = [] {
     return table;
 }();
 
+} // namespace
+
+int AsmOperandDetail::byteOfCharacter(char16_t c)
+{
+    // A character without a Windows-1252 byte never reaches a table, as the export refuses it.
+    const int byte = Windows1252::byteOf(c);
+    return byte < 0 ? '?' : byte;
+}
+
+qsizetype AsmOperandDetail::readEscape(QStringView text, qsizetype i, char *bytes, int &count)
+{
+    count = 0;
+    if (i >= text.size())
+        return i;
+    const char16_t c = text[i].unicode();
+    static constexpr struct
+    {
+        char16_t letter;
+        char byte;
+    } simple[] = {{u'a', 7}, {u'b', 8}, {u't', 9}, {u'n', 10}, {u'v', 11}, {u'f', 12}, {u'r', 13}, {u'e', 27}};
+    for (const auto &escape : simple) {
+        if (c == escape.letter) {
+            bytes[count++] = escape.byte;
+            return i + 1;
+        }
+    }
+    if (c >= u'0' && c <= u'7') {
+        int value = 0;
+        qsizetype j = i;
+        for (; j < text.size() && j < i + 3 && text[j] >= u'0' && text[j] <= u'7'; ++j)
+            value = value * 8 + (text[j].unicode() - u'0');
+        bytes[count++] = char(value);
+        return j;
+    }
+    const int hexDigits = c == u'x' ? 2 : c == u'u' ? 4 : c == u'U' ? 8 : 0;
+    if (hexDigits > 0) {
+        quint32 value = 0;
+        qsizetype j = i + 1;
+        for (; j < text.size() && j < i + 1 + hexDigits && digitOf(text[j].unicode()) < 16; ++j)
+            value = value * 16 + quint32(digitOf(text[j].unicode()));
+        if (c == u'x')
+            bytes[count++] = char(value);
+        else
+            count = appendUtf8(bytes, value);
+        return j;
+    }
+    bytes[count++] = char(byteOfCharacter(c));
+    return i + 1;
+}
+
+QByteArray AsmOperand::bytes() const
+{
+    QByteArray result;
+    if (kind != Kind::Text)
+        return result;
+    result.reserve(byteCount);
+    forEachQuotedByte(quoted, [&](char byte) { result += byte; });
+    return result;
+}
+
+bool AsmOperand::isKnownWord() const
+{
+    return kind == Kind::Number || (kind == Kind::Text && byteCount >= 1 && byteCount <= 2);
+}
+
+AsmOperand readOperand(QStringView operand)
+{
+    AsmOperand plain;
+    if (readPlainOperand(operand, plain))
+        return plain;
+    return Reader(operand).read();
+}
+
+QString commandAdvice()
+{
+    return QStringLiteral("Ein Kommando springt eine Routine mit ihrem Namen an (MessU), eine Adresse als Zahl "
+                          "(0F000h) oder als Ausdruck daraus (MessU+2).");
+}
+
+QString reservedNameReason(QStringView name)
+{
+    const QString shown = QuotedText::quoted(name);
+    switch (reservedKind(name)) {
+    case Reserved::None:
+        return {};
+    case Reserved::Register:
+        return QStringLiteral("%1 ist ein Register des Prozessors, kein Name einer Routine; als Name schreibt "
+                              "man es mit $ davor („$%2“).")
+            .arg(shown, QuotedText::shown(name));
+    case Reserved::Size:
+        return QStringLiteral("%1 ist eine Größenangabe des Assemblers, kein Wert; der Assembler schriebe kein "
+                              "Wort. Als Name schreibt man es mit $ davor („$%2“).")
+            .arg(shown, QuotedText::shown(name));
+    case Reserved::Keyword:
+        return QStringLiteral("%1 ist ein Schlüsselwort des Assemblers, kein Name einer Routine; als Name "
+                              "schreibt man es mit $ davor („$%2“).")
+            .arg(shown, QuotedText::shown(name));
+    case Reserved::Macro:
+        return QStringLiteral("%1 ist ein Makro des Assemblers, kein Name einer Routine; eine Routine heißt "
+                              "anders, ohne „__“ vorn und hinten.")
+            .arg(shown);
+    }
+    return {};
+}
+
 bool isPlainSymbol(QStringView text)
 {
-    if (text.isEmpty() || !isNameStart(text.front().unicode()))
+    // "?" alone is the condition's operator, or a word without a value.
+    if (text.isEmpty() || !isNameStart(text.front().unicode()) || text == u"?")
         return false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x80 && !asciiNameCharacters[u])
             return false;
     }
-    return true;
+    return reservedKind(text) == Reserved::None;
 }
 
 OperandList splitOperands(QStringView operands)
 {
     OperandList list;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < operands.size(); ++i) {
-        const QChar c = operands[i];
-        if (isQuote(c.unicode())) {
-            const qsizetype end = endOfQuoted(operands, i);
-            if (end < 0) {
-                list.unclosedQuote = i;
-                list.operands.push_back({operands.sliced(start, i - start), start});
-                return list;
-            }
-            i = end - 1;
-        } else if (c == u',') {
-            list.operands.push_back({operands.sliced(start, i - start), start});
-            start = i + 1;
-        } else if (c == u';') {
-            list.commentStart = i;
-            list.operands.push_back({operands.sliced(start, i - start), start});
-            return list;
-        }
-    }
-    list.operands.push_back({operands.sliced(start), start});
+    forEachOperand(
+        operands,
+        [&](QStringView text, qsizetype position) {
+        list.operands.push_back({text, position});
+        },
+        &list.commentStart, &list.unclosedQuote);
     return list;
+}
+
+qsizetype endOfQuoted(QStringView text, qsizetype quote)
+{
+    const char16_t mark = text[quote].unicode();
+    const char16_t *data = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = quote + 1; i < size; ++i) {
+        if (mark == u'`' && data[i] == u'\\')
+            ++i;
+        else if (data[i] == mark)
+            return i + 1;
+    }
+    return -1;
 }
 
 qsizetype commentStart(QStringView line)

@@ -1,5 +1,6 @@
 #include "bytelist.h"
 
+#include "asmoperand.h"
 #include "quotedtext.h"
 #include "windows1252.h"
 
@@ -8,190 +9,216 @@
 
 namespace {
 
-enum class Fault {
-    None,
-    NoOperand,
-    MissingBeforeComma,
-    MissingAfterComma,
-    UnclosedQuote,
-    NoCommaAfterText,
-    NoCommaAfterValue,
-    NotAnOperand,
-    ValueTooLarge,
-    Unencodable,
-};
-
 // Where the list goes wrong, kept as views so that a list that is fine costs no string.
 struct Scan
 {
-    Fault fault = Fault::None;
+    QString error;
     qsizetype position = -1;
-    QStringView culprit;
+    bool ok() const { return error.isEmpty(); }
 };
 
-bool isBlank(QChar c)
+bool isBlankOnly(QStringView text)
 {
-    return c == u' ' || c == u'\t';
+    for (const QChar c : text) {
+        if (c != u' ' && c != u'\t')
+            return false;
+    }
+    return true;
 }
 
-// Where an operand that is not a quoted text ends: at a blank, a comma or a quote.
-bool endsOperand(QChar c)
+qsizetype firstNonBlank(QStringView text)
 {
-    return isBlank(c) || c == u',' || c == u'\'';
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    return i;
 }
 
-int digitValue(QChar c)
+QString missingOperand(bool first, bool beforeComma)
 {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return 99;
+    if (!first)
+        return QStringLiteral("Nach dem Komma fehlt ein Operand.");
+    return beforeComma ? QStringLiteral("Vor dem ersten Komma fehlt ein Operand.")
+                       : QStringLiteral("Die Liste enthält keinen Operanden.");
 }
 
-// Walks the operands once, handing each quoted text and each byte value to sink.
+bool isName(QStringView text)
+{
+    if (text.isEmpty() || !(text.front().isLetter() || text.front() == u'_' || text.front() == u'.'))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.'; });
+}
+
+// Why a value is followed by more without a comma: named by the value the assembler would stop at.
+QString noCommaAfter(QStringView value)
+{
+    const AsmOperand read = readOperand(value);
+    const QString shown = QuotedText::quoted(value);
+    if (read.kind == AsmOperand::Kind::Text)
+        return value.front() == u'\'' ? QStringLiteral("Nach dem Text in Apostrophen %1 folgt kein Komma.").arg(shown)
+                                      : QStringLiteral("Nach dem Text %1 folgt kein Komma.").arg(shown);
+    return QStringLiteral("Nach dem Bytewert %1 folgt kein Komma.").arg(shown);
+}
+
+// Reads one operand of the list, handing its bytes to sink.
+template <typename Sink>
+Scan scanOperand(QStringView text, qsizetype position, Sink &sink)
+{
+    const qsizetype start = position + firstNonBlank(text);
+    const AsmOperand operand = readOperand(text);
+    switch (operand.kind) {
+    case AsmOperand::Kind::Text:
+        if (const qsizetype bad = Windows1252::firstUnencodable(operand.quoted); bad >= 0)
+            return {QStringLiteral("Das Zeichen „%1“ gibt es in Windows-1252 nicht.")
+                        .arg(Windows1252::characterAt(operand.quoted, bad)),
+                    start + bad};
+        sink.text(operand);
+        return {};
+    case AsmOperand::Kind::Number:
+        if (operand.value > 255)
+            return {QStringLiteral("Der Bytewert %1 ist größer als 255.")
+                        .arg(QuotedText::quoted(text.sliced(start - position).trimmed())),
+                    start};
+        if (!operand.fitsByte())
+            return {QStringLiteral("Der Bytewert %1 ist kleiner als -256; ein Byte fasst ihn nicht.")
+                        .arg(QuotedText::quoted(text.sliced(start - position).trimmed())),
+                    start};
+        sink.byte(char(operand.value));
+        return {};
+    case AsmOperand::Kind::Unknown:
+    case AsmOperand::Kind::Unreadable:
+        break;
+    }
+    const QStringView trimmed = text.sliced(start - position).trimmed();
+    if (isName(trimmed))
+        return {QStringLiteral("%1 ist ein Name, kein Bytewert; ein Bytewert steht als Zahl (0Dh, 13, 0x0D) oder als "
+                               "Zeichen in Anführungszeichen.")
+                    .arg(QuotedText::quoted(trimmed)),
+                start};
+    if (operand.kind == AsmOperand::Kind::Unknown)
+        return {QStringLiteral("%1 hängt von einem Namen ab, dessen Wert erst der Assembler kennt; ein Bytewert "
+                               "steht als Zahl (0Dh, 13) oder als Zeichen in Anführungszeichen.")
+                    .arg(QuotedText::quoted(trimmed)),
+                start};
+    if (operand.missingOperator)
+        return {noCommaAfter(text.first(operand.errorPosition).trimmed()), position + operand.errorPosition};
+    return {operand.error, position + std::max<qsizetype>(operand.errorPosition, 0)};
+}
+
+// Walks the operands once, handing the bytes of each to sink.
 template <typename Sink>
 Scan scan(QStringView operands, Sink &sink)
 {
-    const qsizetype size = operands.size();
-    qsizetype i = 0;
-    const auto skipBlanks = [&] {
-        while (i < size && isBlank(operands[i]))
-            ++i;
-    };
-    for (bool first = true;; first = false) {
-        skipBlanks();
-        const qsizetype start = i;
-        bool quoted = false;
-        if (i < size && operands[i] == u'\'') {
-            const qsizetype close = operands.indexOf(u'\'', i + 1);
-            if (close < 0)
-                return {Fault::UnclosedQuote, start, {}};
-            const QStringView text = operands.sliced(i + 1, close - i - 1);
-            if (const qsizetype bad = Windows1252::firstUnencodable(text); bad >= 0)
-                return {Fault::Unencodable, i + 1 + bad, Windows1252::characterAt(text, bad)};
-            sink.text(text);
-            i = close + 1;
-            quoted = true;
+    Scan result;
+    qsizetype unclosedQuote = -1;
+    qsizetype comment = -1;
+    bool first = true;
+    bool more = false;
+    QStringView last;
+    forEachOperand(
+        operands,
+        [&](QStringView text, qsizetype position) {
+        if (!result.ok())
+            return;
+        const qsizetype end = position + text.size();
+        more = end < operands.size() && operands[end] == u',';
+        if (isBlankOnly(text)) {
+            // The blanks before a quote never closed are that quote's fault.
+            if (unclosedQuote < 0)
+                result = {missingOperand(first, more), position + text.size()};
         } else {
-            while (i < size && !endsOperand(operands[i]))
-                ++i;
-            const QStringView token = operands.sliced(start, i - start);
-            if (token.isEmpty()) {
-                const Fault missing = !first     ? Fault::MissingAfterComma
-                                      : i < size ? Fault::MissingBeforeComma
-                                                 : Fault::NoOperand;
-                return {missing, start, {}};
-            }
-            const qint32 value = assemblerNumber(token, 255);
-            if (value < 0)
-                return {Fault::NotAnOperand, start, token};
-            if (value > 255)
-                return {Fault::ValueTooLarge, start, token};
-            sink.byte(char(value));
+            result = scanOperand(text, position, sink);
+            last = text.trimmed();
         }
-        const QStringView operand = operands.sliced(start, i - start);
-        skipBlanks();
-        if (i == size)
-            return {};
-        if (operands[i] != u',')
-            return {quoted ? Fault::NoCommaAfterText : Fault::NoCommaAfterValue, i, operand};
-        ++i;
-    }
-}
-
-QString reason(const Scan &scan)
-{
-    const QString culprit = QuotedText::quoted(scan.culprit);
-    switch (scan.fault) {
-    case Fault::None:
-        break;
-    case Fault::NoOperand:
-        return QStringLiteral("Die Liste enthält keinen Operanden.");
-    case Fault::MissingBeforeComma:
-        return QStringLiteral("Vor dem ersten Komma fehlt ein Operand.");
-    case Fault::MissingAfterComma:
-        return QStringLiteral("Nach dem Komma fehlt ein Operand.");
-    case Fault::UnclosedQuote:
-        return QStringLiteral("Ein Text in Apostrophen wird nicht geschlossen.");
-    case Fault::NoCommaAfterText:
-        return QStringLiteral("Nach dem Text in Apostrophen %1 folgt kein Komma.").arg(culprit);
-    case Fault::NoCommaAfterValue:
-        return QStringLiteral("Nach dem Bytewert %1 folgt kein Komma.").arg(culprit);
-    case Fault::NotAnOperand:
-        return QStringLiteral("%1 ist weder ein Text in Apostrophen noch ein Bytewert.").arg(culprit);
-    case Fault::ValueTooLarge:
-        return QStringLiteral("Der Bytewert %1 ist größer als 255.").arg(culprit);
-    case Fault::Unencodable:
-        return QStringLiteral("Das Zeichen %1 gibt es in Windows-1252 nicht.").arg(culprit);
-    }
-    return QString();
-}
-
-void setFailure(ByteList &list, const Scan &scan)
-{
-    list.bytes.clear();
-    list.error = reason(scan);
-    list.errorPosition = scan.position;
+        first = false;
+        },
+        &comment, &unclosedQuote);
+    if (!result.ok())
+        return result;
+    // A quote right behind a value opens no text of its own: the value lacks its comma.
+    if (unclosedQuote >= 0 && !last.isEmpty() && last.end() == operands.begin() + unclosedQuote)
+        return {noCommaAfter(last), unclosedQuote};
+    if (unclosedQuote >= 0)
+        return {operands[unclosedQuote] == u'\''
+                    ? QStringLiteral("Ein Text in Apostrophen wird nicht geschlossen.")
+                    : QStringLiteral("Ein Text in %1 wird nicht geschlossen.").arg(quoteName(operands[unclosedQuote])),
+                unclosedQuote};
+    if (comment >= 0)
+        return {QStringLiteral("Das Semikolon außerhalb von Anführungszeichen beginnt einen Kommentar; als Zeichen "
+                               "steht es in Anführungszeichen („';'“)."),
+                comment};
+    return result;
 }
 
 struct ByteCollector
 {
     QByteArray bytes;
-    void text(QStringView text) { bytes += Windows1252::encode(text); }
+    void text(const AsmOperand &operand)
+    {
+        forEachQuotedByte(operand.quoted, [&](char byte) { bytes += byte; });
+    }
     void byte(char value) { bytes += value; }
 };
 
-// Every character of a quoted text has been checked to have a byte, and none of them is half
-// of a surrogate pair, so each UTF-16 unit is one byte.
 struct ByteCounter
 {
     qsizetype count = 0;
-    void text(QStringView text) { count += text.size(); }
+    void text(const AsmOperand &operand) { count += operand.byteCount; }
     void byte(char) { ++count; }
 };
+
+// The text the export writes for a display text: between apostrophes.
+QString element(QStringView displayText)
+{
+    QString element;
+    element.reserve(displayText.size() + 2);
+    element += u'\'';
+    element += displayText;
+    element += u'\'';
+    return element;
+}
 
 } // namespace
 
 ByteList assembleByteList(QStringView operands)
 {
     ByteCollector collector;
-    const Scan result = scan(operands, collector);
+    Scan result = scan(operands, collector);
     ByteList list;
-    if (result.fault == Fault::None)
+    if (result.ok()) {
         list.bytes = std::move(collector.bytes);
-    else
-        setFailure(list, result);
-    return list;
-}
-
-qint32 assemblerNumber(QStringView token, qint32 limit)
-{
-    // A leading digit keeps a hexadecimal value apart from a label such as "Ah".
-    if (token.isEmpty() || digitValue(token.front()) > 9)
-        return -1;
-    const bool hexadecimal = token.back() == u'h' || token.back() == u'H';
-    const qint32 base = hexadecimal ? 16 : 10;
-    qint32 value = 0;
-    for (const QChar c : hexadecimal ? token.chopped(1) : token) {
-        const qint32 digit = digitValue(c);
-        if (digit >= base)
-            return -1;
-        value = std::min(value * base + digit, limit + 1);
+    } else {
+        list.error = std::move(result.error);
+        list.errorPosition = result.position;
     }
-    return value;
+    return list;
 }
 
 qsizetype byteListLength(QStringView operands, ByteList *failure)
 {
     ByteCounter counter;
-    const Scan result = scan(operands, counter);
-    if (result.fault == Fault::None)
+    Scan result = scan(operands, counter);
+    if (result.ok())
         return counter.count;
-    if (failure)
-        setFailure(*failure, result);
+    if (failure) {
+        failure->bytes.clear();
+        failure->error = std::move(result.error);
+        failure->errorPosition = result.position;
+    }
     return -1;
+}
+
+ByteList displayTextBytes(QStringView displayText)
+{
+    // Without an apostrophe the text is one quoted text of one byte a character.
+    if (!displayText.contains(u'\''))
+        return {Windows1252::encode(displayText), {}, -1};
+    return assembleByteList(element(displayText));
+}
+
+qsizetype displayTextLength(QStringView displayText, ByteList *failure)
+{
+    if (!displayText.contains(u'\''))
+        return displayText.size();
+    return byteListLength(element(displayText), failure);
 }

@@ -4,12 +4,12 @@
 #include <QString>
 #include <QStringView>
 
-// What a comma-separated list of DB operands assembles to: a quoted text ('…', nothing escaped)
-// gives one byte per Windows-1252 character, a byte value (hexadecimal digits that start with a
-// digit and end in "h" or "H", or decimal digits) at most 255 gives one byte. Spaces and tabs
-// around the operands do not count. Anything else (a quote never closed, two operands without
-// a comma between them, an empty operand, another kind of number) is not such a list: an
-// assembler reads it differently, or not at all.
+// What a comma-separated list of DB operands assembles to, each operand read as the assembler
+// reads it (readOperand): a quoted text ('…', "…", `…` with its escapes) gives its bytes, a
+// constant expression from -256 to 255 one byte. Spaces and tabs around the operands do not
+// count. Anything else (a quote never closed, two operands without a comma between them, an
+// empty operand, a name, a value beyond a byte) is not such a list: an assembler reads it
+// differently, or not at all.
 struct ByteList
 {
     QByteArray bytes;             // the assembled bytes, when ok()
@@ -25,7 +25,10 @@ ByteList assembleByteList(QStringView operands);
 // say why and where.
 qsizetype byteListLength(QStringView operands, ByteList *failure = nullptr);
 
-// The value of a number as an assembler reads it: hexadecimal digits that start with a digit
-// and end in "h" or "H", or decimal digits. A value above limit gives limit + 1; anything
-// that is no such number (a label such as "Ah") gives -1.
-qint32 assemblerNumber(QStringView token, qint32 limit);
+// The one rule from a display text to the bytes the device holds for it: the export writes it
+// between apostrophes, so that its characters are its bytes, or, where it closes the quote to
+// list further operands ("Don', 27h, 't"), the bytes of that list. Positions of a failure count
+// in the text written between the apostrophes, from 1 for the display text's first character.
+ByteList displayTextBytes(QStringView displayText);
+// The same, counting: the number of bytes, or -1 with failure filled in.
+qsizetype displayTextLength(QStringView displayText, ByteList *failure = nullptr);

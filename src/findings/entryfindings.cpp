@@ -9,18 +9,13 @@
 
 namespace {
 
-// What the device shows of the entry: the bytes its display text assembles to.
+// What the device shows of the entry: the bytes its display text assembles to, or the text as
+// typed where the export refuses it.
 QString shownText(const MenuNode *node)
 {
     const QStringView display = displayText(node->text());
-    if (!display.contains(u'\''))
-        return deviceText(Windows1252::encode(display));
-    QString element;
-    element.reserve(display.size() + 2);
-    element += u'\'';
-    element += display;
-    element += u'\'';
-    return deviceText(assembleByteList(element).bytes);
+    const ByteList bytes = displayTextBytes(display);
+    return deviceText(bytes.ok() ? bytes.bytes : Windows1252::encode(display));
 }
 
 // Whether the entry's shown text is empty or a sibling shows the same.
@@ -103,16 +98,16 @@ std::vector<NodeFinding> checkLevelAsMenu(const MenuTree &tree, const MenuNode *
     std::vector<NodeFinding> findings;
     const MenuNode *parent = first->parent();
     const qsizetype entries = parent ? parent->childCount() : tree.topLevelCount();
-    if (entries > maxMenuByteValue)
+    if (hasTooManyEntries(entries))
         findings.push_back({NodeFinding::Severity::Error, tooManyEntriesFault(first, entries)});
-    if (textLength > maxMenuByteValue)
+    if (isTextTooLong(textLength))
         findings.push_back({NodeFinding::Severity::Error, textTooLongFault(first, textLength)});
     return findings;
 }
 
 bool isRoutineAsMenu(quint16 word, int menuCount)
 {
-    return word <= menuCount;
+    return opensMenuWord(word, menuCount);
 }
 
 NodeFinding routineAsMenuFinding(const MenuNode *node, quint16 word, int menuCount)

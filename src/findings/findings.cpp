@@ -404,7 +404,7 @@ void Findings::recheckLevel(const MenuNode *parent)
 
 void Findings::judgeLevel(const MenuNode *parent, Level &level, qsizetype entries)
 {
-    const int errors = int(entries > maxMenuByteValue) + int(level.textLength > maxMenuByteValue);
+    const int errors = int(hasTooManyEntries(entries)) + int(isTextTooLong(level.textLength));
     m_errors += errors - level.errors;
     if (errors != level.errors && entries > 0)
         emit nodeChanged(parent ? parent->child() : m_tree.first());

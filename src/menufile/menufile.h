@@ -55,5 +55,6 @@ struct UnseenMenuFile
     QDateTime modified;
 };
 // Nothing when the file is missing, is no regular file (a device, a pipe), or holds what the
-// editor last read or wrote: the same size and time as then, or the same bytes.
+// editor last read or wrote: a file of the same identity as then (the same device, inode,
+// size, modification and change time), which is not read, or one of the same bytes.
 std::optional<UnseenMenuFile> unseenMenuFile(const QString &path, const std::optional<FileStamp> &seen);

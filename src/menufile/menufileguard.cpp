@@ -10,14 +10,16 @@ std::optional<UnseenMenuFile> unseenMenuFile(const QString &path, const std::opt
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         return std::nullopt;
-    // The same size and time say that it is the file the editor last read or wrote; only
-    // another time or size costs reading the file, whose bytes tell whether it changed or was
-    // merely touched.
-    if (seen && seen->exists && info.size() == seen->size && info.lastModified() == seen->modified)
+    // An identity that is still the one stamped says that the file is the one the editor last
+    // read or wrote, without reading it. Any other one, even of a file whose size and time were
+    // set back, costs reading the file, whose bytes tell whether it changed or was merely
+    // touched or copied.
+    if (seen && seen->isUntouched(fileIdentity(path)))
         return std::nullopt;
     QByteArray bytes;
-    const Outcome read = readWholeFile(path, menuFileByteLimit, bytes);
-    if (read && seen && seen->holds(bytes))
+    FileStamp now;
+    const Outcome read = readWholeFile(path, menuFileByteLimit, bytes, &now);
+    if (read && seen && seen->holdsTheSameAs(now))
         return std::nullopt;
     UnseenMenuFile unseen{seen.has_value(), -1, info.lastModified()};
     if (read) {

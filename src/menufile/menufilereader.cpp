@@ -475,10 +475,11 @@ Outcome decodeMenuFile(const QByteArray &bytes, MenuTree &scratch, QString &last
 Outcome readMenuFile(const QString &path, MenuTree &scratch, QString &lastKey, FileStamp *read)
 {
     QByteArray bytes;
-    if (Outcome outcome = readWholeFile(path, menuFileByteLimit, bytes); !outcome)
+    FileStamp stamp;
+    if (Outcome outcome = readWholeFile(path, menuFileByteLimit, bytes, read ? &stamp : nullptr); !outcome)
         return outcome;
     Outcome decoded = decodeMenuFile(bytes, scratch, lastKey);
     if (decoded && read)
-        *read = FileStamp::of(path, bytes);
+        *read = stamp;
     return decoded;
 }

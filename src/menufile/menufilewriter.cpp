@@ -10,7 +10,6 @@
 #include "utf8scan.h"
 #include "windows1252.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QLocale>
 
@@ -332,10 +331,7 @@ Outcome writtenWhole(const MenuTree &tree, const QString &path, FileStamp &writt
         return encoded;
     if (bytes.size() > byteLimit)
         return refusedAsTooLarge(path, bytes.size(), byteLimit);
-    Outcome outcome = writeFileAtomically(path, bytes);
-    if (outcome)
-        written = FileStamp::of(path, bytes);
-    return outcome;
+    return writeFileAtomically(path, bytes, &written);
 }
 
 } // namespace
@@ -363,15 +359,12 @@ Outcome writeMenuFile(const MenuTree &tree, const QString &path, FileStamp &writ
         // decides it, so a file that grows too large or cannot be written is encoded on to its
         // end before the cause is told.
         qint64 fileSize = 0;
-        QCryptographicHash hash(QCryptographicHash::Sha256);
         auto write = [&](QByteArrayView block) {
             fileSize += block.size();
-            if (fileSize > byteLimit) {
+            if (fileSize > byteLimit)
                 file.cancel();
-            } else {
+            else
                 file.write(block);
-                hash.addData(block);
-            }
         };
         // Each block is handed to write as it is full and then filled again, so the file is
         // never held whole and the block stays in the cache while it is written.
@@ -385,7 +378,7 @@ Outcome writeMenuFile(const MenuTree &tree, const QString &path, FileStamp &writ
             return refusedAsTooLarge(path, fileSize, byteLimit);
         Outcome committed = file.commit();
         if (committed)
-            written = FileStamp::of(path, fileSize, hash.result());
+            written = file.stamp();
         return committed;
     });
 }

@@ -3,6 +3,7 @@
 #include "outcome.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 class MenuNode;
@@ -21,8 +22,11 @@ class MenuTree;
 // Backslash, tab, CR and LF in a text are written as \\, \t, \r and \n.
 namespace RecoveryFile {
 
-// Where the recovery file of the menu file at menuFile lives: the user's data folder, under a
-// name made from the menu file's name and a hash of its full path.
+// The folder of the recovery files, in the user's data folder.
+QString folder();
+// Where the first recovery file of the menu file at menuFile lives: in folder(), under a name
+// made from the menu file's name and a hash of its full path. A second editor on the same
+// menu file keeps its own (RecoverySlot).
 QString pathFor(const QString &menuFile);
 
 // What the recovery file keeps of the editor: its tree, the menu file it belongs to, the last
@@ -39,13 +43,17 @@ struct Contents
 
 // The file's bytes.
 QByteArray encode(const Contents &contents);
-// Reads the bytes into scratch, which must be empty; refused with the line at fault.
-Outcome decode(const QByteArray &bytes, MenuTree &scratch, QString &lastKey);
+// Reads the bytes into scratch, which must be empty, and the menu file they name into
+// menuFile; refused with the line at fault. What it takes beside the bytes grows with the
+// nodes it reads, never with the lines it refuses.
+Outcome decode(QByteArrayView bytes, MenuTree &scratch, QString &lastKey, QString &menuFile);
 
-// Writes the recovery file of contents' menu file atomically.
-Outcome write(const Contents &contents);
-// Removes the recovery file of menuFile, when there is one.
-void remove(const QString &menuFile);
+// Writes the recovery file at path atomically; something there that is not the user's own
+// regular file is left alone, and the write refused. Without a path, the first recovery file
+// of contents' menu file.
+Outcome write(const Contents &contents, const QString &path = QString());
+// Removes the recovery file at path when it is the user's own regular file.
+void remove(const QString &path);
 
 // What the start-up found.
 struct Found
@@ -53,10 +61,12 @@ struct Found
     enum Kind { None, Recovered, SetAside, Kept } kind = None;
     QString message; // one line for the user; empty for None
 };
-// Replaces tree and lastKey by those of the recovery file of menuFile, when there is one.
-// One that cannot be read is set aside under a name of its own, never deleted, and tree and
-// lastKey stay; where it cannot be moved it is Kept, and must not be written over.
-Found restore(const QString &menuFile, MenuTree &tree, QString &lastKey);
+// Replaces tree and lastKey by those of the recovery file at path, when there is one and it
+// names menuFile. One that cannot be read, or belongs to another menu file, is set aside
+// under a name of its own, never deleted, and tree and lastKey stay; where it cannot be moved,
+// or the name holds something that is not the user's own regular file, it is Kept, and must
+// not be written over.
+Found restore(const QString &path, const QString &menuFile, MenuTree &tree, QString &lastKey);
 
 // The name a recovery file that cannot be read is set aside under.
 QString setAsidePath(const QString &path);

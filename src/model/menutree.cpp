@@ -228,8 +228,12 @@ void MenuTree::setTag(MenuNode *node, QStringView tag)
 {
     if (node->tagView() == tag)
         return;
-    if (m_recorder)
-        record({.kind = TreeChanges::Kind::Tag, .node = node, .before = node->tag(), .after = tag.toString()});
+    if (m_recorder) {
+        std::vector<TreeChanges::Change> &changes = m_recorder->m_changes;
+        if (changes.empty() || changes.back().kind != TreeChanges::Kind::Tag)
+            record({.kind = TreeChanges::Kind::Tag, .node = node});
+        changes.back().tags.push_back({node, node->tag(), tag.toString()});
+    }
     writeTag(node, tag);
 }
 
@@ -342,16 +346,21 @@ void MenuTree::moveRange(MenuNode *from, int first, int count, MenuNode *to, int
     [[maybe_unused]] const bool moving = beginMoveRows(indexOf(from), first, first + count - 1, indexOf(to),
                                                        destinationChild);
     Q_ASSERT(moving);
-    const auto begin = from->m_children.begin() + first;
-    std::vector<std::unique_ptr<MenuNode>> moved(std::make_move_iterator(begin), std::make_move_iterator(begin + count));
-    from->m_children.erase(begin, begin + count);
-    from->renumberChildrenFrom(first);
-    for (auto &node : moved)
-        node->m_parent = to;
-    MenuNode *firstMoved = moved.front().get();
-    to->m_children.insert(to->m_children.begin() + toRow, std::make_move_iterator(moved.begin()),
-                          std::make_move_iterator(moved.end()));
-    to->renumberChildrenFrom(from == to ? std::min(first, toRow) : toRow);
+    MenuNode *firstMoved = from->childAt(first);
+    if (from == to) {
+        rotateWithin(from, first, count, toRow);
+    } else {
+        const auto begin = from->m_children.begin() + first;
+        std::vector<std::unique_ptr<MenuNode>> moved(std::make_move_iterator(begin),
+                                                     std::make_move_iterator(begin + count));
+        from->m_children.erase(begin, begin + count);
+        from->renumberChildrenFrom(first);
+        for (auto &node : moved)
+            node->m_parent = to;
+        to->m_children.insert(to->m_children.begin() + toRow, std::make_move_iterator(moved.begin()),
+                              std::make_move_iterator(moved.end()));
+        to->renumberChildrenFrom(toRow);
+    }
     endMoveRows();
     if (m_recorder)
         record({.kind = TreeChanges::Kind::Moved,
@@ -361,6 +370,21 @@ void MenuTree::moveRange(MenuNode *from, int first, int count, MenuNode *to, int
                 .to = to,
                 .toRow = toRow,
                 .count = count});
+}
+
+// Up and down in a menu of a million entries: only the rows between the old and the new place
+// move and are renumbered.
+void MenuTree::rotateWithin(MenuNode *parent, int first, int count, int toRow)
+{
+    auto &children = parent->m_children;
+    const int low = std::min(first, toRow);
+    const int high = std::max(first, toRow) + count;
+    if (toRow < first)
+        std::rotate(children.begin() + toRow, children.begin() + first, children.begin() + first + count);
+    else
+        std::rotate(children.begin() + first, children.begin() + first + count, children.begin() + toRow + count);
+    for (int row = low; row < high; ++row)
+        children[size_t(row)]->m_row = row;
 }
 
 bool MenuTree::destinationOf(MenuNode *target, Place place, MenuNode *&parent, int &row)

@@ -187,6 +187,7 @@ private:
     // Moves count children of from, starting at first, so that the first of them stands
     // at toRow among to's children afterwards.
     void moveRange(MenuNode *from, int first, int count, MenuNode *to, int toRow);
+    void rotateWithin(MenuNode *parent, int first, int count, int toRow);
     // The parent and the row, counted before any node leaves, that place relative to target
     // names; false for Before and After without a target.
     bool destinationOf(MenuNode *target, Place place, MenuNode *&parent, int &row);

@@ -88,9 +88,10 @@ void appendWords(const AsmOperand &operand, const QString &text, std::vector<Men
         commands.push_back({text, true, operand.word()});
         return;
     }
-    for (qsizetype i = 0; i < operand.bytes.size(); i += 2) {
-        const auto low = quint8(operand.bytes[i]);
-        const auto high = i + 1 < operand.bytes.size() ? quint8(operand.bytes[i + 1]) : quint8(0);
+    const QByteArray bytes = operand.bytes();
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        const auto low = quint8(bytes[i]);
+        const auto high = i + 1 < bytes.size() ? quint8(bytes[i + 1]) : quint8(0);
         commands.push_back({text, true, quint16(low | high << 8)});
     }
 }
@@ -206,22 +207,30 @@ private:
             const QStringView value = trimmedBlanks(operand.text);
             const qsizetype column = start + operand.position + (value.data() - operand.text.data());
             AsmOperand read = readOperand(value);
-            const bool letterFirst = read.kind == AsmOperand::Kind::Unknown && isPlainSymbol(value)
-                                     && readOperand(QString(u'0') + value.toString()).kind == AsmOperand::Kind::Number;
-            if (letterFirst) {
-                read = readOperand(QString(u'0') + value.toString());
-                m_tables.labelLikeValues.push_back({lineNumber, value.toString()});
+            if (read.kind != AsmOperand::Kind::Number && !value.isEmpty() && value.front().isLetter()) {
+                const AsmOperand withZero = readOperand(QString(u'0') + value.toString());
+                if (withZero.kind == AsmOperand::Kind::Number) {
+                    read = withZero;
+                    m_tables.labelLikeValues.push_back({lineNumber, value.toString()});
+                }
             }
-            if (read.kind == AsmOperand::Kind::Text && !read.bytes.isEmpty()) {
-                values += read.bytes;
+            if (read.kind == AsmOperand::Kind::Text && read.byteCount > 0) {
+                values += read.bytes();
                 continue;
             }
-            if (read.kind != AsmOperand::Kind::Number || read.value < 0)
+            if (read.kind == AsmOperand::Kind::Unreadable)
+                return refusedAt(lineNumber, column + std::max<qsizetype>(read.errorPosition, 0),
+                                 QStringLiteral("%1 ist kein Bytewert: %2").arg(QuotedText::quoted(value), read.error));
+            if (read.kind != AsmOperand::Kind::Number)
                 return refusedAt(lineNumber, column,
                                  QStringLiteral("%1 ist kein Bytewert.").arg(QuotedText::quoted(value)));
             if (read.value > 255)
                 return refusedAt(lineNumber, column,
                                  QStringLiteral("%1 ist größer als 255.").arg(QuotedText::quoted(value)));
+            if (!read.fitsByte())
+                return refusedAt(
+                    lineNumber, column,
+                    QStringLiteral("%1 ist kleiner als -256; ein Byte fasst es nicht.").arg(QuotedText::quoted(value)));
             values += char(read.value);
         }
         return Outcome::success();
@@ -280,7 +289,7 @@ private:
                 break;
             case AsmOperand::Kind::Text:
                 if (!read.isKnownWord()) {
-                    const qsizetype words = (read.bytes.size() + 1) / 2;
+                    const qsizetype words = (read.byteCount + 1) / 2;
                     fault(lineNumber, column,
                           QStringLiteral("Der Text %1 ergibt %2 statt eines: jedes spätere Kommando der Tabelle "
                                          "verschiebt sich. Als Wert passen ein oder zwei Zeichen.")
@@ -294,7 +303,8 @@ private:
                 break;
             case AsmOperand::Kind::Unreadable:
                 fault(lineNumber, column + std::max<qsizetype>(read.errorPosition, 0),
-                      QStringLiteral("%1 liest kein Assembler: %2").arg(QuotedText::quoted(value), read.error));
+                      QStringLiteral("%1 ist kein Kommando, wie es das Gerät braucht: %2 %3")
+                          .arg(QuotedText::quoted(value), read.error, commandAdvice()));
                 m_tables.menueCmd.push_back({written, false, 0});
                 break;
             }

@@ -1,12 +1,13 @@
 #include "menureach.h"
 
+#include "devicelimits.h"
 #include "menuname.h"
 
 #include <QHash>
 
 bool MenuReach::opensMenu(const MenuCommand &command, int menuCount)
 {
-    return command.isNumber && command.value <= menuCount;
+    return command.isNumber && opensMenuWord(command.value, menuCount);
 }
 
 MenuReach::MenuReach(const DeviceTables &tables, const std::vector<bool> *meantAsRoutine)

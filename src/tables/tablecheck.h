@@ -8,7 +8,8 @@
 
 struct Finding
 {
-    enum class Severity { Error, Warning };
+    // A note tells of a difference that changes nothing the device does.
+    enum class Severity { Error, Warning, Note };
     Severity severity = Severity::Error;
     int lineNumber = 0; // the line of the assembler file, 0 when there is none
     QString message;

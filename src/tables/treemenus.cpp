@@ -20,15 +20,8 @@ const MenuNode *parentOf(MenuSource::Menu menu)
 
 QByteArray displayBytes(QStringView displayText)
 {
-    if (!displayText.contains(u'\''))
-        return Windows1252::encode(displayText);
-    QString element;
-    element.reserve(displayText.size() + 2);
-    element += u'\'';
-    element += displayText;
-    element += u'\'';
-    const ByteList list = assembleByteList(element);
-    return list.ok() ? list.bytes : Windows1252::encode(displayText);
+    ByteList list = displayTextBytes(displayText);
+    return list.ok() ? std::move(list.bytes) : Windows1252::encode(displayText);
 }
 
 TreeMenus::TreeMenus(const MenuTree &tree, FunctionOf functionOf) : m_tree(tree), m_functionOf(std::move(functionOf)) {}

@@ -1,5 +1,6 @@
 #include "textfilereader.h"
 
+#include "contenthash.h"
 #include "filefailure.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ Outcome tooLarge(const QString &path, qint64 maxBytes)
     return refused(path, QStringLiteral("Sie ist größer als %1.").arg(FileFailure::byteBound(maxBytes)));
 }
 
-Outcome readBounded(const QString &path, qint64 maxBytes, QByteArray &bytes)
+Outcome readBounded(const QString &path, qint64 maxBytes, QByteArray &bytes, FileStamp *stamp)
 {
     QFile file(path);
     if (!file.exists() && !QFileInfo(path).isSymLink())
@@ -29,6 +30,14 @@ Outcome readBounded(const QString &path, qint64 maxBytes, QByteArray &bytes)
     // A regular file says its size; a device or pipe is read up to one byte past the bound.
     if (!file.isSequential() && file.size() > maxBytes)
         return tooLarge(path, maxBytes);
+    // The identity before the first byte is read: a change while it is read gives the file
+    // another one, so the next look at the file reads it again.
+    std::optional<FileIdentity> identity;
+    std::optional<ContentHasher> hasher;
+    if (stamp) {
+        identity = fileIdentity(file);
+        hasher.emplace();
+    }
     QByteArray read;
     if (!file.isSequential())
         read.reserve(file.size());
@@ -43,16 +52,20 @@ Outcome readBounded(const QString &path, qint64 maxBytes, QByteArray &bytes)
         read.resize(start + n);
         if (n == 0)
             break;
+        if (hasher)
+            hasher->add(QByteArrayView(read).sliced(start));
     }
     if (read.size() > maxBytes)
         return tooLarge(path, maxBytes);
+    if (stamp)
+        *stamp = FileStamp::of(identity, read.size(), hasher->result());
     bytes = std::move(read);
     return Outcome::success();
 }
 
 } // namespace
 
-Outcome readWholeFile(const QString &path, qint64 maxBytes, QByteArray &bytes)
+Outcome readWholeFile(const QString &path, qint64 maxBytes, QByteArray &bytes, FileStamp *stamp)
 {
-    return refusedWhenOutOfMemory([&] { return readBounded(path, maxBytes, bytes); });
+    return refusedWhenOutOfMemory([&] { return readBounded(path, maxBytes, bytes, stamp); });
 }

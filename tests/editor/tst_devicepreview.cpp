@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -425,6 +426,7 @@ void TestDevicePreview::f4OpensAndClosesItWhereItWas()
     STEP(next.show());
     next.form.restorePreview();
     QVERIFY(next.preview() && next.preview()->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(next.preview()));
     QCOMPARE(next.preview()->pos(), place);
     QCOMPARE(next.preview()->displaySize().columns, 16);
     QCOMPARE(next.preview()->displaySize().rows, 2);
@@ -446,7 +448,10 @@ void TestDevicePreview::placeOffTheScreensIsPassedOver()
     STEP(window.show());
     STEP(window.openPreview());
     QVERIFY(QGuiApplication::screenAt(window.preview()->pos()));
-    QCOMPARE(window.preview()->pos().x(), window.form.frameGeometry().right() + 8);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(available.contains(window.preview()->frameGeometry()));
+    QCOMPARE(window.preview()->pos().x(), std::min(window.form.frameGeometry().right() + 8,
+                                                   available.right() + 1 - window.preview()->frameGeometry().width()));
     QCOMPARE(window.preview()->screen()[1], u"  +"_qs + QString(24, u'-') + u'+');
     QCOMPARE(window.preview()->findChild<QComboBox *>(QStringLiteral("Anzeigegröße"))->currentText(), u"frei"_qs);
     QCOMPARE(window.preview()->findChild<QSpinBox *>(QStringLiteral("Zeilen"))->value(), 3);

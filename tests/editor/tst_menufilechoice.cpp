@@ -112,6 +112,8 @@ private slots:
     void chooseMenuFile_data();
     void chooseMenuFile();
     void relativePathsAreTheWorkingFolders();
+    void aSystemInstallNeverKeepsTheMenuFileBesideItself_data();
+    void aSystemInstallNeverKeepsTheMenuFileBesideItself();
     void theWindowWorksOnTheChosenFile_data();
     void theWindowWorksOnTheChosenFile();
     void commandLine_data();
@@ -224,6 +226,46 @@ void TestMenuFileChoice::relativePathsAreTheWorkingFolders()
     QCOMPARE(file, places.native(u"projekt/gerät.txt"_qs));
     QVERIFY(folderChosen);
     QCOMPARE(folder, places.native(u"projekt/Menü.txt"_qs));
+}
+
+Q_DECLARE_METATYPE(ProgramInstall)
+
+void TestMenuFileChoice::aSystemInstallNeverKeepsTheMenuFileBesideItself_data()
+{
+    QTest::addColumn<ProgramInstall>("install");
+    QTest::addColumn<QString>("path");     // null: none given
+    QTest::addColumn<QString>("expected"); // relative to the scratch folder
+
+    QTest::newRow("a folder of its own, writable") << ProgramInstall::OwnFolder << QString() << u"programm/Menü.txt"_qs;
+    QTest::newRow("a system prefix, writable (root in /usr/bin)")
+        << ProgramInstall::SystemPrefix << QString() << u"daten/menueditor/Menü.txt"_qs;
+    QTest::newRow("a system prefix, a file named")
+        << ProgramInstall::SystemPrefix << u"projekt/gerät.txt"_qs << u"projekt/gerät.txt"_qs;
+    QTest::newRow("a system prefix, its own folder named")
+        << ProgramInstall::SystemPrefix << u"programm"_qs << u"programm/Menü.txt"_qs;
+}
+
+// Installed into a system prefix, the program's folder never holds the menu file unless the
+// user names it, however writable it is; the help says where it is instead.
+void TestMenuFileChoice::aSystemInstallNeverKeepsTheMenuFileBesideItself()
+{
+    QFETCH(ProgramInstall, install);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    Places places;
+    QVERIFY(QFileInfo(places.programDirectory()).isWritable());
+    const std::optional<QString> given = path.isNull() ? std::nullopt : std::optional<QString>(places.path(path));
+
+    QString menuFile;
+    const Outcome outcome = ::chooseMenuFile(given, places.programDirectory(), places.dataDirectory(), menuFile,
+                                             install);
+
+    QVERIFY2(outcome, qPrintable(outcome.message()));
+    QCOMPARE(menuFile, places.native(expected));
+    QCOMPARE(QFileInfo(places.dataDirectory()).isDir(), expected.startsWith(u"daten/"_qs));
+    const QString help = editorHelpText(places.dataDirectory(), install);
+    QCOMPARE(help.contains(u"neben dem Programm"_qs), install == ProgramInstall::OwnFolder);
+    QVERIFY2(help.contains(u"„Menü.txt“ in %1.\n"_qs.arg(places.native(u"daten/menueditor"_qs))), qPrintable(help));
 }
 
 void TestMenuFileChoice::theWindowWorksOnTheChosenFile_data()

@@ -1,5 +1,6 @@
 #include "editorfiles.h"
 #include "asmexport.h"
+#include "asmoperand.h"
 #include "menuname.h"
 #include "goldencases.h"
 #include "editorstate.h"
@@ -105,6 +106,8 @@ private slots:
     void refusesWithoutWriting();
     void writesCommandsOfOneWord_data();
     void writesCommandsOfOneWord();
+    void refusesCommandsNotReadAsMeant_data();
+    void refusesCommandsNotReadAsMeant();
     void reportsUnwritableFile();
     void replacesTheFileWhole();
     void refusesToWriteOverTheMenuFile();
@@ -245,8 +248,12 @@ void TestAsmExport::countsTheBytesOfEachText_data()
     refused(u"Ein', 100h, 'Aus", u"bei Zeichen 7", u"Der Bytewert „100h“ ist größer als 255.");
     refused(u"Ein', 0Ah 0Dh, 'Aus", u"bei Zeichen 11", u"Nach dem Bytewert „0Ah“ folgt kein Komma.");
     refused(u"Ende', 255", u"am Ende", u"Nach dem Bytewert „255“ folgt kein Komma.");
-    refused(u"Ein', CR, 'Aus", u"bei Zeichen 7", u"„CR“ ist weder ein Text in Apostrophen noch ein Bytewert.");
-    refused(u"Ein', Ah, 'Aus", u"bei Zeichen 7", u"„Ah“ ist weder ein Text in Apostrophen noch ein Bytewert.");
+    refused(u"Ein', CR, 'Aus", u"bei Zeichen 7",
+            u"„CR“ ist ein Name, kein Bytewert; ein Bytewert steht als Zahl (0Dh, 13, 0x0D) oder als Zeichen in "
+            "Anführungszeichen.");
+    refused(u"Ein', Ah, 'Aus", u"bei Zeichen 7",
+            u"„Ah“ ist ein Name, kein Bytewert; ein Bytewert steht als Zahl (0Dh, 13, 0x0D) oder als Zeichen in "
+            "Anführungszeichen.");
     refused(u"Ein', , 'Aus", u"bei Zeichen 7", u"Nach dem Komma fehlt ein Operand.");
     // An apostrophe is found wherever it stands in the text.
     for (int position = 0; position <= 9; ++position) {
@@ -285,6 +292,9 @@ void TestAsmExport::checksEveryCharacterWhereverItStands_data()
     const QString unclosedQuote = u"enthält an Stelle %1 das Anführungszeichen „'“, das nicht geschlossen wird: der "
                                   "Assembler liest die Zeile nicht. Ein Zeichen als Wert steht zwischen zwei "
                                   "Anführungszeichen, etwa „'q'“."_qs;
+    const QString tabInName = u"ist an Stelle %1 kein Kommando, wie es das Gerät braucht: Vor „%2“ fehlt ein Komma "
+                              "oder ein Rechenzeichen; der Assembler schriebe nur, was davor steht. "_qs
+                              + commandAdvice();
     const Kind kinds[] = {
         {"umlaut", u'ü', '\xFC', QString()},
         {"euro sign", u'€', '\x80', QString()},
@@ -304,9 +314,13 @@ void TestAsmExport::checksEveryCharacterWhereverItStands_data()
                 written.insert(position, QChar(kind.character));
                 QByteArray bytes = plain.toLatin1();
                 bytes.insert(position, kind.byte);
-                // A command is one operand: an apostrophe in it opens a text that never closes.
+                // A command is one operand: an apostrophe in it opens a text that never closes, and
+                // a tab inside a name makes two, of which the assembler writes the first.
+                const bool tabInside = inFunction && kind.character == u'\t' && position > 0 && position < plain.size();
                 const QString kindFault = inFunction && kind.character == u'\'' ? unclosedQuote : kind.fault;
-                const QString fault = kindFault.contains(u"%1") ? kindFault.arg(position + 1) : kindFault;
+                const QString fault = tabInside                   ? tabInName.arg(position + 2).arg(plain.mid(position))
+                                      : kindFault.contains(u"%1") ? kindFault.arg(position + 1)
+                                                                  : kindFault;
                 QTest::addRow("%s, %s at %d", inFunction ? "function" : "text", kind.name, int(position))
                     << inFunction << written << (fault.isEmpty() ? bytes : QByteArray()) << fault;
             }
@@ -577,7 +591,9 @@ void TestAsmExport::writesCommandsOfOneWord_data()
     QTest::newRow("label with an offset")
         << QStringList{QStringLiteral("A |Init+2")} << QByteArray("MenueCmd:           DW Init+2\r\n");
     QTest::newRow("value the assembler decides")
-        << QStringList{QStringLiteral("A |$")} << QByteArray("MenueCmd:           DW $\r\n");
+        << QStringList{QStringLiteral("A |MessU+MessI")} << QByteArray("MenueCmd:           DW MessU+MessI\r\n");
+    QTest::newRow("register escaped as a name")
+        << QStringList{QStringLiteral("A |$ax")} << QByteArray("MenueCmd:           DW $ax\r\n");
     QTest::newRow("address") << QStringList{QStringLiteral("A |0F000h")}
                              << QByteArray("MenueCmd:           DW 0F000h\r\n");
 }
@@ -593,6 +609,63 @@ void TestAsmExport::writesCommandsOfOneWord()
     const Outcome outcome = encodeAsmFile(tree, bytes);
     QVERIFY2(outcome, qPrintable(outcome.message()));
     QVERIFY2(bytes.contains(commands), bytes.constData());
+}
+
+void TestAsmExport::refusesCommandsNotReadAsMeant_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("reason");
+
+    const auto row = [](const char *function, int position, const char16_t *reason) {
+        QTest::newRow(function) << QString::fromUtf8(function) << position << QString::fromUtf16(reason);
+    };
+    // What the assembler refuses.
+    row("0A", 1, u"„0A“ ist keine Zahl, wie ein Assembler sie liest.");
+    row("ax", 1, u"„ax“ ist ein Register des Prozessors");
+    row("byte", 1, u"„byte“ ist eine Größenangabe des Assemblers");
+    row("strict word 5", 1, u"„strict“ ist ein Schlüsselwort des Assemblers");
+    row("MessU wrt MessU", 7, u"„wrt“ ist ein Schlüsselwort des Assemblers");
+    row("Init*", 6, u"Nach „*“ fehlt ein Wert.");
+    row("%1", 1, u"„%1“ ist Text für den Präprozessor des Assemblers");
+    row("7%3", 2, u"„%3“ liest ein Assembler als Makroparameter");
+    row("[MessU]", 1, u"Eckige Klammern");
+    row("{x}", 1, u"Geschweifte Klammern");
+    row("?", 1, u"„?“ allein reserviert im Assembler ein Wort ohne Wert.");
+    // What it writes short, without a word.
+    row("a b", 3, u"Vor „b“ fehlt ein Komma oder ein Rechenzeichen");
+    row("MessU\tMessI", 7, u"Vor „MessI“ fehlt ein Komma oder ein Rechenzeichen");
+    row("MessU:", 6, u"Vor „:“ fehlt ein Komma oder ein Rechenzeichen");
+    row("MessU)", 6, u"Die Klammer „)“ schließt keine geöffnete.");
+    // What the device would take for a menu number.
+    row("1 2", 3, u"Vor „2“ fehlt ein Komma oder ein Rechenzeichen");
+    row("!MessU", 1, u"„!“ macht aus Namen einen Wahrheitswert");
+    row("MessU==1", 6, u"„==“ macht aus Namen einen Wahrheitswert");
+    row("MessU&&1", 6, u"„&&“ macht aus Namen einen Wahrheitswert");
+    row("$$", 1, u"„$$“ ist die Adresse, an der der Assembler gerade schreibt");
+    row("__?NASM_MAJOR?__", 1, u"„__?NASM_MAJOR?__“ ist ein Makro des Assemblers");
+    // Counted in the function text, blanks in front included.
+    row("  ax", 3, u"„ax“ ist ein Register des Prozessors");
+}
+
+void TestAsmExport::refusesCommandsNotReadAsMeant()
+{
+    QFETCH(QString, function);
+    QFETCH(int, position);
+    QFETCH(QString, reason);
+    MenuTree tree;
+    TreeText::build(tree, {QStringLiteral("Start"), QStringLiteral("  A |") + function});
+
+    QByteArray bytes("unverändert");
+    const Outcome outcome = encodeAsmFile(tree, bytes);
+
+    QVERIFY(!outcome);
+    const QString prefix = QStringLiteral("Die Funktion des Eintrags „Start > A“ ist an Stelle %1 kein Kommando, wie "
+                                          "es das Gerät braucht: ")
+                               .arg(position);
+    QVERIFY2(outcome.message().startsWith(prefix + reason), qPrintable(outcome.message()));
+    QVERIFY2(outcome.message().endsWith(commandAdvice()), qPrintable(outcome.message()));
+    QCOMPARE(bytes, QByteArray("unverändert"));
 }
 
 void TestAsmExport::reportsUnwritableFile()

@@ -15,9 +15,40 @@ struct NasmWord
     QString messages;
 };
 
+// The names the rows use, each a routine at an address of its own far above any menu number,
+// as the device's program defines them.
+const char *const routineNames[] = {"MessU",
+                                    "MessI",
+                                    "Init",
+                                    "R\xfc"
+                                    "ck",
+                                    "kehr",
+                                    "x",
+                                    "y",
+                                    "a",
+                                    "b",
+                                    "U",
+                                    "Mess",
+                                    "RU",
+                                    "R",
+                                    "T",
+                                    "c8",
+                                    "_1",
+                                    "xxxxh",
+                                    "$ax"};
+
+QByteArray routineDefinitions()
+{
+    QByteArray definitions;
+    int address = 0x4000;
+    for (const char *name : routineNames)
+        definitions += QByteArray(name) + " equ " + QByteArray::number(address++) + "\n";
+    return definitions;
+}
+
 NasmWord nasmWord(const QString &operand)
 {
-    const Nasm::Result result = Nasm::assemble("dw " + operand.toLatin1() + "\n");
+    const Nasm::Result result = Nasm::assemble(routineDefinitions() + "dw " + operand.toLatin1() + "\n");
     return {result.binary, !result.ok || !result.messages.isEmpty(), result.messages};
 }
 
@@ -37,6 +68,8 @@ private slots:
     void splitsOperandsOutsideQuotes();
     void tellsPlainSymbols_data();
     void tellsPlainSymbols();
+    void tellsNamesThatAreNoSymbols_data();
+    void tellsNamesThatAreNoSymbols();
 };
 
 void TestAsmOperand::initTestCase()
@@ -129,6 +162,20 @@ void TestAsmOperand::readsOperandsAsTheAssembler_data()
     number("value above a word", u"10000h", 0x10000);
     number("largest 64-bit number", u"0FFFFFFFFFFFFFFFFh", -1);
     number("three characters in a sum", u"'abc'+0", 0x636261);
+    number("symbols that cancel", u"MessU-MessU", 0);
+    number("a symbol times 0", u"Init*0", 0);
+    number("a symbol and 0", u"MessU & 0", 0);
+    number("a symbol compared with itself", u"MessU == MessU", 1);
+    number("false and a symbol", u"0 && MessU", 0);
+    number("true or a symbol", u"1 || MessU", 1);
+    number("condition of known value over symbols", u"0 ? MessU : 7", 7);
+    number("sum of symbols that cancels", u"MessU+MessI-MessU-MessI+3", 3);
+    number("hexadecimal with x suffix", u"00X", 0);
+    number("octal 0q alone", u"0q", 0);
+    number("binary 0b0", u"0b0", 0);
+    number("dollar hexadecimal zero", u"$00", 0);
+    number("complement of a symbol's negation cancels", u"~MessU + MessU", -1);
+    number("instruction name as character constant", u"'mov'+0", 0x766F6D);
 
     text("one character", u"'q'", 113);
     text("two characters", u"'ab'", 0x6261);
@@ -143,11 +190,17 @@ void TestAsmOperand::readsOperandsAsTheAssembler_data()
     unknown("label", u"Init");
     unknown("label with offset", u"Init+2");
     unknown("placeholder", u"xxxxh");
-    unknown("here", u"$");
+    unknown("symbol with an escaped register name", u"$ax");
+    unknown("sum of two symbols", u"MessU+MessI");
+    unknown("symbol shifted left", u"MessU << 1");
+    unknown("symbol or-ed with a number", u"MessU | 1");
+    unknown("symbol masked with a large mask", u"MessU & 0FFFFh");
+    unknown("symbol over a divisor", u"MessU / 2");
+    unknown("negated symbol", u"-MessU");
+    unknown("symbol in parentheses", u"(MessU)");
+    unknown("condition of known value picking a symbol", u"1 ? MessU : 7");
     unknown("escaped name", u"$c8");
     unknown("underscore first", u"_1");
-    unknown("times a label", u"Init*0");
-    unknown("floating-point number", u"1.5");
     unknown("names with umlauts, or-ed", u"Rück|kehr");
 }
 
@@ -160,17 +213,21 @@ void TestAsmOperand::readsOperandsAsTheAssembler()
     const AsmOperand read = readOperand(operand);
     QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
     QCOMPARE(read.kind, kind);
-    if (kind == AsmOperand::Kind::Unknown)
+    const NasmWord nasm = nasmWord(operand);
+    if (kind == AsmOperand::Kind::Unknown) {
+        // One word, without a warning, whatever the routines' addresses.
+        QVERIFY2(!nasm.refusedOrWarned, qPrintable(nasm.messages));
+        QCOMPARE(nasm.bytes.size(), 2);
         return;
+    }
     QCOMPARE(read.value, value);
 
-    const NasmWord nasm = nasmWord(operand);
     if (kind == AsmOperand::Kind::Text) {
-        QByteArray bytes = read.bytes;
+        QByteArray bytes = read.bytes();
         if (bytes.size() % 2)
             bytes += '\0';
         QCOMPARE(nasm.bytes, bytes);
-        QCOMPARE(read.isKnownWord(), read.bytes.size() == 1 || read.bytes.size() == 2);
+        QCOMPARE(read.isKnownWord(), bytes.size() == 2);
         return;
     }
     QVERIFY(read.isKnownWord());
@@ -232,13 +289,95 @@ void TestAsmOperand::refusesWhatNoAssemblerReads_data()
         << QStringLiteral("1 # 2") << qsizetype(2) << QStringLiteral("Das Zeichen „#“ liest ein Assembler hier nicht.")
         << true;
     QTest::newRow("two values without a comma")
-        << QStringLiteral("0 0") << qsizetype(2) << QStringLiteral("Vor „0“ fehlt ein Komma oder ein Rechenzeichen.")
+        << QStringLiteral("0 0") << qsizetype(2)
+        << QStringLiteral(
+               "Vor „0“ fehlt ein Komma oder ein Rechenzeichen; der Assembler schriebe nur, was davor steht.")
         << false;
     QTest::newRow("two texts without a comma")
         << QStringLiteral("'a''b'") << qsizetype(3)
-        << QStringLiteral("Vor „'b'“ fehlt ein Komma oder ein Rechenzeichen.") << false;
+        << QStringLiteral(
+               "Vor „'b'“ fehlt ein Komma oder ein Rechenzeichen; der Assembler schriebe nur, was davor steht.")
+        << false;
     QTest::newRow("parenthesis closing nothing")
         << QStringLiteral("1)") << qsizetype(1) << QStringLiteral("Die Klammer „)“ schließt keine geöffnete.") << false;
+
+    // What NASM refuses, or assembles without a word as meant: each refused with the reason at
+    // its place.
+    const auto row = [](const char *operand, qsizetype position, const char16_t *reason, bool nasmRefuses) {
+        QTest::newRow(operand) << QString::fromUtf8(operand) << position << QString::fromUtf16(reason) << nasmRefuses;
+    };
+    const char16_t *const noNumber = u"ist keine Zahl, wie ein Assembler sie liest.";
+    const char16_t *const noComma = u"fehlt ein Komma oder ein Rechenzeichen; der Assembler schriebe nur";
+    const char16_t *const register_ = u"ist ein Register des Prozessors, kein Name einer Routine";
+    const char16_t *const size = u"ist eine Größenangabe des Assemblers, kein Wert";
+    const char16_t *const keyword = u"ist ein Schlüsselwort des Assemblers, kein Name einer Routine";
+    const char16_t *const small = u"macht aus Namen einen Wahrheitswert oder einen anderen kleinen Wert";
+    row("0A", 0, noNumber, true);
+    row("0AB", 0, noNumber, true);
+    row("1abc", 0, noNumber, true);
+    row("0xxxxh", 0, noNumber, true);
+    row("$0ABCDh", 0, noNumber, true);
+    row("ax", 0, register_, true);
+    row("al", 0, register_, true);
+    row("cs", 0, register_, true);
+    row("XMM31", 0, register_, true);
+    row("r15d", 0, register_, true);
+    row("byte", 0, size, true);
+    row("word", 0, size, true);
+    row("dword", 0, size, true);
+    row("abs", 0, keyword, true);
+    row("rel", 0, keyword, true);
+    row("strict word 5", 0, keyword, true);
+    row("seg MessU", 0, keyword, true);
+    row("MessU wrt MessU", 6, keyword, true);
+    row("MessU ptr", 6, keyword, true);
+    row("MessU+", 6, u"Nach „+“ fehlt ein Wert.", true);
+    row("Init*", 5, u"Nach „*“ fehlt ein Wert.", true);
+    row("(MessU", 6, u"Die Klammer „(“ wird nicht geschlossen.", true);
+    row("(", 1, u"Nach „(“ fehlt ein Wert.", true);
+    row("()", 1, u"Vor „)“ fehlt ein Wert.", true);
+    row("-", 1, u"Nach „-“ fehlt ein Wert.", true);
+    row("+", 1, u"Nach „+“ fehlt ein Wert.", true);
+    row("|", 0, u"Vor „|“ fehlt ein Wert.", true);
+    row("|x", 0, u"Vor „|“ fehlt ein Wert.", true);
+    row("x|", 2, u"Nach „|“ fehlt ein Wert.", true);
+    row("%1", 0, u"„%1“ ist Text für den Präprozessor des Assemblers, kein Wert.", true);
+    row("%%x", 0, u"„%%x“ ist Text für den Präprozessor des Assemblers, kein Wert.", true);
+    row("R]T", 1, u"Eckige Klammern", true);
+    row("[MessU]", 0, u"Eckige Klammern", true);
+    row("RU{", 2, u"Geschweifte Klammern", true);
+    row("{x}", 0, u"Geschweifte Klammern", true);
+    row("x\\y", 1, u"Das Zeichen „\\“ liest ein Assembler hier nicht.", true);
+    row("#x", 0, u"Das Zeichen „#“ liest ein Assembler hier nicht.", true);
+    row("1?2:3", 1, noComma, true);
+    row("?", 0, u"„?“ allein reserviert im Assembler ein Wort ohne Wert.", true);
+    row("a b", 2, noComma, false);
+    row("x 00h", 2, noComma, false);
+    row("MessU 5", 6, noComma, false);
+    row("MessU MessI", 6, noComma, false);
+    row("MessU\tMessI", 6, noComma, false);
+    row("Mess U", 5, noComma, false);
+    row("MessU:", 5, noComma, false);
+    row("x'y'", 1, noComma, false);
+    row("1 2", 2, noComma, false);
+    row("!MessU", 0, small, false);
+    row("MessU==1", 5, small, false);
+    row("MessU<=>MessI", 5, small, false);
+    row("MessU&&1", 5, small, false);
+    row("MessU || MessI", 6, small, false);
+    row("MessU ? 3 : 4", 6, small, false);
+    row("MessU & 7", 6, small, false);
+    row("MessU % 8", 6, small, false);
+    row("MessU >> 60", 6, small, false);
+    row("(MessU==1)*1000h+MessI", 6, small, false);
+    row("MessU)", 5, u"Die Klammer „)“ schließt keine geöffnete.", false);
+    row("$$", 0, u"„$$“ ist die Adresse, an der der Assembler gerade schreibt", false);
+    row("$", 0, u"„$“ ist die Adresse, an der der Assembler gerade schreibt", false);
+    row("MessU-$", 6, u"„$“ ist die Adresse, an der der Assembler gerade schreibt", false);
+    row("__?NASM_MAJOR?__", 0, u"ist ein Makro des Assemblers", false);
+    row("__LINE__+MessU", 0, u"ist ein Makro des Assemblers", false);
+    row("use16", 0, u"ist ein Makro des Assemblers", false);
+    row("1.5", 0, u"„1.5“ ist eine Gleitkommazahl", false);
 }
 
 void TestAsmOperand::refusesWhatNoAssemblerReads()
@@ -250,7 +389,7 @@ void TestAsmOperand::refusesWhatNoAssemblerReads()
 
     const AsmOperand read = readOperand(operand);
     QCOMPARE(read.kind, AsmOperand::Kind::Unreadable);
-    QCOMPARE(read.error, error);
+    QVERIFY2(read.error.contains(error), qPrintable(read.error));
     QCOMPARE(read.errorPosition, position);
     QVERIFY(!read.isKnownWord());
     const NasmWord nasm = nasmWord(operand);
@@ -325,6 +464,55 @@ void TestAsmOperand::tellsPlainSymbols_data()
     QTest::newRow("empty") << QString() << false;
     QTest::newRow("umlaut") << QStringLiteral("Prüfe") << true;
     QTest::newRow("umlaut first") << QStringLiteral("Ärger") << true;
+    QTest::newRow("register") << QStringLiteral("ax") << false;
+    QTest::newRow("register in upper case") << QStringLiteral("EAX") << false;
+    QTest::newRow("size") << QStringLiteral("Word") << false;
+    QTest::newRow("macro of the assembler") << QStringLiteral("__FILE__") << false;
+    QTest::newRow("question mark alone") << QStringLiteral("?") << false;
+    QTest::newRow("question mark first") << QStringLiteral("?x") << true;
+}
+
+// Whether NASM takes a name for a symbol: alone behind "dw" it then misses its definition.
+void TestAsmOperand::tellsNamesThatAreNoSymbols_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("symbol");
+
+    for (const char *name :
+         {"al",        "ah",         "ax",       "eax",     "rax",      "spl",      "sil",
+          "dil",       "bpl",        "cs",       "ss",      "fs",       "r8",       "r15b",
+          "r9w",       "r15d",       "cr0",      "cr15",    "dr7",      "tr0",      "st0",
+          "st7",       "mm7",        "xmm0",     "xmm31",   "ymm16",    "zmm31",    "k0",
+          "k7",        "tmm7",       "bnd3",     "segr6",   "segr7",    "byte",     "qword",
+          "zword",     "abs",        "rel",      "strict",  "seg",      "wrt",      "far",
+          "near",      "short",      "to",       "a16",     "o64",      "lock",     "rep",
+          "repnz",     "times",      "wait",     "nosplit", "xacquire", "bnd",      "nobnd",
+          "ptr",       "section",    "segment",  "bits",    "use16",    "use64",    "org",
+          "align",     "alignb",     "struc",    "istruc",  "at",       "iend",     "cpu",
+          "float",     "default",    "global",   "extern",  "common",   "static",   "required",
+          "sectalign", "incbin",     "absolute", "Section", "LOCK",     "__LINE__", "__?NASM_MAJOR?__",
+          "__FILE__",  "__?utf16?__"})
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+    for (const char *name :
+         {"st",   "st8",   "r8l",   "r16",  "r7",    "cr16",    "dr16", "tr8", "mm8",     "xmm32", "k8",  "tmm8",
+          "bnd4", "segr5", "segr8", "cr00", "xmm01", "eip",     "rip",  "ip",  "mov",     "Test",  "dup", "rex",
+          "evex", "db",    "dw",    "equ",  "list",  "warning", "__a",  "a__", "..start", "MessU"})
+        QTest::newRow(name) << QString::fromLatin1(name) << true;
+}
+
+void TestAsmOperand::tellsNamesThatAreNoSymbols()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, symbol);
+
+    QCOMPARE(reservedNameReason(name).isEmpty(), symbol);
+    QCOMPARE(readOperand(name).kind == AsmOperand::Kind::Unknown, symbol);
+    const Nasm::Result nasm = Nasm::assemble("dw " + name.toLatin1() + "\n");
+    // Only that, without a warning of a keyword or a macro.
+    const QString messages = nasm.messages.trimmed();
+    const bool undefined = !messages.contains(u'\n')
+                           && messages.endsWith(QStringLiteral("error: symbol `%1' not defined").arg(name));
+    QVERIFY2(undefined == symbol, qPrintable(nasm.messages));
 }
 
 void TestAsmOperand::tellsPlainSymbols()

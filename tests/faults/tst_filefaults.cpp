@@ -914,15 +914,17 @@ void TestFileFaults::killedWhileWritingLeavesAWholeFile()
         ++found[which];
 
         // The one name an atomic replacement leaves: killed between linking the finished new
-        // file under a temporary name and renaming it over the old one, the new file stands
-        // whole under that name, beside the previous version.
+        // file under a temporary name and putting it in place of the old one, the new file
+        // stands whole under that name, beside the previous version; killed after the two
+        // names were exchanged and before the old file went, the previous version stands
+        // whole under it, beside the new one.
         QStringList others = filesIn(directory.path());
         others.removeOne(file);
         QVERIFY2(others.size() <= 1, qPrintable(others.join(u", ")));
         if (!others.isEmpty()) {
             const QByteArray linked = readBytes(directory.filePath(others.first()));
-            QVERIFY2(others.first().startsWith(file + u'.') && (linked == versions[0] || linked == versions[1])
-                         && linked != left,
+            QVERIFY2(others.first().startsWith(file + u'.')
+                         && (linked == versions[0] || linked == versions[1] || linked == old) && linked != left,
                      qPrintable(u"%1 of %2 bytes left beside the file"_qs.arg(others.first()).arg(linked.size())));
             ++found[u"killed between link and rename"_qs];
         }

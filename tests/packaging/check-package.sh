@@ -4,7 +4,7 @@
 # packaging section does not name, and the programs unpacked into a scratch root work from
 # there: menu2asm exports a golden case, and the editor, whose program folder cannot be
 # written, works on Menü.txt in a scratch data folder (offscreen, and under Xvfb, where
-# "speichern" writes it).
+# "speichern" writes it), and so it does where it may write its program folder (as root).
 # Usage: check-package.sh PACKAGE.deb
 set -euo pipefail
 
@@ -107,3 +107,23 @@ choose_at 30 14 speichern
 wait_for test -s "$data_folder/Menü.txt" || fail "speichern wrote no $data_folder/Menü.txt"
 printf '1-Start|\r\n' | cmp -s - "$data_folder/Menü.txt" || fail "$data_folder/Menü.txt holds $(od -c "$data_folder/Menü.txt")"
 echo "Xvfb: \"speichern\" wrote $data_folder/Menü.txt"
+kill "$editor_pid"
+wait "$editor_pid" 2>/dev/null || true
+editor_pid=""
+
+# Installed into a system prefix, the editor never keeps its menu beside itself, even where it
+# may write there: as root, or here once the folder is writable.
+chmod u+w "$root/usr/bin"
+own_data_home="$scratch/own-data"
+mkdir -p "$own_data_home"
+own_data_folder="$own_data_home/menueditor"
+env -u MENUEDITOR_HOME XDG_DATA_HOME="$own_data_home" XDG_RUNTIME_DIR="$session_dir" HOME="$own_data_home" \
+    "$root/usr/bin/menueditor" >"$session_dir/editor.log" 2>&1 &
+editor_pid=$!
+wait_for find_editor_window || fail "no window named Menüeditor: $(cat "$session_dir/editor.log")"
+choose_at 30 14 speichern
+wait_for test -s "$own_data_folder/Menü.txt" ||
+    fail "speichern with a writable program folder wrote no $own_data_folder/Menü.txt: $(ls "$root/usr/bin")"
+written=$(find "$root/usr/bin" -mindepth 1 ! -name menu2asm ! -name menueditor)
+[ -z "$written" ] || fail "the editor wrote into its writable program folder: $written"
+echo "Xvfb: with /usr/bin writable, \"speichern\" still wrote $own_data_folder/Menü.txt"

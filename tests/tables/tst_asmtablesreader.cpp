@@ -1,4 +1,5 @@
 #include "asmtablesreader.h"
+#include "asmoperand.h"
 #include "testfiles.h"
 
 #include <QTest>
@@ -156,10 +157,18 @@ void TestAsmTablesReader::findsOperandsThatAreNoWord_data()
                                        << QStringList{QStringLiteral("1:15: Die „DW“-Zeile hat kein Kommando.")};
     QTest::newRow("no assembler reads 0A")
         << QByteArray("DW 0A, 0AB") << QStringList{QStringLiteral("0A"), QStringLiteral("0AB")}
-        << QStringList{QStringLiteral("1:15: „0A“ liest kein Assembler: „0A“ ist keine "
-                                      "Zahl, wie ein Assembler sie liest."),
-                       QStringLiteral("1:19: „0AB“ liest kein Assembler: „0AB“ ist "
-                                      "keine Zahl, wie ein Assembler sie liest.")};
+        << QStringList{QStringLiteral("1:15: „0A“ ist kein Kommando, wie es das Gerät braucht: „0A“ ist keine "
+                                      "Zahl, wie ein Assembler sie liest. ")
+                           + commandAdvice(),
+                       QStringLiteral("1:19: „0AB“ ist kein Kommando, wie es das Gerät braucht: „0AB“ ist "
+                                      "keine Zahl, wie ein Assembler sie liest. ")
+                           + commandAdvice()};
+    QTest::newRow("truth value over a symbol")
+        << QByteArray("DW MessU==1, R") << QStringList{QStringLiteral("MessU==1"), QStringLiteral("R")}
+        << QStringList{QStringLiteral("1:20: „MessU==1“ ist kein Kommando, wie es das Gerät braucht: „==“ macht aus "
+                                      "Namen einen Wahrheitswert oder einen anderen kleinen Wert, den das Gerät als "
+                                      "Menünummer nähme. ")
+                       + commandAdvice()};
     QTest::newRow("text of three characters")
         << QByteArray("DW 'abc'") << QStringList{QStringLiteral("#25185"), QStringLiteral("#99")}
         << QStringList{QStringLiteral("1:15: Der Text „'abc'“ ergibt 2 Wörter statt eines: jedes spätere Kommando der "

@@ -99,14 +99,71 @@ void TestMenu2AsmTables::checks_data()
                                 << QStringLiteral("Menü.asm:12: ") + info;
     QTest::newRow("stale") << QStringList{QStringLiteral("--check"), assembler, menu} << stale << 1
                            << QStringLiteral("Menü.asm:12: ") + info
-                                  + QStringLiteral("Menü.asm:6: Fehler: Die Assemblerdatei ist nicht, was „Menü.txt“ "
-                                                   "jetzt exportiert: sie unterscheiden sich zuerst im Menü „Start > "
-                                                   "Messen“.\n");
-    QTest::newRow("same tables, other line ends")
-        << QStringList{QStringLiteral("--check"), menu, assembler} << reformatted << 1
-        << QStringLiteral("Menü.asm:12: ") + info
-               + QStringLiteral("Menü.asm: Fehler: Die Assemblerdatei ist nicht, was „Menü.txt“ jetzt exportiert: die "
-                                "Tabellen stimmen überein, aber Kommentare, Leerzeichen oder Zeilenenden nicht.\n");
+                                  + QStringLiteral("Menü.asm:13: Fehler: Die Assemblerdatei ist nicht, was „Menü.txt“ "
+                                                   "jetzt exportiert: sie unterscheiden sich zuerst bei Eintrag "
+                                                   "„Start > Messen > Strom“: das Gerät springt „MessJ“ an statt "
+                                                   "„MessI“.\n");
+
+    // What the assembler reads alike: one note, and the check passes.
+    const QString sameTables = QStringLiteral("Menü.asm: Hinweis: Die Assemblerdatei ist nicht Zeichen für Zeichen, "
+                                              "was „Menü.txt“ jetzt exportiert, aber das Gerät liest dieselben "
+                                              "Tabellen: anders sind nur Schreibweise, Kommentare, Leerzeichen, "
+                                              "Zeilenenden oder Zeilen.\n");
+    const auto alike = [&](const char *name, const QByteArray &asmFile, int infoLine = 12) {
+        QTest::newRow(name) << QStringList{QStringLiteral("--check"), menu, assembler} << asmFile << 0
+                            << QStringLiteral("Menü.asm:%1: ").arg(infoLine) + info + sameTables;
+    };
+    const auto replaced = [&](const char *before, const char *after) {
+        QByteArray file = fresh;
+        return file.replace(before, after);
+    };
+    alike("other line ends", reformatted);
+    alike("a comment added", replaced("DW 0002h, xxxxh", "DW 0002h, xxxxh ; Info kommt noch"));
+    alike("a comment line deleted", replaced("; Men\xfctexte\r\n", ""), 11);
+    alike("a row split over two lines",
+          replaced("DB 'Messen', 00h, 'Info', 00h", "DB 'Messen', 00h\r\n DB 'Info', 00h"), 13);
+    alike("two rows joined", replaced("DW 0001h\r\n                    DW 0002h, xxxxh", "DW 0001h, 0002h, xxxxh"), 11);
+    alike("a UTF-8 mark", "\xEF\xBB\xBF" + fresh);
+    alike("tabs", replaced("DW MessU, MessI", "DW\tMessU,\tMessI"));
+    alike("blank lines", replaced("MenueCmdPos:", "\r\n\r\nMenueCmdPos:"), 14);
+    alike("numbers respelled", replaced("DB 06h, 0Ch, 0Fh", "DB 6, 0x0C, 15"));
+    alike("menu numbers respelled", replaced("DW 0002h, xxxxh", "DW 2, xxxxh"));
+    alike("texts respelled", replaced("DB 'Spannung', 00h", "DB \"Span\", 'nung', 0"));
+    alike("blanks in a routine", replaced("DW MessU, MessI", "DW MessU , MessI"));
+
+    // The submenus numbered the other way round: the device walks the same menus.
+    const QByteArray renumbered = replaced("DB 06h, 0Ch, 0Fh", "DB 06h, 0Fh, 0Ch")
+                                      .replace("DB 'Messen', 00h, 'Info', 00h\r\n                    DB 'Spannung', "
+                                               "00h, 'Strom', 00h",
+                                               "DB 'Spannung', 00h, 'Strom', 00h\r\n                    DB 'Messen', "
+                                               "00h, 'Info', 00h")
+                                      .replace("DW 0001h\r\n                    DW 0002h, xxxxh\r\n                 "
+                                               "   DW MessU, MessI",
+                                               "DW 0002h\r\n                    DW MessU, MessI\r\n                 "
+                                               "   DW 0001h, xxxxh");
+    QTest::newRow("menus renumbered") << QStringList{QStringLiteral("--check"), menu, assembler} << renumbered << 0
+                                      << QStringLiteral("Menü.asm:13: ") + info
+                                             + QStringLiteral("Menü.asm: Hinweis: Die Assemblerdatei ist nicht, was "
+                                                              "„Menü.txt“ jetzt exportiert: die Menünummern sind "
+                                                              "anders vergeben; das Gerät zeigt dasselbe.\n");
+
+    // What the device shows or does otherwise: the first such entry.
+    const auto differs = [&](const char *name, const QByteArray &asmFile, int line, const QString &difference) {
+        QTest::newRow(name) << QStringList{QStringLiteral("--check"), menu, assembler} << asmFile << 1
+                            << QStringLiteral("Menü.asm:12: ") + info
+                                   + QStringLiteral("Menü.asm:%1: Fehler: Die Assemblerdatei ist nicht, was "
+                                                    "„Menü.txt“ jetzt exportiert: sie unterscheiden sich zuerst ")
+                                         .arg(line)
+                                   + difference + u'\n';
+    };
+    differs("a text", replaced("'Strom', 00h", "'Stro', 0Dh, 00h"), 6,
+            QStringLiteral("bei Eintrag „Start > Messen > Strom“: das Gerät zeigt „Stro␍“ statt „Strom“."));
+    differs("a routine", replaced("DW MessU, MessI", "DW MessU, MessU"), 13,
+            QStringLiteral("bei Eintrag „Start > Messen > Strom“: das Gerät springt „MessU“ an statt „MessI“."));
+    differs("a routine as a number", replaced("DW MessU, MessI", "DW MessU, 0F000h"), 13,
+            QStringLiteral("bei Eintrag „Start > Messen > Strom“: das Gerät springt „0F000h“ an statt „MessI“."));
+    differs("entries swapped", replaced("DB 'Spannung', 00h, 'Strom', 00h", "DB 'Strom', 00h, 'Spannung', 00h"), 6,
+            QStringLiteral("bei Eintrag „Start > Messen > Spannung“: das Gerät zeigt „Strom“ statt „Spannung“."));
 }
 
 void TestMenu2AsmTables::checks()

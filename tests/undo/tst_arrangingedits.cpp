@@ -3,6 +3,7 @@
 #include "entryclipboard.h"
 #include "menuedits.h"
 #include "menufile.h"
+#include "menusearch.h"
 #include "nodetag.h"
 #include "treetext.h"
 
@@ -105,6 +106,7 @@ private slots:
     void copyAndCutFillTheClipboard();
     void cutAndPasteMoveASubtreeWithFreshKeys();
     void copyReachesNoStep();
+    void replaceAllIsOneStepAfterTheTypedText();
 };
 
 void TestArrangingEdits::eachEditIsOneStepUndoneByteForByte_data()
@@ -307,6 +309,38 @@ void TestArrangingEdits::copyReachesNoStep()
     QVERIFY(editor.history.runEdit([&] { return MenuEdits::copySelected(editor.state); }));
     QCOMPARE(editor.history.count(), 0);
     QCOMPARE(editor.state.clipboard().plainText().count(u'\n'), 5);
+}
+
+// The function text typed for the current node is stored first and replaced with the others;
+// undo gives back the file's bytes, and the field shows what the node holds again, as after the
+// undo of any store.
+void TestArrangingEdits::replaceAllIsOneStepAfterTheTypedText()
+{
+    Editor editor;
+    editor.state.setSelectedNode(editor.node(u".4"_qs));
+    editor.state.selectNode(editor.node(u".4"_qs));
+    editor.state.setFunctionText(u"OffSide"_qs);
+    const QStringList before = editor.everything();
+    MenuSearch::Replaced replaced;
+    QVERIFY(editor.history.runEdit([&] {
+        replaced = MenuSearch::replaceAll(editor.state, MenuSearch::Needle(u"OFF"_qs), u"An"_qs);
+        return Outcome::success();
+    }));
+    QCOMPARE(replaced.entries, 3);
+    QCOMPARE(replaced.matches, 3);
+    QCOMPARE(editor.history.count(), 1);
+    QCOMPARE(functionTextOf(editor.node(u".4"_qs)), u"AnSide"_qs);
+    QCOMPARE(functionTextOf(editor.node(u".5"_qs)), u"An"_qs);
+    QCOMPARE(functionTextOf(editor.node(u".6"_qs)), u"PowerAn"_qs);
+    QCOMPARE(functionTextOf(editor.node(u".2"_qs)), u"ShowInfo"_qs);
+    QCOMPARE(editor.state.functionText(), u"AnSide"_qs);
+    const QStringList after = editor.everything();
+    editor.history.undo();
+    QCOMPARE(editor.everything(), before);
+    QCOMPARE(editor.state.functionText(), u"On"_qs);
+    editor.history.redo();
+    QCOMPARE(editor.everything(), after);
+    QCOMPARE(editor.state.functionText(), u"AnSide"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestArrangingEdits)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The preview's and the editor's places under a window manager, with restarts between: the
-# preview opens again after the editor closed with it open, both windows open exactly where
-# they were left, however often the preview opens and closes, and always inside the screen,
-# also scaled by two or with a kept place off the screen.
-# Usage: preview-place-xvfb.sh EDITOR
+# The preview under a window manager, with restarts between: F4 leaves the keyboard focus where
+# it was and F6 moves it into the preview and back; the preview opens again after the editor
+# closed with it open; both windows open exactly where they were left, however often the
+# preview opens and closes, and always inside the screen, also scaled by two or with a kept
+# place off the screen.
+# Usage: preview-openbox.sh EDITOR
 set -euo pipefail
 
 editor=$1
@@ -56,9 +57,22 @@ quit_editor() {
     wait "$editor_pid" 2>/dev/null || true
 }
 
+active_is() { test "$(xdotool getactivewindow 2>/dev/null)" = "$1"; }
+
 start_editor
 wait_for_managed_editor
 open_preview
+# The editor keeps the focus: Einfg and Strg+S reach the tree at once.
+sleep 0.3
+active_is "$editor_window" || fail "F4 gave the focus to the preview"
+xdotool key Insert ctrl+s
+wait_for grep -q 'leer|' "$program_dir/Menü.txt" 2>/dev/null || fail "Einfg and Strg+S after F4 did not reach the tree"
+xdotool key F6
+wait_for active_is "$preview" || fail "F6 did not move the focus into the preview"
+xdotool key F6
+wait_for active_is "$editor_window" || fail "F6 in the preview did not move the focus back"
+echo "F4 left the focus in the editor; F6 moved it into the preview and back"
+
 xdotool windowmove --sync "$preview" 520 300
 left=$(settled_place_of "$preview")
 for round in 1 2 3; do
@@ -78,6 +92,7 @@ for round in 1 2; do
     start_editor
     wait_for windows_shown 2 || fail "the preview did not open again with the ${round}. start"
     wait_for find_preview || fail "no window named Gerätevorschau"
+    wait_for_managed_editor
     now=$(settled_place_of "$preview")
     [ "$now" = "$left" ] || fail "the ${round}. start opened the preview at $now, left at $left"
     now=$(settled_place_of "$editor_window")

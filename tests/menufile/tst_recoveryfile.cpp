@@ -1,0 +1,412 @@
+#include "menutree.h"
+#include "ownfile.h"
+#include "plantedname.h"
+#include "recoveryfile.h"
+#include "recoveryslot.h"
+#include "testfiles.h"
+#include "treetext.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
+// The address sanitizer's allocator interface, which GCC installs no header for.
+#if defined(__SANITIZE_ADDRESS__)
+#define RECOVERY_TEST_HEAP_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RECOVERY_TEST_HEAP_HOOKS 1
+#endif
+#endif
+#ifdef RECOVERY_TEST_HEAP_HOOKS
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void *, size_t),
+                                              void (*freeHook)(const volatile void *));
+size_t __sanitizer_get_allocated_size(const volatile void *memory);
+}
+#endif
+
+using TestFiles::readBytes;
+using TestFiles::writeBytes;
+
+namespace {
+
+// The most memory the heap held at once since the last reset, from the address sanitizer's
+// hooks on every allocation; Qt's containers allocate through malloc, which only these see.
+class HeapPeak
+{
+public:
+    static bool available()
+    {
+#ifdef RECOVERY_TEST_HEAP_HOOKS
+        return true;
+#else
+        return false;
+#endif
+    }
+    static void reset()
+    {
+        held = 0;
+        peak = 0;
+        installHooks();
+    }
+    static qint64 bytes()
+    {
+        return peak;
+    }
+
+private:
+    static void installHooks()
+    {
+#ifdef RECOVERY_TEST_HEAP_HOOKS
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(allocated, freed) != 0;
+        Q_UNUSED(installed);
+#endif
+    }
+    static void allocated(const volatile void *, size_t size)
+    {
+        const qint64 now = held += qint64(size);
+        qint64 before = peak;
+        while (now > before && !peak.compare_exchange_weak(before, now)) {}
+    }
+    static void freed(const volatile void *memory)
+    {
+#ifdef RECOVERY_TEST_HEAP_HOOKS
+        held -= qint64(__sanitizer_get_allocated_size(memory));
+#else
+        Q_UNUSED(memory);
+#endif
+    }
+
+    static inline std::atomic<qint64> held{0};
+    static inline std::atomic<qint64> peak{0};
+};
+
+const QByteArray head("Menüeditor-Wiederherstellung 1\r\nMenüdatei: /x/Menü.txt\r\nLetzter Schlüssel: .1\r\n");
+
+QByteArray repeated(const QByteArray &line, qsizetype totalBytes)
+{
+    QByteArray bytes;
+    bytes.reserve(totalBytes + line.size());
+    while (bytes.size() < totalBytes)
+        bytes += line;
+    return bytes;
+}
+
+// Node lines under one top-level node, each with a key of its own, up to totalBytes.
+QByteArray nodeLines(qsizetype totalBytes, bool withEnd)
+{
+    QByteArray bytes = head + "0\t-\t.1\tS\t\r\n";
+    qsizetype count = 1;
+    while (bytes.size() < totalBytes) {
+        ++count;
+        bytes += "1\t-\t." + QByteArray::number(count) + "\t\t\r\n";
+    }
+    if (withEnd)
+        bytes += "Ende: " + QByteArray::number(count) + "\r\n";
+    return bytes;
+}
+
+// Contents of a tree for the menu file.
+QByteArray encodedFor(const QString &menuFile, const QStringList &lines)
+{
+    MenuTree tree;
+    const QString lastKey = TreeText::build(tree, lines);
+    return RecoveryFile::encode({tree, menuFile, lastKey, nullptr, {}});
+}
+
+// Makes the file look a day old, as the lock of an editor that has run that long does.
+void age(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)
+        || !file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime))
+        qFatal("cannot age %s", qPrintable(path));
+}
+
+// A process of this machine that has ended, whose id no running process has now.
+qint64 endedProcessId()
+{
+    QProcess process;
+    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+    if (!process.waitForFinished())
+        return -1;
+    return process.readAllStandardOutput().trimmed().toLongLong();
+}
+
+} // namespace
+
+class TestRecoveryFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void readingTakesMemoryInProportion_data();
+    void readingTakesMemoryInProportion();
+    void onlyTheUsersOwnRegularFileIsTouched_data();
+    void onlyTheUsersOwnRegularFileIsTouched();
+    void theFolderIsTheUsersAlone();
+    void aRecoveryFileOfAnotherMenuIsSetAside_data();
+    void aRecoveryFileOfAnotherMenuIsSetAside();
+    void eachEditorHoldsARecoveryFileOfItsOwn_data();
+    void eachEditorHoldsARecoveryFileOfItsOwn();
+    void aLockOfAnEditorThatEndedIsTaken();
+
+private:
+    QTemporaryDir m_dataHome;
+};
+
+void TestRecoveryFile::initTestCase()
+{
+    QVERIFY(m_dataHome.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.path()));
+    QCoreApplication::setApplicationName(QStringLiteral("menueditor"));
+}
+
+void TestRecoveryFile::readingTakesMemoryInProportion_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("read");
+    constexpr qsizetype size = 4 * 1024 * 1024;
+
+    QTest::newRow("blank lines") << repeated("\n", size) << false;
+    QTest::newRow("blank lines with CR LF") << repeated("\r\n", size) << false;
+    QTest::newRow("blank lines after the head") << head + repeated("\r\n", size) << false;
+    QTest::newRow("blank lines counted at the end")
+        << head + repeated("\r\n", size) + "Ende: " + QByteArray::number(size / 2) + "\r\n"
+        << false;
+    QTest::newRow("tabs alone") << head + repeated("\t", size) + "\r\nEnde: 1\r\n" << false;
+    QTest::newRow("one long text") << head + "0\t-\t.1\t" + repeated("x", size) + "\t\r\nEnde: 1\r\n" << true;
+    QTest::newRow("nodes without an end") << nodeLines(size, false) << false;
+    QTest::newRow("nodes") << nodeLines(size, true) << true;
+}
+
+// A hostile file of any content is refused or read at a cost well below ten times its size:
+// the nodes it holds, never a copy of each line.
+void TestRecoveryFile::readingTakesMemoryInProportion()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, read);
+    if (!HeapPeak::available())
+        QSKIP("the heap's peak is measured through the address sanitizer's hooks");
+
+    MenuTree scratch;
+    QString lastKey;
+    QString menuFile;
+    HeapPeak::reset();
+    const Outcome outcome = RecoveryFile::decode(bytes, scratch, lastKey, menuFile);
+    const qint64 peak = HeapPeak::bytes();
+
+    QCOMPARE(outcome.ok(), read);
+    qInfo("%lld bytes, %lld nodes read: a peak of %lld bytes on the heap (%.2f times the bytes)", qint64(bytes.size()),
+          qint64(scratch.nodeCount()), peak, double(peak) / double(bytes.size()));
+    // A node costs what the tree keeps of it (its block, its key's place in the index, its
+    // place among its siblings), well under 256 bytes; a text is kept as UTF-16, twice its bytes, and read once.
+    const qint64 nodes = scratch.nodeCount();
+    QVERIFY2(peak <= 3 * bytes.size() + 256 * nodes, qPrintable(QStringLiteral("%1 nodes").arg(nodes)));
+}
+
+void TestRecoveryFile::onlyTheUsersOwnRegularFileIsTouched_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : PlantedName::kinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// Under the recovery file's name something else lies: reading does not follow it or wait on
+// it, writing does not go through it, removing does not delete it; each says what lies there.
+void TestRecoveryFile::onlyTheUsersOwnRegularFileIsTouched()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir scratch;
+    const QString menuFile = scratch.filePath(QStringLiteral("Menü.txt"));
+    const QString path = RecoveryFile::pathFor(menuFile);
+    QVERIFY(OwnFile::makePrivateFolder(QFileInfo(path).absolutePath()));
+    QFile::remove(path);
+    if (!PlantedName::plant(kind, path, scratch.path()))
+        QSKIP("this cannot be planted here (a device or another user's file needs root)");
+    const auto removePlanted = qScopeGuard([&] {
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    });
+    const QString before = PlantedName::state(path, scratch.path());
+
+    QCOMPARE(OwnFile::look(path).kind, OwnFile::Found::Foreign);
+    MenuTree tree;
+    QString lastKey = QStringLiteral(".1");
+    const RecoveryFile::Found found = RecoveryFile::restore(path, menuFile, tree, lastKey);
+    QCOMPARE(found.kind, RecoveryFile::Found::Kept);
+    QVERIFY2(found.message.contains(QDir::toNativeSeparators(path)), qPrintable(found.message));
+    QCOMPARE(tree.nodeCount(), 0);
+    QCOMPARE(PlantedName::state(path, scratch.path()), before);
+
+    QByteArray bytes;
+    const Outcome read = OwnFile::read(path, 1024, bytes);
+    QVERIFY(!read);
+    QVERIFY2(read.message().contains(QDir::toNativeSeparators(path)), qPrintable(read.message()));
+
+    MenuTree work;
+    TreeText::build(work, {QStringLiteral("Arbeit |")});
+    const Outcome written = RecoveryFile::write({work, menuFile, QStringLiteral(".1"), nullptr, {}}, path);
+    QVERIFY(!written);
+    QVERIFY2(written.message().contains(QDir::toNativeSeparators(path)), qPrintable(written.message()));
+    RecoveryFile::remove(path);
+    QCOMPARE(PlantedName::state(path, scratch.path()), before);
+}
+
+void TestRecoveryFile::theFolderIsTheUsersAlone()
+{
+    const QString folder = RecoveryFile::folder();
+    QDir(folder).removeRecursively();
+    QTemporaryDir scratch;
+    MenuTree tree;
+    TreeText::build(tree, {QStringLiteral("Arbeit |")});
+    const QString menuFile = scratch.filePath(QStringLiteral("Menü.txt"));
+    QVERIFY(RecoveryFile::write({tree, menuFile, QStringLiteral(".1"), nullptr, {}}));
+
+    const QFile::Permissions userAlone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                                         | QFile::WriteUser | QFile::ExeUser;
+    QCOMPARE(QFileInfo(folder).permissions(), userAlone);
+
+    // One that others could enter, as an earlier start may have made it, is closed to them.
+    QVERIFY(QFile::setPermissions(folder,
+                                  userAlone | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const RecoverySlot slot(menuFile);
+    QCOMPARE(QFileInfo(folder).permissions(), userAlone);
+    RecoveryFile::remove(slot.path());
+}
+
+void TestRecoveryFile::aRecoveryFileOfAnotherMenuIsSetAside_data()
+{
+    QTest::addColumn<QString>("named"); // the menu file the recovery file names
+
+    QTest::newRow("a menu file in another folder") << QStringLiteral("anderer/Menü.txt");
+    QTest::newRow("another menu file in the same folder") << QStringLiteral("gerät.txt");
+    QTest::newRow("a name that only differs in case") << QStringLiteral("menü.txt");
+}
+
+void TestRecoveryFile::aRecoveryFileOfAnotherMenuIsSetAside()
+{
+    QFETCH(QString, named);
+    QTemporaryDir scratch;
+    const QString menuFile = QDir::toNativeSeparators(scratch.filePath(QStringLiteral("Menü.txt")));
+    const QString other = QDir::toNativeSeparators(scratch.filePath(named));
+    const QString path = RecoveryFile::pathFor(menuFile);
+    QVERIFY(OwnFile::makePrivateFolder(RecoveryFile::folder()));
+    const QByteArray bytes = encodedFor(other, {QStringLiteral("Fremd |")});
+    writeBytes(path, bytes);
+
+    MenuTree tree;
+    QString lastKey = QStringLiteral(".1");
+    const RecoveryFile::Found found = RecoveryFile::restore(path, menuFile, tree, lastKey);
+
+    QCOMPARE(found.kind, RecoveryFile::Found::SetAside);
+    QCOMPARE(tree.nodeCount(), 0);
+    QCOMPARE(lastKey, QStringLiteral(".1"));
+    QVERIFY2(found.message.contains(QStringLiteral("„%1“").arg(other)), qPrintable(found.message));
+    QVERIFY2(found.message.contains(QStringLiteral("„%1“").arg(menuFile)), qPrintable(found.message));
+    QVERIFY(!QFileInfo::exists(path));
+    const QStringList aside =
+        QDir(RecoveryFile::folder()).entryList({QFileInfo(path).fileName() + QStringLiteral(".unlesbar-*")});
+    QCOMPARE(aside.size(), 1);
+    const QString asidePath = RecoveryFile::folder() + u'/' + aside.first();
+    QVERIFY2(found.message.contains(QDir::toNativeSeparators(asidePath)), qPrintable(found.message));
+    QCOMPARE(readBytes(asidePath), bytes);
+    QVERIFY(QFile::remove(asidePath));
+}
+
+void TestRecoveryFile::eachEditorHoldsARecoveryFileOfItsOwn_data()
+{
+    QTest::addColumn<QList<int>>("held");     // the recovery files other editors hold now
+    QTest::addColumn<QList<int>>("withWork"); // the recovery files there
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<QList<int>>("leftBehind");
+
+    using L = QList<int>;
+    QTest::newRow("alone") << L{} << L{} << 1 << L{};
+    QTest::newRow("alone, with work left") << L{} << L{1} << 1 << L{};
+    QTest::newRow("beside a running editor") << L{1} << L{1} << 2 << L{};
+    QTest::newRow("beside two running editors") << L{1, 2} << L{1, 2} << 3 << L{};
+    QTest::newRow("after two editors ended") << L{} << L{1, 2} << 1 << L{2};
+    QTest::newRow("after the second editor ended alone") << L{} << L{2} << 2 << L{};
+    QTest::newRow("beside the first, work of the second left") << L{1} << L{1, 2} << 2 << L{};
+    QTest::newRow("beside the first, work of others left") << L{1} << L{1, 3, 4} << 3 << L{4};
+}
+
+// A second editor on the same menu file never takes the recovery file of one that runs, and
+// work left by an ended one is taken by the next editor that starts.
+void TestRecoveryFile::eachEditorHoldsARecoveryFileOfItsOwn()
+{
+    QFETCH(QList<int>, held);
+    QFETCH(QList<int>, withWork);
+    QFETCH(int, taken);
+    QFETCH(QList<int>, leftBehind);
+    QTemporaryDir scratch;
+    const QString menuFile = QDir::toNativeSeparators(scratch.filePath(QStringLiteral("Menü.txt")));
+    QVERIFY(OwnFile::makePrivateFolder(RecoveryFile::folder()));
+    for (const int number : withWork)
+        writeBytes(RecoverySlot::pathOf(menuFile, number), encodedFor(menuFile, {QStringLiteral("Arbeit |")}));
+    std::vector<std::unique_ptr<RecoverySlot>> running;
+    for (int i = 0; i < held.size(); ++i) {
+        running.push_back(std::make_unique<RecoverySlot>(menuFile));
+        QCOMPARE(running.back()->path(), RecoverySlot::pathOf(menuFile, held.at(i)));
+        age(running.back()->path().chopped(QStringLiteral(".wiederherstellung").size()) + QStringLiteral(".sperre"));
+    }
+
+    const RecoverySlot slot(menuFile);
+
+    QCOMPARE(slot.path(), RecoverySlot::pathOf(menuFile, taken));
+    QCOMPARE(slot.heldElsewhere(), !held.isEmpty());
+    QStringList expectedLeft;
+    for (const int number : leftBehind)
+        expectedLeft.append(RecoverySlot::pathOf(menuFile, number));
+    QCOMPARE(slot.leftBehind(), expectedLeft);
+    QCOMPARE(slot.foreign(), QStringList());
+    for (const int number : withWork)
+        QFile::remove(RecoverySlot::pathOf(menuFile, number));
+}
+
+// An editor that was killed leaves its lock behind; the next start takes it, and the work
+// beside it, as its own.
+void TestRecoveryFile::aLockOfAnEditorThatEndedIsTaken()
+{
+    QTemporaryDir scratch;
+    const QString menuFile = QDir::toNativeSeparators(scratch.filePath(QStringLiteral("Menü.txt")));
+    QVERIFY(OwnFile::makePrivateFolder(RecoveryFile::folder()));
+    const QString path = RecoverySlot::pathOf(menuFile, 1);
+    writeBytes(path, encodedFor(menuFile, {QStringLiteral("Arbeit |")}));
+    const qint64 ended = endedProcessId();
+    QVERIFY(ended > 0);
+    // What QLockFile writes: the process id, the program's name and the machine's.
+    const QString lockPath = path.chopped(QStringLiteral(".wiederherstellung").size()) + QStringLiteral(".sperre");
+    writeBytes(lockPath, QByteArray::number(ended) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n'
+                             + QSysInfo::machineHostName().toUtf8() + '\n');
+    age(lockPath);
+
+    {
+        const RecoverySlot slot(menuFile);
+        QCOMPARE(slot.path(), path);
+        QVERIFY(!slot.heldElsewhere());
+        QVERIFY(QFileInfo::exists(lockPath));
+        QVERIFY(!readBytes(lockPath).startsWith(QByteArray::number(ended) + '\n'));
+    }
+    QVERIFY(!QFileInfo::exists(lockPath));
+    QFile::remove(path);
+}
+
+QTEST_GUILESS_MAIN(TestRecoveryFile)
+#include "tst_recoveryfile.moc"
