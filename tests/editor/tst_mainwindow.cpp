@@ -1221,10 +1221,11 @@ void TestMainWindow::randomEditingThroughTheWindowMatchesAReplay()
         });
         return shown.isEmpty() ? nullptr : shown.at(random.bounded(qsizetype(shown.size())));
     };
-    const QString typed[] = {u"a"_qs, u"Neu"_qs, u" x"_qs};
+    // Typed one after the other, they stay a routine's name, which "export" takes.
+    const QString typed[] = {u"a"_qs, u"Neu"_qs, u"_x"_qs};
     const QString nodeTexts[] = {u"Eins"_qs, u"Zwei :.9"_qs, u"Drei"_qs};
-    const int commands[] = {Insert,  Insert, Insert, Delete, Indent,    Indent,     Outdent,
-                            Outdent, Load,   Save,   Export, ExpandAll, CollapseAll};
+    const int commands[] = {Insert, Insert, Insert, Delete,    Indent,      Indent, Outdent,  Outdent,
+                            Load,   Save,   Export, ExpandAll, CollapseAll, MoveUp, MoveDown, Duplicate};
 
     for (int move = 0; move < 100; ++move) {
         const int roll = int(random.bounded(100));
@@ -1278,7 +1279,7 @@ void TestMainWindow::randomEditingThroughTheWindowMatchesAReplay()
             before = pictureOf(state);
             STEP(window.choose(step.index));
         }
-        QVERIFY(window.form.failures.isEmpty());
+        QVERIFY2(window.form.failures.isEmpty(), qPrintable(window.form.failures.join(u'\n')));
         if (history.index() > stepsBefore) {
             log.recordStep(step, before, pictureOf(state));
         }
