@@ -21,17 +21,20 @@ using Place = MenuTree::Place;
 
 namespace {
 
-// The editor's state and history on a menu of the shape, with a block of a tenth as many nodes
-// again, of the same shape, as its first top-level node: the subtree that is moved, copied and
-// pasted, 100,000 nodes on a menu of a million.
+// The editor's state and history on a menu of the shape; for the edits of a subtree with a block
+// of a tenth as many nodes again, of the same shape, as its first top-level node: the subtree
+// that is moved, copied and pasted, 100,000 nodes on a menu of a million.
 struct Workspace
 {
-    Workspace(Shape shape, int nodeCount)
+    Workspace(Shape shape, int nodeCount, bool withBlock)
     {
         const int blockSize = nodeCount / 10;
         state.startUp(directory.path());
         state.tree().clear();
         state.setLastKey(MenuShapes::build(state.tree(), shape, nodeCount));
+        middle = MenuShapes::middleNode(state.tree());
+        if (!withBlock)
+            return;
         MenuTree scratch;
         MenuShapes::build(scratch, shape, blockSize - 1);
         const MenuOutline inner = MenuOutline::of(scratch.first(), scratch.topLevelCount());
@@ -40,7 +43,6 @@ struct Workspace
         for (const OutlineEntry &entry : inner.entries)
             outline.entries.push_back({entry.level + 1, entry.text, entry.tag});
         block = MenuEdits::insertEntries(state, outline, state.tree().first(), Place::Before);
-        middle = MenuShapes::middleNode(state.tree());
     }
 
     MenuNode *lastTopLevel() const { return state.tree().topLevelAt(state.tree().topLevelCount() - 1); }
@@ -57,9 +59,10 @@ struct Workspace
 // instead (the edit made once before each undo, outside the clock).
 using Edit = std::function<void(Workspace &)>;
 
-void measure(benchmark::State &run, Shape shape, int nodeCount, const Edit &prepare, const Edit &edit, bool measureUndo)
+void measure(benchmark::State &run, Shape shape, int nodeCount, bool withBlock, const Edit &prepare, const Edit &edit,
+             bool measureUndo)
 {
-    Workspace workspace(shape, nodeCount);
+    Workspace workspace(shape, nodeCount, withBlock);
     if (prepare)
         prepare(workspace);
     for (auto _ : run) {
@@ -119,47 +122,60 @@ struct Measured
     Edit prepare;
     Edit edit;
     bool undoable;
+    bool withBlock = true;
 };
+
+Outcome moveBlockToTheEnd(Workspace &workspace)
+{
+    MenuEdits::moveNode(workspace.state, workspace.block, workspace.lastTopLevel(), Place::After);
+    return Outcome::success();
+}
+
+void copyBlock(Workspace &workspace)
+{
+    MenuEdits::copyToClipboard(workspace.state.clipboard(), workspace.block);
+}
+
+Outcome paste(Workspace &workspace)
+{
+    return MenuEdits::pasteAfterSelected(workspace.state);
+}
+
+// A needle that no node holds: the whole tree is searched, the longest a first match can take.
+void findNowhere(Workspace &workspace)
+{
+    const MenuTree &tree = workspace.state.tree();
+    benchmark::DoNotOptimize(MenuSearch::find(tree, MenuSearch::Needle(QStringLiteral("nirgends")), tree.first(),
+                                              MenuSearch::Direction::Forward, true));
+}
+
+void countMatches(Workspace &workspace)
+{
+    const MenuTree &tree = workspace.state.tree();
+    benchmark::DoNotOptimize(MenuSearch::count(tree, MenuSearch::Needle(QStringLiteral("Pkt1")), tree.first()));
+}
+
+// Two nodes of three have a function text "RoutineN".
+Outcome replaceAll(Workspace &workspace)
+{
+    MenuSearch::replaceAll(workspace.state, MenuSearch::Needle(QStringLiteral("routine")), QStringLiteral("Prozedur"));
+    return Outcome::success();
+}
 
 void registerAll()
 {
-    const MenuSearch::Needle nowhere(QStringLiteral("nirgends"));
-    const Measured measured[] =
-        {
-            {"up", nullptr, selecting(middle, MenuEdits::moveSelectedUp), true},
-            {"down", nullptr, selecting(middle, MenuEdits::moveSelectedDown), true},
-            {"moveblock", nullptr, step([](Workspace &workspace) {
-                 MenuEdits::moveNode(workspace.state, workspace.block, workspace.lastTopLevel(), Place::After);
-                 return Outcome::success();
-             }),
-             true},
-            {"copyblock", nullptr,
-             [](Workspace &workspace) { MenuEdits::copyToClipboard(workspace.state.clipboard(), workspace.block); },
-             false},
-            {"duplicateblock", nullptr, selecting(block, MenuEdits::duplicateSelected), true},
-            {"pasteblock", copied(false),
-             step([](Workspace &workspace) { return MenuEdits::pasteAfterSelected(workspace.state); }), true},
-            {"pasteblocktext", copied(true),
-             step([](Workspace &workspace) { return MenuEdits::pasteAfterSelected(workspace.state); }), true},
-            {"find", nullptr,
-             [nowhere](Workspace &workspace) {
-        benchmark::DoNotOptimize(MenuSearch::find(workspace.state.tree(), nowhere, workspace.state.tree().first(),
-                                                  MenuSearch::Direction::Forward, true));
-             },
-             false},
-            {"count", nullptr,
-             [](Workspace &workspace) {
-        benchmark::DoNotOptimize(MenuSearch::count(workspace.state.tree(), MenuSearch::Needle(QStringLiteral("Pkt1")),
-                                                   workspace.state.tree().first()));
-             },
-             false},
-                   {"replaceall", nullptr, step([](Workspace &workspace) {
-                        MenuSearch::replaceAll(workspace.state, MenuSearch::Needle(QStringLiteral("routine")),
-                                               QStringLiteral("Prozedur"));
-                        return Outcome::success();
-                    }),
-                    true},
-                   };
+    const Measured measured[] = {
+        {"up", nullptr, selecting(middle, MenuEdits::moveSelectedUp), true, false},
+        {"down", nullptr, selecting(middle, MenuEdits::moveSelectedDown), true, false},
+        {"moveblock", nullptr, step(moveBlockToTheEnd), true},
+        {"copyblock", nullptr, copyBlock, false},
+        {"duplicateblock", nullptr, selecting(block, MenuEdits::duplicateSelected), true},
+        {"pasteblock", copied(false), step(paste), true},
+        {"pasteblocktext", copied(true), step(paste), true},
+        {"find", nullptr, findNowhere, false, false},
+        {"count", nullptr, countMatches, false, false},
+        {"replaceall", nullptr, step(replaceAll), true, false},
+    };
     const MenuShapes::NamedShape shapes[] = {{Shape::Wide, "wide"}, {Shape::Deep, "deep"}};
     for (const Measured &each : measured) {
         for (const bool undo : {false, true}) {
@@ -172,7 +188,7 @@ void registerAll()
                     benchmark::RegisterBenchmark(
                         name.c_str(),
                         [each, undo, shape, nodeCount](benchmark::State &run) {
-                        measure(run, shape, nodeCount, each.prepare, each.edit, undo);
+                        measure(run, shape, nodeCount, each.withBlock, each.prepare, each.edit, undo);
                         })
                         ->Iterations(nodeCount >= 1000000 ? 5 : 20)
                         ->Unit(benchmark::kMillisecond)

@@ -92,7 +92,7 @@ fi
 
 cmake --preset bench
 cmake --build --preset bench -j 6 --target menueditor_bench menueditor_window_bench menueditor_preview_bench \
-    menueditor_findings_bench
+    menueditor_findings_bench menueditor_arrange_bench
 
 results=build/release/bench/results
 mkdir -p "$results"
@@ -103,5 +103,7 @@ QT_QPA_PLATFORM=offscreen build/release/bench/menueditor_preview_bench \
     --benchmark_out="$results/preview.json" --benchmark_out_format=json "$@"
 build/release/bench/menueditor_findings_bench --benchmark_out="$results/findings.json" \
     --benchmark_out_format=json "$@"
+build/release/bench/menueditor_arrange_bench --benchmark_out="$results/arrange.json" \
+    --benchmark_out_format=json "$@"
 python3 bench/report.py "$results/core.json" "$results/window.json" "$results/preview.json" \
-    "$results/findings.json"
+    "$results/findings.json" "$results/arrange.json"

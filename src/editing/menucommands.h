@@ -24,14 +24,24 @@ enum Index : int {
     Insert = 1,       // "einfügen"
     Append = 2,       // "anhängen", hidden, does nothing
     Delete = 3,       // "löschen"
+    EntryAfter = 4,   // "neuer Eintrag danach"
     Indent = 11,      // "einrücken"
     Outdent = 12,     // "ausrücken"
+    MoveUp = 13,      // "nach oben"
+    MoveDown = 14,    // "nach unten"
     Load = 21,        // "laden"
     Save = 22,        // "speichern"
     Export = 23,      // "export"
     ExpandAll = 31,   // "alles öffnen"
     CollapseAll = 32, // "alles schliessen"
-    Preview = 41      // "Gerätevorschau": opens or closes the window's preview; nothing headless
+    Preview = 41,     // "Gerätevorschau": opens or closes the window's preview; nothing headless
+    Cut = 51,         // "ausschneiden"
+    Copy = 52,        // "kopieren"
+    PasteAfter = 53,  // "danach einsetzen"
+    PasteInto = 54,   // "als Kinder einsetzen"
+    Duplicate = 55,   // "duplizieren"
+    Undo = 61,        // "rückgängig"
+    Redo = 62,        // "wiederholen"
 };
 
 // Where a command's key works.
@@ -44,6 +54,10 @@ enum class KeyScope {
     TreeAndField,
     // The window gives the key an action of its own.
     Window,
+    // While the tree has the focus, as a key press of the tree rather than a shortcut: a
+    // shortcut would take Return from a question over the window and from the open popup,
+    // where it runs the item chosen.
+    TreeKeyPress,
 };
 
 // How the edit history takes a command.
@@ -55,6 +69,10 @@ enum class Recorded {
     // The function text typed last reaches the tree as a step of its own, then the command
     // writes a file, which changes no content.
     FieldFirst,
+    // The command is the history's undo, or its redo; it has no handler, and nothing happens
+    // without a history.
+    Undoes,
+    Redoes,
 };
 
 // What the window does once a command has run, besides showing the tree as it now stands.
@@ -87,6 +105,8 @@ struct Command
     bool marksSaved = false;
     // In QKeySequence's portable text ("Ctrl+N"); the popup shows it beside the caption.
     const char *shortcut = nullptr;
+    // A second key for the same command, which the popup does not show.
+    const char *otherShortcut = nullptr;
     KeyScope keyScope = KeyScope::Tree;
     Afterwards afterwards = Afterwards::Nothing;
 

@@ -23,6 +23,28 @@ const char16_t *foldTable()
     return table->data();
 }
 
+// What functionTextViewOf gives, here where the compiler sees it: the search asks it of every
+// node, and the "|" mostly stands first.
+QStringView functionTextIn(QStringView tag)
+{
+    const char16_t *const units = tag.utf16();
+    for (qsizetype i = 0; i < tag.size(); ++i) {
+        if (units[i] == u'|')
+            return tag.sliced(i + 1);
+    }
+    return QStringView();
+}
+
+void prefetchText(const MenuNode *node)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    if (node)
+        __builtin_prefetch(node->text().constData());
+#else
+    Q_UNUSED(node);
+#endif
+}
+
 MenuNode *lastNode(const MenuTree &tree)
 {
     if (tree.isEmpty())
@@ -64,6 +86,16 @@ Needle::Needle(QStringView text)
     m_folded.resize(text.size());
     for (qsizetype i = 0; i < text.size(); ++i)
         m_folded[i] = QChar(fold[text[i].unicode()]);
+    if (m_folded.isEmpty())
+        return;
+    size_t found = 0;
+    for (char32_t c = 0; c < 0x10000 && found <= m_firstUnits.size(); ++c) {
+        if (fold[c] == m_folded[0].unicode() && found++ < m_firstUnits.size())
+            m_firstUnits[found - 1] = char16_t(c);
+    }
+    m_firstUnitsKnown = found <= m_firstUnits.size();
+    for (size_t i = found; m_firstUnitsKnown && i < m_firstUnits.size(); ++i)
+        m_firstUnits[i] = m_firstUnits[0];
 }
 
 qsizetype Needle::indexIn(QStringView text, qsizetype from) const
@@ -75,8 +107,10 @@ qsizetype Needle::indexIn(QStringView text, qsizetype from) const
     const auto *const needle = reinterpret_cast<const char16_t *>(m_folded.utf16());
     const char16_t *const haystack = text.utf16();
     const char16_t first = needle[0];
+    const auto [a, b, c, d] = m_firstUnits;
     for (qsizetype i = from, last = text.size() - size; i <= last; ++i) {
-        if (fold[haystack[i]] != first)
+        const char16_t unit = haystack[i];
+        if (m_firstUnitsKnown ? unit != a && unit != b && unit != c && unit != d : fold[unit] != first)
             continue;
         qsizetype j = 1;
         while (j < size && fold[haystack[i + j]] == needle[j])
@@ -114,7 +148,7 @@ QString Needle::replacedIn(QStringView text, QStringView replacement) const
 
 bool matches(const MenuNode *node, const Needle &needle)
 {
-    return needle.isIn(node->text()) || needle.isIn(functionTextViewOf(node));
+    return needle.isIn(node->text()) || needle.isIn(functionTextIn(node->tagView()));
 }
 
 MenuNode *find(const MenuTree &tree, const Needle &needle, const MenuNode *from, Direction direction, bool includeFrom)
@@ -127,9 +161,13 @@ MenuNode *find(const MenuTree &tree, const Needle &needle, const MenuNode *from,
     }
     MenuNode *node = includeFrom ? const_cast<MenuNode *>(from) : stepFrom(tree, from, direction);
     for (qsizetype visited = 0, all = tree.nodeCount(); visited < all; ++visited) {
+        // The next node's text is fetched while this one is compared: a large menu's nodes and
+        // texts are far apart in memory, and waiting for each in turn costs most of the search.
+        MenuNode *next = stepFrom(tree, node, direction);
+        prefetchText(next);
         if (matches(node, needle))
             return node;
-        node = stepFrom(tree, node, direction);
+        node = next;
     }
     return nullptr;
 }
@@ -139,7 +177,9 @@ Count count(const MenuTree &tree, const Needle &needle, const MenuNode *current)
     Count counted;
     if (needle.isEmpty())
         return counted;
-    for (const MenuNode *node = tree.first(); node; node = node->nextInPreOrder()) {
+    for (const MenuNode *node = tree.first(), *next = nullptr; node; node = next) {
+        next = node->nextInPreOrder();
+        prefetchText(next);
         if (!matches(node, needle))
             continue;
         ++counted.total;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+
 class EditorState;
 class MenuNode;
 class MenuTree;
@@ -27,6 +29,11 @@ private:
     qsizetype indexIn(QStringView text, qsizetype from) const;
 
     QString m_folded;
+    // The units that fold to the first one of the needle, a few at most (k, K and the Kelvin
+    // sign), compared straight instead of looking every unit of a text up; empty when there are
+    // more of them.
+    std::array<char16_t, 4> m_firstUnits{};
+    bool m_firstUnitsKnown = false;
 };
 
 // Whether the entry text or the function text of node holds the needle.

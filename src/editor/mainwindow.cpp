@@ -148,10 +148,10 @@ MainWindow::MainWindow(const MenuFilePath &menuFile, StartUpLoad load, QWidget *
       m_geometry(WindowLayout::storedGeometry())
 {
     setObjectName(QStringLiteral("Form1"));
+    m_state.setClipboard(&m_clipboard);
     setEditorIconAfterFirstFrame(this);
     createControls();
     createPopupMenu();
-    createUndoKeys();
     createPreviewKey();
     createCommandKeys();
     createFindingKeys();
@@ -177,6 +177,7 @@ MainWindow::~MainWindow()
     qApp->removeEventFilter(m_keyPreview.get());
     m_treeViewport->removeEventFilter(this);
     m_functionField->removeEventFilter(this);
+    m_treeView->removeEventFilter(this);
     m_popupMenu->removeEventFilter(this);
     // The view and the preview go before the tree and the selection they show, which are
     // members and would otherwise be destroyed first.
@@ -227,8 +228,12 @@ void MainWindow::createPopupMenu()
         if (command.id)
             action->setProperty("commandId", QString::fromLatin1(command.id));
         action->setVisible(command.shown);
-        if (command.shortcut)
-            action->setShortcut(QKeySequence(QString::fromLatin1(command.shortcut)));
+        QList<QKeySequence> keys;
+        for (const char *key : {command.shortcut, command.otherShortcut}) {
+            if (key)
+                keys.append(QKeySequence(QString::fromLatin1(key)));
+        }
+        action->setShortcuts(keys);
         m_popupItems.append(action);
     }
     connect(m_popupMenu, &QMenu::triggered, this, [this](QAction *action) { runCommand(action->data().toInt()); });
@@ -242,6 +247,10 @@ void MainWindow::createCommandKeys()
     for (const MenuCommands::Command &command : MenuCommands::commands()) {
         if (!command.shortcut || command.keyScope == MenuCommands::KeyScope::Window)
             continue;
+        if (command.keyScope == MenuCommands::KeyScope::TreeKeyPress) {
+            m_treeKeyPresses.append(popupItem(command.index));
+            continue;
+        }
         QAction *item = popupItem(command.index);
         item->setShortcutContext(Qt::WidgetShortcut);
         m_treeView->addAction(item);
@@ -259,23 +268,7 @@ void MainWindow::createCommandKeys()
     m_treeView->addAction(popupKey);
     m_functionField->installEventFilter(this);
     m_popupMenu->installEventFilter(this);
-}
-
-// The keys work while the tree has the focus; the field and the in-place editor keep
-// their own text undo.
-void MainWindow::createUndoKeys()
-{
-    auto *undo = new QAction(m_treeView);
-    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    undo->setShortcutContext(Qt::WidgetShortcut);
-    connect(undo, &QAction::triggered, &m_history, &EditHistory::undo);
-    m_treeView->addAction(undo);
-
-    auto *redo = new QAction(m_treeView);
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    redo->setShortcutContext(Qt::WidgetShortcut);
-    connect(redo, &QAction::triggered, &m_history, &EditHistory::redo);
-    m_treeView->addAction(redo);
+    m_treeView->installEventFilter(this);
 }
 
 // The key works in both windows, whichever has the focus.
@@ -407,6 +400,8 @@ void MainWindow::connectState()
     });
 
     connect(&m_history, &EditHistory::changed, this, &MainWindow::showSavedState);
+    connect(&m_history, &EditHistory::changed, this, &MainWindow::showHistoryItems);
+    showHistoryItems();
     connect(&m_history, &EditHistory::savedChanged, this, &MainWindow::showSavedState);
     connect(&m_state, &EditorState::functionTextChanged, this, &MainWindow::showSavedState);
 
@@ -624,6 +619,20 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    // Only a key pressed in the tree itself: the in-place editor lets Return, which ends the
+    // renaming, travel on to the tree, its parent.
+    if (watched == m_treeView) {
+        if (event->type() != QEvent::KeyPress || !m_treeView->hasFocus())
+            return false;
+        const QKeySequence pressed(static_cast<const QKeyEvent *>(event)->keyCombination());
+        for (QAction *item : std::as_const(m_treeKeyPresses)) {
+            if (item->isEnabled() && item->shortcut() == pressed) {
+                item->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
     if (watched != m_treeViewport)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -733,6 +742,18 @@ void MainWindow::performCommand(int index)
             selectInSight(entry);
     }
     showFailure(outcome.message());
+}
+
+// "rückgängig" and "wiederholen" are greyed out while there is nothing to undo or redo; so are
+// their keys.
+void MainWindow::showHistoryItems()
+{
+    for (const MenuCommands::Command &command : MenuCommands::commands()) {
+        if (command.recorded == MenuCommands::Recorded::Undoes)
+            popupItem(command.index)->setEnabled(m_history.canUndo());
+        else if (command.recorded == MenuCommands::Recorded::Redoes)
+            popupItem(command.index)->setEnabled(m_history.canRedo());
+    }
 }
 
 // The view follows the command as its row says.

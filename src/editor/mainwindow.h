@@ -6,6 +6,7 @@
 #include "editorstate.h"
 #include "edithistory.h"
 #include "menucommands.h"
+#include "systemclipboard.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -90,7 +91,6 @@ protected:
 private:
     void createControls();
     void createPopupMenu();
-    void createUndoKeys();
     void createPreviewKey();
     void createCommandKeys();
     void createFindingKeys();
@@ -115,10 +115,12 @@ private:
     void runCommand(int index);
     void askToOverwrite(const UnseenMenuFile &unseen);
     void performCommand(int index);
+    void showHistoryItems();
     void showAfterwards(MenuCommands::Afterwards afterwards);
 
     EditorState m_state;
     EditHistory m_history;
+    SystemClipboard m_clipboard;
     Findings m_findings;
     WindowGeometry m_geometry;
     std::unique_ptr<QObject> m_keyPreview;
@@ -142,6 +144,8 @@ private:
     QLabel *m_functionLabel = nullptr;
     QMenu *m_popupMenu = nullptr;
     QList<QAction *> m_popupItems;
+    // The items whose keys the tree takes as key presses.
+    QList<QAction *> m_treeKeyPresses;
     // The keys that work in the "Funktion :" field as well as in the tree.
     QList<QKeySequence> m_fieldCommandKeys;
     // F4, in the window and in the preview: opens or closes the preview.

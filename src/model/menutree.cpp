@@ -228,8 +228,12 @@ void MenuTree::setTag(MenuNode *node, QStringView tag)
 {
     if (node->tagView() == tag)
         return;
-    if (m_recorder)
-        record({.kind = TreeChanges::Kind::Tag, .node = node, .before = node->tag(), .after = tag.toString()});
+    if (m_recorder) {
+        std::vector<TreeChanges::Change> &changes = m_recorder->m_changes;
+        if (changes.empty() || changes.back().kind != TreeChanges::Kind::Tag)
+            record({.kind = TreeChanges::Kind::Tag, .node = node});
+        changes.back().tags.push_back({node, node->tag(), tag.toString()});
+    }
     writeTag(node, tag);
 }
 

@@ -13,14 +13,15 @@ TreeChanges::~TreeChanges() = default;
 // each run of siblings, as the edit itself told them.
 bool TreeChanges::onlyTags() const
 {
-    return std::all_of(m_changes.begin(), m_changes.end(),
-                       [](const Change &change) { return change.kind == Kind::Tag; });
+    return !m_changes.empty() && std::all_of(m_changes.begin(), m_changes.end(), [](const Change &change) {
+        return change.kind == Kind::Tag;
+    });
 }
 
 void TreeChanges::undo(MenuTree &tree)
 {
     std::optional<MenuTree::TagBatch> batch;
-    if (m_changes.size() > 1 && onlyTags())
+    if (onlyTags() && (m_changes.size() > 1 || m_changes.front().tags.size() > 1))
         batch.emplace(tree);
     for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) {
         switch (change->kind) {
@@ -37,7 +38,8 @@ void TreeChanges::undo(MenuTree &tree)
             tree.writeText(change->node, change->before);
             break;
         case Kind::Tag:
-            tree.writeTag(change->node, change->before);
+            for (auto tag = change->tags.rbegin(); tag != change->tags.rend(); ++tag)
+                tree.writeTag(tag->node, tag->before);
             break;
         case Kind::Replaced:
             tree.swapNodes(change->otherNodes, change->otherKeys);
@@ -49,7 +51,7 @@ void TreeChanges::undo(MenuTree &tree)
 void TreeChanges::redo(MenuTree &tree)
 {
     std::optional<MenuTree::TagBatch> batch;
-    if (m_changes.size() > 1 && onlyTags())
+    if (onlyTags() && (m_changes.size() > 1 || m_changes.front().tags.size() > 1))
         batch.emplace(tree);
     for (Change &change : m_changes) {
         switch (change.kind) {
@@ -66,7 +68,8 @@ void TreeChanges::redo(MenuTree &tree)
             tree.writeText(change.node, change.after);
             break;
         case Kind::Tag:
-            tree.writeTag(change.node, change.after);
+            for (const Change::TagEdit &tag : change.tags)
+                tree.writeTag(tag.node, tag.after);
             break;
         case Kind::Replaced:
             tree.swapNodes(change.otherNodes, change.otherKeys);
@@ -82,8 +85,10 @@ MenuNode *TreeChanges::restoredNode() const
             return change->node;
     }
     for (const Change &change : m_changes) {
+        // Many tags at once are no node to take the user to.
         const bool singleMove = change.kind == Kind::Moved && change.count == 1;
-        if (singleMove || change.kind == Kind::Text || change.kind == Kind::Tag)
+        const bool singleTag = change.kind == Kind::Tag && change.tags.size() == 1;
+        if (singleMove || singleTag || change.kind == Kind::Text)
             return change.node;
     }
     return nullptr;

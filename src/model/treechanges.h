@@ -32,8 +32,8 @@ public:
     void undo(MenuTree &tree);
     void redo(MenuTree &tree);
     // The node that the edit took out, moved, renamed or gave another tag, which undoing it
-    // brings back where it was; nullptr for an edit that only added nodes or replaced the
-    // whole tree.
+    // brings back where it was; nullptr for an edit that only added nodes, replaced the whole
+    // tree or changed the tags of several nodes in a row.
     MenuNode *restoredNode() const;
 
 private:
@@ -55,9 +55,18 @@ private:
         MenuNode *to = nullptr;
         int toRow = 0;
         int count = 0;
-        // Text, Tag.
+        // Text.
         QString before{};
         QString after{};
+        // Tag: the tags that changed one after the other, the first of them in node. Kept in one
+        // change, so that an edit of many function texts costs a small record a node.
+        struct TagEdit
+        {
+            MenuNode *node;
+            QString before;
+            QString after;
+        };
+        std::vector<TagEdit> tags{};
         // Replaced: the top-level nodes that are not in the tree, with their keys.
         std::vector<std::unique_ptr<MenuNode>> otherNodes{};
         KeyIndex otherKeys{};

@@ -61,6 +61,10 @@ void EditHistory::markUnsaved()
 Outcome EditHistory::run(int index)
 {
     const MenuCommands::Command *command = MenuCommands::find(index);
+    if (command && command->recorded == MenuCommands::Recorded::Undoes)
+        undo();
+    else if (command && command->recorded == MenuCommands::Recorded::Redoes)
+        redo();
     if (!command || !command->handler)
         return Outcome::success();
     return refusedWhenOutOfMemory([&] { return run(*command); });

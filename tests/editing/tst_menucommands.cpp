@@ -160,10 +160,57 @@ void TestMenuCommands::treeCommands_data()
         << QStringList{u"A"_qs, u"  A1"_qs} << u".2"_qs << QString() << QList<int>{Outdent}
         << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs} << u".2"_qs;
 
+    QTest::newRow("neuer Eintrag danach follows the selected node, before its next sibling")
+        << QStringList{u"A"_qs, u"  A1"_qs, u"  A2"_qs} << u".3"_qs << u".2"_qs << QList<int>{EntryAfter}
+        << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs, u"  [.4] leer"_qs, u"  [.3] A2"_qs} << u".4"_qs;
+    QTest::newRow("neuer Eintrag danach twice: each after the one added before")
+        << QStringList{u"A"_qs, u"B"_qs} << u".2"_qs << u".1"_qs << QList<int>{EntryAfter, EntryAfter}
+        << QStringList{u"[.1] A"_qs, u"[.3] leer"_qs, u"[.4] leer"_qs, u"[.2] B"_qs} << u".4"_qs;
+    QTest::newRow("neuer Eintrag danach with nothing selected ends the top level")
+        << QStringList{u"A"_qs, u"  A1"_qs} << u".2"_qs << QString() << QList<int>{EntryAfter}
+        << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs, u"[.3] leer"_qs} << u".3"_qs;
+
+    QTest::newRow("nach oben swaps with the previous sibling, subtree, key and tag along")
+        << QStringList{u"A"_qs, u"B |fb"_qs, u"  B1"_qs, u"C"_qs} << u".4"_qs << u".2"_qs << QList<int>{MoveUp}
+        << QStringList{u"[.2] B |fb"_qs, u"  [.3] B1"_qs, u"[.1] A"_qs, u"[.4] C"_qs} << u".4"_qs;
+    QTest::newRow("nach oben on a first child does nothing")
+        << QStringList{u"A"_qs, u"  A1"_qs, u"  A2"_qs} << u".3"_qs << u".2"_qs << QList<int>{MoveUp}
+        << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs, u"  [.3] A2"_qs} << u".3"_qs;
+    QTest::newRow("nach unten swaps with the next sibling")
+        << QStringList{u"A"_qs, u"  A1"_qs, u"  A2"_qs, u"  A3"_qs} << u".4"_qs << u".2"_qs
+        << QList<int>{MoveDown, MoveDown}
+        << QStringList{u"[.1] A"_qs, u"  [.3] A2"_qs, u"  [.4] A3"_qs, u"  [.2] A1"_qs} << u".4"_qs;
+    QTest::newRow("nach unten on a last node does nothing")
+        << QStringList{u"A"_qs, u"B"_qs} << u".2"_qs << u".2"_qs << QList<int>{MoveDown}
+        << QStringList{u"[.1] A"_qs, u"[.2] B"_qs} << u".2"_qs;
+
+    QTest::newRow("duplizieren puts a copy with fresh keys right after")
+        << QStringList{u"A |fa"_qs, u"  A1 |f1"_qs, u"B"_qs} << u".3"_qs << u".1"_qs << QList<int>{Duplicate}
+        << QStringList{u"[.1] A |fa"_qs, u"  [.2] A1 |f1"_qs, u"[.4] A |fa"_qs, u"  [.5] A1 |f1"_qs, u"[.3] B"_qs}
+        << u".5"_qs;
+    // Through the clipboard a node takes the tag the menu file would give it, "|" and its
+    // function text, also where it had none: the file's bytes are the same.
+    QTest::newRow("kopieren, danach einsetzen: the copy follows the selected node")
+        << QStringList{u"A"_qs, u"  A1 |f1"_qs, u"B"_qs} << u".3"_qs << u".2"_qs << QList<int>{Copy, PasteAfter}
+        << QStringList{u"[.1] A"_qs, u"  [.2] A1 |f1"_qs, u"  [.4] A1 |f1"_qs, u"[.3] B"_qs} << u".4"_qs;
+    QTest::newRow("kopieren, als Kinder einsetzen: the copy ends the children")
+        << QStringList{u"A"_qs, u"  A1"_qs, u"B |fb"_qs} << u".3"_qs << u".1"_qs << QList<int>{Copy, PasteInto}
+        << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs, u"  [.4] A |"_qs, u"    [.5] A1 |"_qs, u"[.3] B |fb"_qs}
+        << u".5"_qs;
+    QTest::newRow("ausschneiden takes the subtree; einsetzen brings it back with new keys")
+        << QStringList{u"A"_qs, u"B"_qs, u"  B1"_qs, u"C"_qs} << u".4"_qs << u".2"_qs << QList<int>{Cut, PasteAfter}
+        << QStringList{u"[.1] A"_qs, u"[.4] C"_qs, u"[.5] B |"_qs, u"  [.6] B1 |"_qs} << u".6"_qs;
+    QTest::newRow("einsetzen of an empty clipboard does nothing")
+        << QStringList{u"A"_qs} << u".1"_qs << u".1"_qs << QList<int>{PasteAfter, PasteInto}
+        << QStringList{u"[.1] A"_qs} << u".1"_qs;
+    QTest::newRow("rückgängig and wiederholen do nothing without a history")
+        << QStringList{u"A"_qs} << u".1"_qs << u".1"_qs << QList<int>{Insert, Undo, Redo}
+        << QStringList{u"[.1] A"_qs, u"  [.2] leer"_qs} << u".2"_qs;
+
     QTest::newRow("hidden item, separators and unknown indices do nothing")
         << QStringList{u"A"_qs, u"  A1"_qs} << u".2"_qs << u".2"_qs
-        << QList<int>{Append, 10, 20, 30, 0, -1, 4, 13, 24, 33, 99} << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs}
-        << u".2"_qs;
+        << QList<int>{Append, 10, 20, 30, 50, 0, -1, 5, 15, 24, 33, 56, 63, 99}
+        << QStringList{u"[.1] A"_qs, u"  [.2] A1"_qs} << u".2"_qs;
 }
 
 void TestMenuCommands::treeCommands()
@@ -400,12 +447,27 @@ void TestMenuCommands::idsStayAsGiven_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<int>("index");
     const std::pair<const char *, int> given[] = {
-        {"insert", Insert},       {"append", Append},
-        {"delete", Delete},       {"indent", Indent},
-        {"outdent", Outdent},     {"load", Load},
-        {"save", Save},           {"export", Export},
-        {"expandAll", ExpandAll}, {"collapseAll", CollapseAll},
+        {"insert", Insert},
+        {"append", Append},
+        {"delete", Delete},
+        {"indent", Indent},
+        {"outdent", Outdent},
+        {"load", Load},
+        {"save", Save},
+        {"export", Export},
+        {"expandAll", ExpandAll},
+        {"collapseAll", CollapseAll},
         {"preview", Preview},
+        {"entryAfter", EntryAfter},
+        {"moveUp", MoveUp},
+        {"moveDown", MoveDown},
+        {"cut", Cut},
+        {"copy", Copy},
+        {"pasteAfter", PasteAfter},
+        {"pasteInto", PasteInto},
+        {"duplicate", Duplicate},
+        {"undo", Undo},
+        {"redo", Redo},
     };
     for (const auto &[id, index] : given)
         QTest::newRow(id) << QString::fromLatin1(id) << index;

@@ -457,14 +457,15 @@ void TestDevicePreview::placeOffTheScreensIsPassedOver()
     QCOMPARE(window.preview()->findChild<QSpinBox *>(QStringLiteral("Zeilen"))->value(), 3);
 }
 
-// The last item of the popup, after a separator, does what F4 does.
+// The popup's item, after a separator, does what F4 does.
 void TestDevicePreview::popupItemOpensAndClosesIt()
 {
     Window window;
     STEP(window.show());
     const QList<QAction *> items = window.form.popupMenu()->actions();
-    QCOMPARE(items.last()->text(), QStringLiteral("Gerätevorschau"));
-    QVERIFY(items[items.size() - 2]->isSeparator());
+    const qsizetype item = items.indexOf(window.form.popupItem(Preview));
+    QCOMPARE(items.at(item)->text(), QStringLiteral("Gerätevorschau"));
+    QVERIFY(items.at(item - 1)->isSeparator());
     window.command(window.node(u"Info"_qs), Preview);
     QTRY_VERIFY(window.preview() && window.preview()->isVisible());
     QCOMPARE(window.shownEntries(), (QStringList{u"Messen"_qs, u"Info"_qs}));

@@ -373,10 +373,33 @@ void TestMainWindow::popupMenuItems()
             item += u" (verborgen)"_qs;
         items.append(item);
     }
-    QCOMPARE(items, (QStringList{u"1 einfügen"_qs, u"2 anhängen (verborgen)"_qs, u"3 löschen"_qs, u"10 -"_qs,
-                                 u"11 einrücken"_qs, u"12 ausrücken"_qs, u"20 -"_qs, u"21 laden"_qs, u"22 speichern"_qs,
-                                 u"23 export"_qs, u"30 -"_qs, u"31 alles öffnen"_qs, u"32 alles schliessen"_qs,
-                                 u"40 -"_qs, u"41 Gerätevorschau"_qs}));
+    QCOMPARE(items, (QStringList{u"1 einfügen"_qs,
+                                 u"2 anhängen (verborgen)"_qs,
+                                 u"4 neuer Eintrag danach"_qs,
+                                 u"3 löschen"_qs,
+                                 u"10 -"_qs,
+                                 u"11 einrücken"_qs,
+                                 u"12 ausrücken"_qs,
+                                 u"13 nach oben"_qs,
+                                 u"14 nach unten"_qs,
+                                 u"50 -"_qs,
+                                 u"51 ausschneiden"_qs,
+                                 u"52 kopieren"_qs,
+                                 u"53 danach einsetzen"_qs,
+                                 u"54 als Kinder einsetzen"_qs,
+                                 u"55 duplizieren"_qs,
+                                 u"20 -"_qs,
+                                 u"21 laden"_qs,
+                                 u"22 speichern"_qs,
+                                 u"23 export"_qs,
+                                 u"30 -"_qs,
+                                 u"31 alles öffnen"_qs,
+                                 u"32 alles schliessen"_qs,
+                                 u"40 -"_qs,
+                                 u"41 Gerätevorschau"_qs,
+                                 u"60 -"_qs,
+                                 u"61 rückgängig"_qs,
+                                 u"62 wiederholen"_qs}));
 }
 
 void TestMainWindow::storedLayout()
@@ -624,7 +647,7 @@ void TestMainWindow::otherKeysStartNoEditing()
     Window window;
     STEP(window.show());
     STEP(window.click(window.tree().first()));
-    for (Qt::Key key : {Qt::Key_F1, Qt::Key_F3, Qt::Key_Return, Qt::Key_Space})
+    for (Qt::Key key : {Qt::Key_F1, Qt::Key_F3, Qt::Key_Space})
         QTest::keyClick(window.view(), key);
     QTest::qWait(0);
     QVERIFY(!window.editor());
@@ -667,11 +690,11 @@ void TestMainWindow::expandedStateFollowsCommandsAndView()
     QVERIFY(!view->isExpanded(window.tree().indexOf(a1)));
     QVERIFY(!window.tree().first()->isExpanded());
 
-    // "einfügen" adds below a collapsed node without opening it.
+    // "einfügen" opens the collapsed node it adds below, so that the new child is seen.
     STEP(window.command(a, Insert));
     QCOMPARE(a->childCount(), 2);
-    QVERIFY(!view->isExpanded(window.tree().indexOf(a)));
-    QVERIFY(!a->isExpanded());
+    QVERIFY(view->isExpanded(window.tree().indexOf(a)));
+    QVERIFY(a->isExpanded());
 }
 
 // "alles öffnen" also marks nodes without children; one that gets a child shows it.
@@ -1198,10 +1221,11 @@ void TestMainWindow::randomEditingThroughTheWindowMatchesAReplay()
         });
         return shown.isEmpty() ? nullptr : shown.at(random.bounded(qsizetype(shown.size())));
     };
-    const QString typed[] = {u"a"_qs, u"Neu"_qs, u" x"_qs};
+    // Typed one after the other, they stay a routine's name, which "export" takes.
+    const QString typed[] = {u"a"_qs, u"Neu"_qs, u"_x"_qs};
     const QString nodeTexts[] = {u"Eins"_qs, u"Zwei :.9"_qs, u"Drei"_qs};
-    const int commands[] = {Insert,  Insert, Insert, Delete, Indent,    Indent,     Outdent,
-                            Outdent, Load,   Save,   Export, ExpandAll, CollapseAll};
+    const int commands[] = {Insert, Insert, Insert, Delete,    Indent,      Indent, Outdent,  Outdent,
+                            Load,   Save,   Export, ExpandAll, CollapseAll, MoveUp, MoveDown, Duplicate};
 
     for (int move = 0; move < 100; ++move) {
         const int roll = int(random.bounded(100));
@@ -1255,7 +1279,7 @@ void TestMainWindow::randomEditingThroughTheWindowMatchesAReplay()
             before = pictureOf(state);
             STEP(window.choose(step.index));
         }
-        QVERIFY(window.form.failures.isEmpty());
+        QVERIFY2(window.form.failures.isEmpty(), qPrintable(window.form.failures.join(u'\n')));
         if (history.index() > stepsBefore) {
             log.recordStep(step, before, pictureOf(state));
         }
@@ -2146,6 +2170,8 @@ void TestMainWindow::aPopupOpenedByKeyIsUsedByKeys()
     QTest::keyClick(window.menu(), Qt::Key_Down);
     QCOMPARE(window.menu()->activeAction(), window.form.popupItem(Insert));
     QTest::keyClick(window.menu(), Qt::Key_Down);
+    QCOMPARE(window.menu()->activeAction(), window.form.popupItem(EntryAfter));
+    QTest::keyClick(window.menu(), Qt::Key_Down);
     QCOMPARE(window.menu()->activeAction(), window.form.popupItem(Delete));
     QTest::keyClick(window.menu(), Qt::Key_Return);
     QTRY_VERIFY(!window.menu()->isVisible());
@@ -2180,10 +2206,26 @@ void TestMainWindow::popupShowsTheKeys()
         const QString key = action->shortcut().toString(QKeySequence::NativeText);
         items.append(key.isEmpty() ? action->text() : action->text() + u' ' + key);
     }
-    QCOMPARE(items,
-             (QStringList{u"einfügen Einfg"_qs, u"löschen Entf"_qs, u"einrücken Alt+Rechts"_qs,
-                          u"ausrücken Alt+Links"_qs, u"laden Strg+L"_qs, u"speichern Strg+S"_qs, u"export Strg+E"_qs,
-                          u"alles öffnen"_qs, u"alles schliessen"_qs, u"Gerätevorschau F4"_qs}));
+    QCOMPARE(items, (QStringList{u"einfügen Einfg"_qs,
+                                 u"neuer Eintrag danach Return"_qs,
+                                 u"löschen Entf"_qs,
+                                 u"einrücken Alt+Rechts"_qs,
+                                 u"ausrücken Alt+Links"_qs,
+                                 u"nach oben Alt+Hoch"_qs,
+                                 u"nach unten Alt+Herunter"_qs,
+                                 u"ausschneiden Strg+X"_qs,
+                                 u"kopieren Strg+C"_qs,
+                                 u"danach einsetzen Strg+V"_qs,
+                                 u"als Kinder einsetzen Strg+Umschalt+V"_qs,
+                                 u"duplizieren Strg+D"_qs,
+                                 u"laden Strg+L"_qs,
+                                 u"speichern Strg+S"_qs,
+                                 u"export Strg+E"_qs,
+                                 u"alles öffnen"_qs,
+                                 u"alles schliessen"_qs,
+                                 u"Gerätevorschau F4"_qs,
+                                 u"rückgängig Strg+Z"_qs,
+                                 u"wiederholen Strg+Y"_qs}));
 }
 
 void TestMainWindow::textControlsKeepTheirKeys_data()

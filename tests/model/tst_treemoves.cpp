@@ -80,6 +80,7 @@ private slots:
     void addsAtAPlace_data();
     void addsAtAPlace();
     void veryDeepOutlineIsInsertedAndTakenBack();
+    void aRunOfTagChangesIsTakenBackInOrder();
 
 private:
     std::unique_ptr<MenuTree> tree;
@@ -430,6 +431,34 @@ void TestTreeMoves::veryDeepOutlineIsInsertedAndTakenBack()
     QCOMPARE(tree->find(u'.' + QString::number(8 + depth))->text(), QString::number(depth - 1));
     tree->remove(head);
     tree.reset();
+}
+
+// Tags changed one after the other, the same node's twice among them, are recorded as one run:
+// undo gives back the first tags, redo the last, and the views hear of them in runs of siblings.
+void TestTreeMoves::aRunOfTagChangesIsTakenBackInOrder()
+{
+    const QStringList before = picture(*tree);
+    TreeChanges changes;
+    tree->setRecorder(&changes);
+    tree->setTag(tree->find(u".2"_qs), u"|eins"_qs);
+    tree->setTag(tree->find(u".4"_qs), u"|zwei"_qs);
+    tree->setTag(tree->find(u".2"_qs), u"7|drei"_qs);
+    tree->setRecorder(nullptr);
+    const QStringList after = picture(*tree);
+    QCOMPARE(tree->find(u".2"_qs)->tag(), u"7|drei"_qs);
+    QCOMPARE(changes.restoredNode(), nullptr);
+    QSignalSpy announced(tree.get(), &QAbstractItemModel::dataChanged);
+    changes.undo(*tree);
+    QCOMPARE(picture(*tree), before);
+    QCOMPARE(announced.count(), 1);
+    changes.redo(*tree);
+    QCOMPARE(picture(*tree), after);
+
+    TreeChanges single;
+    tree->setRecorder(&single);
+    tree->setTag(tree->find(u".5"_qs), u"|vier"_qs);
+    tree->setRecorder(nullptr);
+    QCOMPARE(single.restoredNode(), tree->find(u".5"_qs));
 }
 
 Q_DECLARE_METATYPE(MenuOutline)
