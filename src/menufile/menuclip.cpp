@@ -365,6 +365,9 @@ QByteArray privateForm(const MenuOutline &outline)
 
 Outcome readPastedText(QStringView text, MenuOutline &outline)
 {
+    // A text copied from a file that a text editor marked as Unicode may start with the mark.
+    if (text.startsWith(QChar(0xFEFF)))
+        text = text.sliced(1);
     return readInto(outline, [text](PastedEntries &entries) {
         return readsAsLineForm(text) ? readLineForm(text, entries) : readIndentedLines(text, entries);
     });

@@ -144,6 +144,7 @@ void TestMenuClip::readsPastedText_data()
         << u"1-Wire Bus\n2-Draht"_qs << QStringList{u"1-Wire Bus |"_qs, u"2-Draht |"_qs};
     QTest::newRow("characters of Windows-1252 beyond ASCII")
         << u"Größe €\n\tÄnderung|Ändern"_qs << QStringList{u"Größe € |"_qs, u"  Änderung |Ändern"_qs};
+    QTest::newRow("a byte-order mark in front") << u"\uFEFF1-A|a\n1.1-B|\n"_qs << QStringList{u"A |a"_qs, u"  B |"_qs};
     QTest::newRow("nothing but blank lines") << u"\n  \n\t\n"_qs << QStringList{};
 }
 
