@@ -16,14 +16,13 @@ class FirstFrame : public QObject
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->isWindow()) {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
             // Queued: the window's paint and the flush of its backing store come first.
             QMetaObject::invokeMethod(
                 this,
                 [] {
-                    std::fflush(nullptr);
-                    std::_Exit(0);
+                std::fflush(nullptr);
+                std::_Exit(0);
                 },
                 Qt::QueuedConnection);
             qApp->removeEventFilter(this);
