@@ -3,6 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// Room for more elements, grown as push_back grows it, so that many small insertions stay linear.
+template <typename Element>
+void roomFor(std::vector<Element> &elements, size_t more)
+{
+    const size_t needed = elements.size() + more;
+    if (needed > elements.capacity())
+        elements.reserve(std::max(needed, 2 * elements.capacity()));
+}
+
+} // namespace
+
 MenuTree::MenuTree(QObject *parent) : QAbstractItemModel(parent) {}
 
 MenuTree::~MenuTree() = default;
@@ -476,25 +489,35 @@ MenuNode *MenuTree::insertOutline(const MenuOutline &outline, MenuNode *target, 
     std::vector<MenuNode *> open;
     std::vector<const MenuNode *> indexed;
     indexed.reserve(outline.entries.size());
-    for (const OutlineEntry &entry : outline.entries) {
-        auto node = MenuNode::create(issueKey(), entry.text, entry.tag);
-        if (m_byKey.insert(node.get())) {
-            for (const MenuNode *made : indexed)
-                m_byKey.remove(made);
-            return nullptr;
+    // The new nodes leave the key index again when a key is in use or the memory runs out: the
+    // nodes themselves go with heads.
+    const auto forgetIndexed = [&] {
+        for (const MenuNode *made : indexed)
+            m_byKey.remove(made);
+    };
+    try {
+        for (const OutlineEntry &entry : outline.entries) {
+            auto node = MenuNode::create(issueKey(), entry.text, entry.tag);
+            MenuNode *made = node.get();
+            open.resize(size_t(entry.level));
+            if (entry.level == 0) {
+                heads.push_back(std::move(node));
+            } else {
+                MenuNode *above = open.back();
+                made->m_parent = above;
+                made->m_row = above->childCount();
+                above->m_children.push_back(std::move(node));
+            }
+            if (m_byKey.insert(made)) {
+                forgetIndexed();
+                return nullptr;
+            }
+            indexed.push_back(made);
+            open.push_back(made);
         }
-        indexed.push_back(node.get());
-        open.resize(size_t(entry.level));
-        MenuNode *made = node.get();
-        if (entry.level == 0) {
-            heads.push_back(std::move(node));
-        } else {
-            MenuNode *above = open.back();
-            made->m_parent = above;
-            made->m_row = above->childCount();
-            above->m_children.push_back(std::move(node));
-        }
-        open.push_back(made);
+    } catch (...) {
+        forgetIndexed();
+        throw;
     }
     MenuNode *firstAdded = heads.front().get();
     insertHeads(parent, row, std::move(heads));
@@ -504,13 +527,17 @@ MenuNode *MenuTree::insertOutline(const MenuOutline &outline, MenuNode *target, 
 void MenuTree::insertHeads(MenuNode *parent, int row, std::vector<std::unique_ptr<MenuNode>> heads)
 {
     const int count = int(heads.size());
-    beginInsertRows(indexOf(parent), row, row + count - 1);
-    for (auto &head : heads)
-        head->m_parent = parent;
+    // Whatever may fail for want of memory fails before the views hear of the insertion.
     std::vector<MenuNode *> added;
     added.reserve(heads.size());
     for (const auto &head : heads)
         added.push_back(head.get());
+    roomFor(parent->m_children, heads.size());
+    if (m_recorder)
+        roomFor(m_recorder->m_changes, heads.size());
+    beginInsertRows(indexOf(parent), row, row + count - 1);
+    for (auto &head : heads)
+        head->m_parent = parent;
     parent->m_children.insert(parent->m_children.begin() + row, std::make_move_iterator(heads.begin()),
                               std::make_move_iterator(heads.end()));
     parent->renumberChildrenFrom(row);

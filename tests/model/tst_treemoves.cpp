@@ -81,6 +81,7 @@ private slots:
     void addsAtAPlace();
     void veryDeepOutlineIsInsertedAndTakenBack();
     void aRunOfTagChangesIsTakenBackInOrder();
+    void anInsertionCutShortLeavesNoKeyBehind();
 
 private:
     std::unique_ptr<MenuTree> tree;
@@ -459,6 +460,27 @@ void TestTreeMoves::aRunOfTagChangesIsTakenBackInOrder()
     tree->setTag(tree->find(u".5"_qs), u"|vier"_qs);
     tree->setRecorder(nullptr);
     QCOMPARE(single.restoredNode(), tree->find(u".5"_qs));
+}
+
+// The memory may run out in the middle of a large paste: the keys of the nodes made so far
+// must leave the index with them, or it would name freed nodes.
+void TestTreeMoves::anInsertionCutShortLeavesNoKeyBehind()
+{
+    const QStringList before = picture(*tree);
+    const MenuOutline outline{{{0, u"P"_qs, QString()}, {1, u"P1"_qs, QString()}, {1, u"P2"_qs, QString()}}};
+    int issued = 0;
+    const auto failingThird = [&issued] {
+        if (++issued == 3)
+            throw std::bad_alloc();
+        return u".x"_qs + QString::number(issued);
+    };
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc,
+                             (void)tree->insertOutline(outline, nullptr, Place::LastChild, failingThird));
+    QCOMPARE(picture(*tree), before);
+    QCOMPARE(tree->nodeCount(), 8);
+    QVERIFY(!tree->find(u".x1"_qs));
+    QVERIFY(!tree->find(u".x2"_qs));
+    QVERIFY(tree->addAt(nullptr, Place::LastChild, u".x1"_qs, u"wieder"_qs));
 }
 
 Q_DECLARE_METATYPE(MenuOutline)
