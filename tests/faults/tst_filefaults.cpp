@@ -265,6 +265,8 @@ private slots:
     void fullDiskKeepsTheOldFile();
     void failedWriteStepKeepsTheOldFile_data();
     void failedWriteStepKeepsTheOldFile();
+    void failedSyncKeepsTheOldFile_data();
+    void failedSyncKeepsTheOldFile();
     void nearlyFullDiskKeepsTheOldFile_data();
     void nearlyFullDiskKeepsTheOldFile();
     void streamOutputIsWrittenInto_data();
@@ -493,6 +495,68 @@ void TestFileFaults::failedWriteStepKeepsTheOldFile()
     QVERIFY(exportIt ? exportAsm(state) : saveMenuFile(state));
     QVERIFY(readBytes(target) != (exportIt ? oldAsm : oldMenu));
     QCOMPARE(filesIn(directory.path()), QStringList({u"Menü.asm"_qs, u"Menü.txt"_qs}));
+}
+
+void TestFileFaults::failedSyncKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QByteArray>("failure");
+    QTest::addColumn<QString>("cause");
+    for (const QString &operation : {u"save"_qs, u"export"_qs, u"menu2asm"_qs, u"recover"_qs}) {
+        QTest::addRow("%s, I/O error", qPrintable(operation))
+            << operation << QByteArray("EIO") << u"Der Datenträger hat das Schreiben mit einem Fehler abgebrochen."_qs;
+        QTest::addRow("%s, full disk", qPrintable(operation))
+            << operation << QByteArray("ENOSPC") << u"Auf dem Datenträger ist kein Platz mehr."_qs;
+    }
+}
+
+// The real programs, in whose processes every sync of a file fails: the file systems that
+// report a failure only there get a refusal naming the file, and the old file stays.
+void TestFileFaults::failedSyncKeepsTheOldFile()
+{
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, failure);
+    QFETCH(QString, cause);
+#ifndef SYNCFAILURE_PATH
+    QSKIP("the failing sync is preloaded on Linux only");
+#else
+    QTemporaryDir directory;
+    QTemporaryDir source;
+    const QString target = directory.filePath(targetOf(operation));
+    writeBytes(target, target.endsWith(u".asm") ? oldAsm : oldMenu);
+    const QByteArray old = readBytes(target);
+
+    qputenv("LD_PRELOAD", SYNCFAILURE_PATH);
+    qputenv("SYNC_FAILURE", failure);
+    const QByteArray sanitizerOptions = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0");
+    auto restore = qScopeGuard([&] {
+        qunsetenv("LD_PRELOAD");
+        qunsetenv("SYNC_FAILURE");
+        qputenv("ASAN_OPTIONS", sanitizerOptions);
+    });
+    QString message;
+    bool written = false;
+    if (operation == u"save" || operation == u"export") {
+        const HelperRun run = runHelper({}, QStringLiteral(FAULTHELPER_PATH), {operation, directory.path(), u"500"_qs});
+        written = run.exitCode == 0;
+        message = run.output;
+    } else {
+        const WriteRun run = runWrite(operation, directory.path(), source.path(), 500);
+        written = run.written;
+        message = run.message;
+    }
+    restore.dismiss();
+    qunsetenv("LD_PRELOAD");
+    qunsetenv("SYNC_FAILURE");
+    qputenv("ASAN_OPTIONS", sanitizerOptions);
+
+    QVERIFY2(!written, "the program reported a write whose sync failed as done");
+    QCOMPARE(message,
+             u"Die Datei „"_qs + QDir::toNativeSeparators(target) + u"“ kann nicht geschrieben werden: "_qs + cause);
+    QCOMPARE(readBytes(target), old);
+    QCOMPARE(filesIn(directory.path()), QStringList{QFileInfo(target).fileName()});
+#endif
 }
 
 void TestFileFaults::nearlyFullDiskKeepsTheOldFile_data()
