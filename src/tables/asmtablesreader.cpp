@@ -188,7 +188,7 @@ private:
         const ByteList list = assembleByteList(operands);
         if (!list.ok())
             return refusedAt(lineNumber, start + std::max<qsizetype>(list.errorPosition, 0), list.error);
-        m_tables.textLines.push_back({lineNumber, operands.toString(), m_tables.menueText.size(), list.bytes.size()});
+        m_tables.textLines.push_back({lineNumber, operands, m_tables.menueText.size(), list.bytes.size()});
         m_tables.menueText += list.bytes;
         return Outcome::success();
     }

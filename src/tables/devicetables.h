@@ -32,7 +32,7 @@ struct MenuCommand
 struct MenuTextLine
 {
     int lineNumber = 0;
-    QString operands;     // the line as written, behind its directive and before a comment
+    QStringView operands; // the line as written, behind its directive and before a comment; a view into source
     qsizetype offset = 0; // where its bytes start in MenueText
     qsizetype size = 0;
 };
