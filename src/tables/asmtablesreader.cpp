@@ -82,7 +82,7 @@ QStringView withoutComment(QStringView line, qsizetype &start)
 }
 
 // The words a DW operand of known value gives: a number one, a text one for every two bytes.
-void appendWords(const AsmOperand &operand, const QString &text, std::vector<MenuCommand> &commands)
+void appendWords(const AsmOperand &operand, QStringView text, std::vector<MenuCommand> &commands)
 {
     if (operand.kind != AsmOperand::Kind::Text) {
         commands.push_back({text, true, operand.word()});
@@ -188,7 +188,7 @@ private:
         const ByteList list = assembleByteList(operands);
         if (!list.ok())
             return refusedAt(lineNumber, start + std::max<qsizetype>(list.errorPosition, 0), list.error);
-        m_tables.textLines.push_back({lineNumber, operands.toString(), m_tables.menueText.size(), list.bytes.size()});
+        m_tables.textLines.push_back({lineNumber, operands, m_tables.menueText.size(), list.bytes.size()});
         m_tables.menueText += list.bytes;
         return Outcome::success();
     }
@@ -270,11 +270,11 @@ private:
                           QStringLiteral("Das Kommando fehlt; kein Assembler liest ein leeres "
                                          "Kommando."));
                 if (!onlyOperand && !trailing && (i < count - 1 || list.unclosedQuote < 0))
-                    m_tables.menueCmd.push_back({QString(), false, 0});
+                    m_tables.menueCmd.push_back({QStringView(), false, 0});
                 continue;
             }
             const AsmOperand read = readOperand(value);
-            const QString written = text.toString();
+            const QStringView written = text;
             switch (read.kind) {
             case AsmOperand::Kind::Number:
                 if (!read.fitsWord())
@@ -331,7 +331,8 @@ Outcome readDeviceTables(QByteArrayView bytes, DeviceTables &tables)
     tables = DeviceTables();
     // The assembler copies a UTF-8 file's bytes as they stand, so its texts are read byte for
     // byte as well; only the mark goes.
-    const QString text = Windows1252::decode(withoutUtf8Mark(bytes));
+    tables.source = Windows1252::decode(withoutUtf8Mark(bytes));
+    const QString &text = tables.source;
     TableReader reader(tables);
     // A line ends at CR LF, LF or a CR alone, as in the menu file, so that no CR reaches a
     // text or a command that a recovered menu file would have to hold.

@@ -12,10 +12,11 @@ QString deviceText(QByteArrayView bytes);
 
 // One word of MenueCmd: a value the assembler computes from the text alone (0003h, 3, 1+1,
 // 'q') or one that only it knows, such as the address of a routine's label (MessU, xxxxh).
-// The operand's text is kept, so that a routine comes back as it was written.
+// The operand's text is kept, so that a routine comes back as it was written: a view into the
+// text of the file it was read from, which its tables hold (DeviceTables::source).
 struct MenuCommand
 {
-    QString text;
+    QStringView text;
     bool isNumber = false; // the value is known
     quint16 value = 0;
 
@@ -31,7 +32,7 @@ struct MenuCommand
 struct MenuTextLine
 {
     int lineNumber = 0;
-    QString operands;     // the line as written, behind its directive and before a comment
+    QStringView operands; // the line as written, behind its directive and before a comment; a view into source
     qsizetype offset = 0; // where its bytes start in MenueText
     qsizetype size = 0;
 };
@@ -47,6 +48,8 @@ struct MenuCommandLine
 // The four tables as the device holds them in memory, and the lines they were read from.
 struct DeviceTables
 {
+    // The text of the assembler file, decoded once; the commands' texts are views into it.
+    QString source;
     QByteArray menueEntrys;
     QByteArray menueText;
     QByteArray menueCmdPos;

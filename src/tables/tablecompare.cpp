@@ -11,7 +11,7 @@
 namespace {
 
 // A command over symbols as the assembler reads it: without the blanks outside quotes.
-QString spelling(const QString &text)
+QString spelling(QStringView text)
 {
     QString result;
     result.reserve(text.size());
@@ -20,7 +20,7 @@ QString spelling(const QString &text)
         if (c == u'\'' || c == u'"' || c == u'`') {
             const qsizetype end = endOfQuoted(text, i);
             const qsizetype stop = end < 0 ? text.size() : end;
-            result += QStringView(text).sliced(i, stop - i);
+            result += text.sliced(i, stop - i);
             i = stop - 1;
         } else if (c != u' ' && c != u'\t') {
             result += c;

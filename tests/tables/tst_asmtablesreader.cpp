@@ -19,7 +19,7 @@ QStringList commandTexts(const DeviceTables &tables)
 {
     QStringList texts;
     for (const MenuCommand &command : tables.menueCmd)
-        texts.append(command.isNumber ? QStringLiteral("#%1").arg(command.value) : command.text);
+        texts.append(command.isNumber ? QStringLiteral("#%1").arg(command.value) : command.text.toString());
     return texts;
 }
 
