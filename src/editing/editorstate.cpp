@@ -31,9 +31,10 @@ void EditorState::selectNode(MenuNode *node)
     // A store that would give the same function text changes nothing, not even an empty tag.
     if (MenuNode *shown = currentNode(); shown && functionTextOf(shown) != m_functionText)
         setFunctionTextOf(m_tree, shown, m_functionText);
-    setFunctionText(functionTextOf(node));
+    // The text changes for the node it belongs to: whoever follows it finds that node current.
     m_current = m_tree.indexOf(node);
     m_currentSet = true;
+    setFunctionText(functionTextOf(node));
 }
 
 void EditorState::storeFunctionText()

@@ -402,6 +402,8 @@ void MainWindow::connectState()
     connect(&m_state, &EditorState::functionTextChanged, this, [this](const QString &text) {
         if (m_functionField->text() != text)
             m_functionField->setText(text);
+        // The rows and the preview show the findings of what the export would store.
+        m_findings.setTypedFunctionText(m_state.currentNode(), text);
     });
 
     connect(&m_history, &EditHistory::changed, this, &MainWindow::showSavedState);

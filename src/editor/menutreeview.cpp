@@ -78,10 +78,24 @@ MenuTreeView::Marker MenuTreeView::markerOfRow(int row) const
     return m_findings->warningsOf(node) > 0 ? Marker::Warning : Marker::None;
 }
 
+MenuTreeView::Marker MenuTreeView::hiddenMarkerOfRow(int row) const
+{
+    const MenuNode *node = m_shown.nodeAt(row);
+    if (!node || !m_findings || !node->child() || node->isExpanded())
+        return Marker::None;
+    if (m_findings->errorsBelow(node) > 0)
+        return Marker::Error;
+    return m_findings->warningsBelow(node) > 0 ? Marker::Warning : Marker::None;
+}
+
 QString MenuTreeView::findingsText(const QModelIndex &index) const
 {
     const MenuNode *node = m_tree ? m_tree->nodeAt(index) : nullptr;
-    return m_findings ? ::findingsText(*m_findings, node) : QString();
+    if (!m_findings || !node)
+        return {};
+    const QString own = ::findingsText(*m_findings, node);
+    const QString below = node->child() && !node->isExpanded() ? m_findings->belowText(node) : QString();
+    return own.isEmpty() || below.isEmpty() ? own + below : own + u'\n' + below;
 }
 
 void MenuTreeView::rowsChanged()
@@ -701,12 +715,18 @@ void MenuTreeView::drawRow(QPainter &painter, int row, const QStyleOptionViewIte
     if (index == currentIndex() && hasFocus())
         option.state |= QStyle::State_HasFocus;
     itemDelegateForIndex(index)->paint(&painter, option, index);
-    if (const Marker marker = markerOfRow(row); marker != Marker::None)
-        drawMarker(painter, QRect(left, rowRect.y(), rowRect.width() - left, rowRect.height()), node, marker);
+    QRect textRect(left, rowRect.y(), rowRect.width() - left, rowRect.height());
+    if (const Marker marker = markerOfRow(row); marker != Marker::None) {
+        drawMarker(painter, textRect, node, marker);
+        textRect.setLeft(textRect.left() + rowHeight());
+    }
+    if (const Marker hidden = hiddenMarkerOfRow(row); hidden != Marker::None)
+        drawMarker(painter, textRect, node, hidden, true);
 }
 
 // After the text, or at the row's end where the text reaches it; laid out from the left.
-void MenuTreeView::drawMarker(QPainter &painter, const QRect &textRect, const MenuNode *node, Marker marker) const
+void MenuTreeView::drawMarker(QPainter &painter, const QRect &textRect, const MenuNode *node, Marker marker,
+                              bool hidden) const
 {
     const int size = std::max(6, rowHeight() * 3 / 5);
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
@@ -716,17 +736,24 @@ void MenuTreeView::drawMarker(QPainter &painter, const QRect &textRect, const Me
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette().color(QPalette::Base), 1.0));
+    const QColor colour = marker == Marker::Error ? errorColour : warningColour;
+    if (hidden) {
+        // What the closed row hides: the same shape, hollow.
+        painter.setPen(QPen(colour, std::max(1.5, size / 5.0)));
+        painter.setBrush(Qt::NoBrush);
+    } else {
+        painter.setPen(QPen(palette().color(QPalette::Base), 1.0));
+        painter.setBrush(colour);
+    }
+    const qreal inset = hidden ? painter.pen().widthF() / 2 + 0.5 : 0.5;
     if (marker == Marker::Error) {
-        painter.setBrush(errorColour);
-        painter.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
     } else {
         QPainterPath triangle;
-        triangle.moveTo(box.center().x(), box.top() + 0.5);
-        triangle.lineTo(box.right() - 0.5, box.bottom() - 0.5);
-        triangle.lineTo(box.left() + 0.5, box.bottom() - 0.5);
+        triangle.moveTo(box.center().x(), box.top() + inset);
+        triangle.lineTo(box.right() - inset, box.bottom() - inset);
+        triangle.lineTo(box.left() + inset, box.bottom() - inset);
         triangle.closeSubpath();
-        painter.setBrush(warningColour);
         painter.drawPath(triangle);
     }
     painter.restore();

@@ -84,6 +84,9 @@ public:
     enum class Marker { None, Warning, Error };
     // The marker the row carries: an error outweighs a warning.
     Marker markerOfRow(int row) const;
+    // The mark of a closed row over what its subtree finds, a ring or a hollow triangle after
+    // its own marker: an error below outweighs a warning.
+    Marker hiddenMarkerOfRow(int row) const;
     // The node's findings, one a line, each after "Fehler: " or "Warnung: "; empty without.
     QString findingsText(const QModelIndex &index) const;
 
@@ -149,7 +152,8 @@ private:
     void setNodeExpanded(MenuNode *node, bool expanded, Announce announce = Announce::StateChange);
 
     void drawRow(QPainter &painter, int row, const QStyleOptionViewItem &base) const;
-    void drawMarker(QPainter &painter, const QRect &textRect, const MenuNode *node, Marker marker) const;
+    void drawMarker(QPainter &painter, const QRect &textRect, const MenuNode *node, Marker marker,
+                    bool hidden = false) const;
     void drawBranches(QPainter &painter, const QRect &rowRect, const MenuNode *node, int level,
                       const QStyleOptionViewItem &base) const;
 

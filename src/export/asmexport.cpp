@@ -432,11 +432,7 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
         // Only whether it has children: its first child is not looked at here.
         if (node->childCount() > 0) {
             if (numbering.nextMenu > maxMenuNumber)
-                return Outcome::failure(QStringLiteral("Der Eintrag %1 bräuchte die Menünummer %2; mehr als %3 "
-                                                       "Untermenüs sind nicht möglich.")
-                                            .arg(entryName(node))
-                                            .arg(numbering.nextMenu)
-                                            .arg(maxMenuNumber));
+                return Outcome::failure(tooManySubmenusFault(node));
             std::memcpy(writeHexDigits(commands.extend(7), numbering.nextMenu, 4), "h, ", 3);
             setMenuNumberOf(tree, node, numbering.nextMenu);
             numbering.submenus.push_back(node);
@@ -523,6 +519,11 @@ Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes, QStringList *walkFaults
 
 EntryFaults entryFaults(const MenuNode *node)
 {
+    return entryFaults(node, functionTextViewOf(node));
+}
+
+EntryFaults entryFaults(const MenuNode *node, QStringView function)
+{
     EntryFaults faults;
     MenuNumbering numbering;
     QStringList collected;
@@ -546,7 +547,6 @@ EntryFaults entryFaults(const MenuNode *node)
     }
     faults.submenu = node->childCount() > 0;
     if (!faults.submenu) {
-        const QStringView function = functionTextViewOf(node);
         const QStringView command = commandOf(function);
         if (writeChecked(room(command.size()), command) & Refused)
             collected.append(refuseWritten(node, command, QStringLiteral("Die Funktion")).message());
@@ -564,7 +564,12 @@ EntryFaults entryFaults(const MenuNode *node)
 
 QString routineAsMenuFault(const MenuNode *node, quint16 word, int menuCount)
 {
-    const QString command = commandOf(functionTextViewOf(node)).toString();
+    return routineAsMenuFault(node, functionTextViewOf(node), word, menuCount);
+}
+
+QString routineAsMenuFault(const MenuNode *node, QStringView function, quint16 word, int menuCount)
+{
+    const QString command = commandOf(function).toString();
     return QStringLiteral("Die Funktion %1 des Eintrags %2 hat den Wert %3 (%4h), nicht über der Menüanzahl %5: das "
                           "Gerät öffnet damit ein Menü, statt eine Routine anzuspringen. Eine Routine ist ein Name "
                           "oder eine Adresse über %5.")
@@ -572,6 +577,14 @@ QString routineAsMenuFault(const MenuNode *node, quint16 word, int menuCount)
         .arg(word)
         .arg(formatHex(word, QStringLiteral("W")))
         .arg(menuCount);
+}
+
+QString tooManySubmenusFault(const MenuNode *node)
+{
+    return QStringLiteral("Der Eintrag %1 bräuchte die Menünummer %2; mehr als %3 Untermenüs sind nicht möglich.")
+        .arg(entryName(node))
+        .arg(maxMenuNumber + 1)
+        .arg(maxMenuNumber);
 }
 
 QString tooManyEntriesFault(const MenuNode *first, qsizetype entries)

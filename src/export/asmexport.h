@@ -71,11 +71,16 @@ struct EntryFaults
     quint16 word = 0;
 };
 EntryFaults entryFaults(const MenuNode *node);
+// The same with function in place of the node's function text, as one typed but not yet stored.
+EntryFaults entryFaults(const MenuNode *node, QStringView function);
 
 // The export's refusals that depend on more than one entry: a routine of known value not above
 // the number of menus (the top-level menu counted), a menu of too many entries, of too long a text.
 QString routineAsMenuFault(const MenuNode *node, quint16 word, int menuCount);
+QString routineAsMenuFault(const MenuNode *node, QStringView function, quint16 word, int menuCount);
 QString tooManyEntriesFault(const MenuNode *first, qsizetype entries);
+// The entry that would get the first menu number beyond maxMenuNumber.
+QString tooManySubmenusFault(const MenuNode *node);
 QString textTooLongFault(const MenuNode *first, qsizetype length);
 
 // The export's placeholder for the command of an entry without a function text.

@@ -4,6 +4,7 @@
 #include "bytelist.h"
 #include "menuname.h"
 #include "menutree.h"
+#include "nodetag.h"
 #include "devicetables.h"
 #include "windows1252.h"
 
@@ -69,18 +70,35 @@ QString bytesCounted(qsizetype bytes)
 
 EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, int displayWidth, Detail detail)
 {
-    EntryFaults faults = entryFaults(node);
+    return checkEntry(tree, node, functionTextViewOf(node), displayWidth, detail);
+}
+
+EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, QStringView function, int displayWidth, Detail detail)
+{
+    EntryFaults faults = entryFaults(node, function);
     EntryCheck check;
     check.bytes = faults.bytes;
     check.submenu = faults.submenu;
     check.hasKnownWord = faults.hasKnownWord;
     check.word = faults.word;
     check.errors = int(faults.errors.size());
-    check.warnings = int(faults.withoutRoutine) + int(displayWidth > 0 && faults.bytes > displayWidth);
+    const bool empty = displayText(node->text()).isEmpty();
+    const bool droppedFunction = faults.submenu && !function.trimmed().isEmpty();
+    check.warnings = int(faults.withoutRoutine) + int(displayWidth > 0 && faults.bytes > displayWidth) + int(empty)
+                     + int(droppedFunction);
     if (detail == Detail::Counts)
         return check;
     for (QString &error : faults.errors)
         check.findings.push_back({NodeFinding::Severity::Error, std::move(error)});
+    if (empty)
+        check.findings.push_back({NodeFinding::Severity::Warning,
+                                  QStringLiteral("Eintrag %1 hat keinen Text: das Gerät zeigt eine leere Zeile.")
+                                      .arg(shownEntryName(tree, node))});
+    if (droppedFunction)
+        check.findings.push_back({NodeFinding::Severity::Warning,
+                                  QStringLiteral("Eintrag %1 öffnet ein Untermenü; seine Funktion „%2“ lässt der "
+                                                 "Export weg.")
+                                      .arg(shownEntryName(tree, node), function.trimmed().toString())});
     if (faults.withoutRoutine)
         check.findings.push_back(
             {NodeFinding::Severity::Warning, QStringLiteral("Eintrag %1 hat keine Routine (%2).")
@@ -113,6 +131,11 @@ bool isRoutineAsMenu(quint16 word, int menuCount)
 NodeFinding routineAsMenuFinding(const MenuNode *node, quint16 word, int menuCount)
 {
     return {NodeFinding::Severity::Error, routineAsMenuFault(node, word, menuCount)};
+}
+
+NodeFinding routineAsMenuFinding(const MenuNode *node, QStringView function, quint16 word, int menuCount)
+{
+    return {NodeFinding::Severity::Error, routineAsMenuFault(node, function, word, menuCount)};
 }
 
 LevelFindings checkLevel(const MenuTree &tree, const MenuNode *first, int displayWidth, int menuCount)

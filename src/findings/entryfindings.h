@@ -20,8 +20,9 @@ struct NodeFinding
 
 // The findings of one entry that its own text and function text decide, with what its menu's
 // check needs of it. Errors are the export's refusals of the entry; warnings a display text
-// wider than displayWidth (0 checks no width) and a command node without a routine, which name
-// the entry by what the device shows of it, as a check of the tables does.
+// wider than displayWidth (0 checks no width), an empty display text, a command node without a
+// routine and a submenu node with a function text, which the export drops; they name the
+// entry by what the device shows of it, as a check of the tables does.
 struct EntryCheck
 {
     // Only with Detail::Messages; the counts always.
@@ -37,6 +38,9 @@ struct EntryCheck
 // keeps a tree's counts up to date builds them only when one is shown.
 enum class Detail { Counts, Messages };
 EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, int displayWidth, Detail detail = Detail::Messages);
+// The same with function in place of the node's function text, as one typed but not yet stored.
+EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, QStringView function, int displayWidth,
+                      Detail detail = Detail::Messages);
 
 // The findings of the level list that first opens which depend on the whole list: too many
 // entries, too long a text. textLength counts each entry's bytes and its closing 00h.
@@ -46,6 +50,7 @@ std::vector<NodeFinding> checkLevelAsMenu(const MenuTree &tree, const MenuNode *
 // the number of menus: the only finding that depends on the whole tree.
 bool isRoutineAsMenu(quint16 word, int menuCount);
 NodeFinding routineAsMenuFinding(const MenuNode *node, quint16 word, int menuCount);
+NodeFinding routineAsMenuFinding(const MenuNode *node, QStringView function, quint16 word, int menuCount);
 
 // A whole level list checked at once, each node with its findings in sibling order; the findings
 // of the list as a menu belong to its first node. menuCount is the number of menus of the tree.

@@ -38,6 +38,7 @@ Findings::Findings(MenuTree &tree, int displayWidth, QObject *parent)
     : QObject(parent), m_tree(tree), m_displayWidth(displayWidth), m_ownsSlots(tree.claimIndexSlots(this))
 {
     connect(&tree, &QAbstractItemModel::modelReset, this, [this] {
+        m_typedNode = nullptr;
         const int errors = m_errors;
         const int warnings = m_warnings;
         rebuild();
@@ -70,6 +71,100 @@ void Findings::setDisplayWidth(int displayWidth)
     m_displayWidth = displayWidth;
     rebuild();
     finishEdit(errors, warnings);
+}
+
+void Findings::setTypedFunctionText(const MenuNode *node, const QString &text)
+{
+    if (node == m_typedNode && text == m_typedText)
+        return;
+    const int errors = m_errors;
+    const int warnings = m_warnings;
+    const MenuNode *before = std::exchange(m_typedNode, node);
+    m_typedText = text;
+    if (before && before != node && recordOf(before))
+        recheckEntry(before);
+    if (node && recordOf(node))
+        recheckEntry(node);
+    finishEdit(errors, warnings);
+}
+
+EntryCheck Findings::check(const MenuNode *node, Detail detail) const
+{
+    if (node == m_typedNode)
+        return checkEntry(m_tree, node, m_typedText, m_displayWidth, detail);
+    return checkEntry(m_tree, node, m_displayWidth, detail);
+}
+
+int Findings::errorsBelow(const MenuNode *node) const
+{
+    const Record *record = recordOf(node);
+    if (!record)
+        return 0;
+    int errors = record->errorsBelow;
+    if (tooManySubmenusError() > 0) {
+        const MenuNode *at = tooManySubmenusAt();
+        errors += int(at && node->isAncestorOf(at) && at != node);
+    }
+    return errors;
+}
+
+int Findings::warningsBelow(const MenuNode *node) const
+{
+    const Record *record = recordOf(node);
+    return record ? record->warningsBelow : 0;
+}
+
+QString Findings::belowText(const MenuNode *node) const
+{
+    const int errors = errorsBelow(node);
+    const int warnings = warningsBelow(node);
+    if (errors + warnings == 0)
+        return {};
+    return QStringLiteral("%1 Fehler, %2 %3 darunter")
+        .arg(errors)
+        .arg(warnings)
+        .arg(warnings == 1 ? QStringLiteral("Warnung") : QStringLiteral("Warnungen"));
+}
+
+void Findings::addBelow(const MenuNode *node, int errors, int warnings)
+{
+    if (m_building || (errors == 0 && warnings == 0))
+        return;
+    for (const MenuNode *at = node; at; at = at->parent()) {
+        if (Record *record = recordOf(at)) {
+            record->errorsBelow += errors;
+            record->warningsBelow += warnings;
+        }
+    }
+}
+
+// More submenus than menu numbers: the export refuses the entry that would get the first number
+// beyond them, once.
+int Findings::tooManySubmenusError() const
+{
+    return int(m_submenus > maxMenuNumber);
+}
+
+// The submenus are numbered breadth-first, as the export numbers them; the walk ends at the
+// node found.
+const MenuNode *Findings::tooManySubmenusAt() const
+{
+    if (!tooManySubmenusError())
+        return nullptr;
+    if (m_tooManyAt)
+        return m_tooManyAt;
+    std::vector<const MenuNode *> menus{m_tree.first()};
+    qsizetype numbered = 0;
+    for (size_t i = 0; i < menus.size(); ++i) {
+        for (const MenuNode *node = menus[i]; node; node = node->next()) {
+            if (const MenuNode *child = node->child()) {
+                if (++numbered > maxMenuNumber)
+                    return m_tooManyAt = node;
+                menus.push_back(child);
+            }
+        }
+    }
+    return nullptr;
 }
 
 QString Findings::countsText() const
@@ -146,7 +241,9 @@ int Findings::errorsOf(const MenuNode *node) const
     const Record *record = recordOf(node);
     if (!record)
         return 0;
-    int errors = record->entry.errors + int(isRoutineAsMenu(record->entry));
+    int errors = ownErrors(record->entry);
+    if (tooManySubmenusError() > 0 && node->childCount() > 0 && tooManySubmenusAt() == node)
+        ++errors;
     if (node->row() == 0) {
         const MenuNode *parent = node->parent();
         const Record *opener = parent ? recordOf(parent) : nullptr;
@@ -174,10 +271,14 @@ std::vector<NodeFinding> Findings::findingsOf(const MenuNode *node) const
         if (level && level->errors > 0)
             findings = checkLevelAsMenu(m_tree, node, level->textLength);
     }
-    EntryCheck check = checkEntry(m_tree, node, m_displayWidth);
+    EntryCheck check = this->check(node, Detail::Messages);
     if (isRoutineAsMenu(record->entry))
         check.findings.insert(check.findings.begin() + check.errors,
-                              routineAsMenuFinding(node, record->entry.word, m_menuCount));
+                              node == m_typedNode
+                                  ? routineAsMenuFinding(node, m_typedText, record->entry.word, m_menuCount)
+                                  : routineAsMenuFinding(node, record->entry.word, m_menuCount));
+    if (tooManySubmenusError() > 0 && node->childCount() > 0 && tooManySubmenusAt() == node)
+        check.findings.insert(check.findings.begin(), {NodeFinding::Severity::Error, tooManySubmenusFault(node)});
     findings.insert(findings.end(), std::make_move_iterator(check.findings.begin()),
                     std::make_move_iterator(check.findings.end()));
     return findings;
@@ -234,7 +335,10 @@ void Findings::rebuild()
     // No menu counted yet: the routines of known value are judged once the walk has counted
     // them all.
     m_menuCount = 0;
+    m_tooManyAt = nullptr;
+    m_building = true;
     addAll();
+    m_building = false;
     updateMenuCount();
     recheckLevel(nullptr);
 }
@@ -265,9 +369,18 @@ void Findings::addAll()
                 path.push_back({node, addRecord(node, opener), 0});
                 continue;
             }
+            Record &done = m_records[at.record];
             if (entries > 0)
-                judgeLevel(at.opener, m_records[at.record].level, entries);
+                judgeLevel(at.opener, done.level, entries);
+            done.errorsBelow += done.level.errors;
+            const int errors = ownErrors(done.entry) + done.errorsBelow;
+            const int warnings = done.entry.warnings + done.warningsBelow;
             path.pop_back();
+            if (!path.empty()) {
+                Record &above = m_records[path.back().record];
+                above.errorsBelow += errors;
+                above.warningsBelow += warnings;
+            }
         }
     }
 }
@@ -285,7 +398,7 @@ quint32 Findings::addRecord(const MenuNode *node, quint32 opener)
 
 Findings::Entry Findings::entryOf(const MenuNode *node) const
 {
-    const EntryCheck check = checkEntry(m_tree, node, m_displayWidth, Detail::Counts);
+    const EntryCheck check = this->check(node, Detail::Counts);
     Entry entry;
     entry.bytes = check.bytes;
     // A handful at most: one a kind of fault.
@@ -306,8 +419,9 @@ void Findings::count(const MenuNode *node, const Entry &entry, int sign)
 
 void Findings::countIn(Level &level, const MenuNode *node, const Entry &entry, int sign)
 {
-    m_errors += sign * (entry.errors + int(isRoutineAsMenu(entry)));
+    m_errors += sign * ownErrors(entry);
     m_warnings += sign * entry.warnings;
+    addBelow(node->parent(), sign * ownErrors(entry), sign * entry.warnings);
     m_submenus += sign * int(entry.submenu);
     if (entry.hasKnownWord) {
         if (sign > 0) {
@@ -352,8 +466,10 @@ void Findings::recheckEntry(const MenuNode *node)
 // adds to its menu goes with it.
 void Findings::uncountEntry(const MenuNode *node)
 {
-    if (const Record *record = recordOf(node))
+    if (const Record *record = recordOf(node)) {
         count(node, record->entry, -1);
+        addBelow(node->parent(), -record->errorsBelow, -record->warningsBelow);
+    }
 }
 
 void Findings::countEntryAgain(const MenuNode *node)
@@ -362,6 +478,7 @@ void Findings::countEntryAgain(const MenuNode *node)
     Q_ASSERT(record);
     record->entry = entryOf(node);
     count(node, record->entry, 1);
+    addBelow(node->parent(), record->errorsBelow, record->warningsBelow);
 }
 
 void Findings::addSubtree(const MenuNode *top)
@@ -378,14 +495,24 @@ void Findings::addSubtree(const MenuNode *top)
 // The records go only once no entry of the subtree needs its parent's any more.
 void Findings::removeSubtree(const MenuNode *top)
 {
-    for (const MenuNode *node = top; node; node = node->nextInPreOrderWithin(top))
-        uncountEntry(node);
+    if (top == m_typedNode || (m_typedNode && top->isAncestorOf(m_typedNode)))
+        m_typedNode = nullptr;
+    // What the subtree finds leaves the nodes above it at once; inside it, the records go.
+    if (const Record *record = recordOf(top))
+        addBelow(top->parent(), -(ownErrors(record->entry) + record->errorsBelow),
+                 -(record->entry.warnings + record->warningsBelow));
+    const bool building = std::exchange(m_building, true);
+    for (const MenuNode *node = top; node; node = node->nextInPreOrderWithin(top)) {
+        if (const Record *record = recordOf(node))
+            count(node, record->entry, -1);
+    }
     for (const MenuNode *node = top; node; node = node->nextInPreOrderWithin(top)) {
         if (Record *record = recordOf(node)) {
             m_errors -= record->level.errors;
             freeRecord(*record);
         }
     }
+    m_building = building;
 }
 
 // The level list's findings as a menu follow from its entry count and its text length, both
@@ -396,6 +523,7 @@ void Findings::recheckLevel(const MenuNode *parent)
     Level &level = levelOf(parent);
     if (entries == 0 && parent) {
         m_errors -= level.errors;
+        addBelow(parent, -level.errors, 0);
         level = {};
         return;
     }
@@ -406,6 +534,7 @@ void Findings::judgeLevel(const MenuNode *parent, Level &level, qsizetype entrie
 {
     const int errors = int(hasTooManyEntries(entries)) + int(isTextTooLong(level.textLength));
     m_errors += errors - level.errors;
+    addBelow(parent, errors - level.errors, 0);
     if (errors != level.errors && entries > 0)
         emit nodeChanged(parent ? parent->child() : m_tree.first());
     level.errors = errors;
@@ -414,9 +543,11 @@ void Findings::judgeLevel(const MenuNode *parent, Level &level, qsizetype entrie
 // A routine whose value lies between the old and the new number of menus changes its verdict.
 void Findings::updateMenuCount()
 {
+    m_tooManyAt = nullptr;
     const int menuCount = int(std::min<qsizetype>(m_submenus + 1, std::numeric_limits<int>::max()));
     if (menuCount == m_menuCount)
         return;
+    m_errors += int(menuCount > maxMenuNumber + 1) - int(m_menuCount > maxMenuNumber + 1);
     const int low = std::min(menuCount, m_menuCount);
     const int high = std::max(menuCount, m_menuCount);
     const int sign = menuCount > m_menuCount ? 1 : -1;
@@ -424,6 +555,7 @@ void Findings::updateMenuCount()
     const auto end = m_knownWords.upper_bound(quint16(std::min(high, 0xFFFF)));
     for (auto known = m_knownWords.upper_bound(quint16(std::min(low, 0xFFFF))); known != end && low < 0xFFFF; ++known) {
         m_errors += sign;
+        addBelow(known->second->parent(), sign, 0);
         emit nodeChanged(known->second);
     }
 }

@@ -38,6 +38,15 @@ public:
 
     int errorsOf(const MenuNode *node) const;
     int warningsOf(const MenuNode *node) const;
+    // The findings of the nodes below node, node's own not counted: what a closed node hides.
+    int errorsBelow(const MenuNode *node) const;
+    int warningsBelow(const MenuNode *node) const;
+    // "2 Fehler, 3 Warnungen darunter"; empty when nothing below node has a finding.
+    QString belowText(const MenuNode *node) const;
+
+    // The function text typed for node but not yet stored in it, which the export would store:
+    // node is checked with it until another is given (nullptr for none).
+    void setTypedFunctionText(const MenuNode *node, const QString &text);
     bool hasFindings(const MenuNode *node) const { return errorsOf(node) + warningsOf(node) > 0; }
     // The node's findings with their messages: those of its menu first when it opens the level
     // list, then its errors, then its warnings.
@@ -79,6 +88,9 @@ private:
         const MenuNode *node = nullptr;
         Entry entry;
         Level level;
+        // What the nodes below it find, the errors of the level list it opens included.
+        int errorsBelow = 0;
+        int warningsBelow = 0;
     };
 
     void rebuild();
@@ -92,6 +104,12 @@ private:
     // The level list that parent opens, the top level's for nullptr.
     Level &levelOf(const MenuNode *parent);
     Entry entryOf(const MenuNode *node) const;
+    EntryCheck check(const MenuNode *node, Detail detail) const;
+    int ownErrors(const Entry &entry) const { return entry.errors + int(isRoutineAsMenu(entry)); }
+    // Adds to what the nodes from node up to the top find below them.
+    void addBelow(const MenuNode *node, int errors, int warnings);
+    int tooManySubmenusError() const;
+    const MenuNode *tooManySubmenusAt() const;
     void count(const MenuNode *node, const Entry &entry, int sign);
     void countIn(Level &level, const MenuNode *node, const Entry &entry, int sign);
     void addEntry(const MenuNode *node);
@@ -132,6 +150,13 @@ private:
     std::vector<const MenuNode *> m_moving;
     int m_errorsBefore = 0;
     int m_warningsBefore = 0;
+    // While the whole index is built, what is below each node is summed once a subtree is done.
+    bool m_building = false;
+    const MenuNode *m_typedNode = nullptr;
+    QString m_typedText;
+    // The node that the export refuses a menu number, beyond the last one there is, found when
+    // asked for; nullptr while not known.
+    mutable const MenuNode *m_tooManyAt = nullptr;
 };
 
 // The node's findings as the window shows them: one a line, each after "Fehler: " or

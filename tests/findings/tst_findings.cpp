@@ -67,6 +67,17 @@ void compareWithFullCheck(const MenuTree &tree, const Findings &findings)
     QCOMPARE(findings.errorCount(), severityCount(full, QStringLiteral("Fehler")));
     QCOMPARE(findings.warningCount(), severityCount(full, QStringLiteral("Warnung")));
     tree.forEachNode([&](MenuNode *node) { QCOMPARE(findings.hasFindings(node), !findings.findingsOf(node).empty()); });
+    // What each node hides below it is the sum of its descendants' own findings.
+    tree.forEachNode([&](MenuNode *node) {
+        int errors = 0;
+        int warnings = 0;
+        for (const MenuNode *below = node->child(); below; below = below->nextInPreOrderWithin(node)) {
+            errors += findings.errorsOf(below);
+            warnings += findings.warningsOf(below);
+        }
+        QCOMPARE(findings.errorsBelow(node), errors);
+        QCOMPARE(findings.warningsBelow(node), warnings);
+    });
 }
 
 // Menu 0 is [Start, Ende], menu 1 [Messen, Info], menu 2 [Spannung, Strom]: three menus.
@@ -93,6 +104,10 @@ private slots:
     void stepsThroughFindings();
     void countsText_data();
     void countsText();
+    void typedFunctionTextIsChecked_data();
+    void typedFunctionTextIsChecked();
+    void belowText();
+    void tooManySubmenusWhereTheExportRefuses();
 };
 
 void TestFindings::followsEdits_data()
@@ -134,13 +149,14 @@ void TestFindings::followsEdits_data()
     QTest::newRow("routine above the number of menus") << workedExample << "function"
                                                        << ".6"
                                                        << "4" << 0 << 0;
+    // A routine's entry that becomes a submenu keeps a function text the export drops.
     QTest::newRow("insert turns a routine into a submenu") << workedExample << "insert"
                                                            << ".5"
-                                                           << "Version" << 0 << 1;
+                                                           << "Version" << 0 << 2;
     QTest::newRow("insert makes a routine a menu")
         << (QStringList(workedExample) << QStringLiteral("Vier |0004h")) << "insert"
         << ".6"
-        << "Neu" << 1 << 1;
+        << "Neu" << 1 << 2;
     QTest::newRow("remove makes a menu a routine again")
         << (QStringList(workedExample) << QStringLiteral("Drei |3") << QStringLiteral("  Unter |Run")) << "remove"
         << ".8"
@@ -157,10 +173,10 @@ void TestFindings::followsEdits_data()
         << "" << 0 << 0;
     QTest::newRow("move a command node under another") << workedExample << "move"
                                                        << ".6"
-                                                       << ".5" << 0 << 0;
+                                                       << ".5" << 0 << 1;
     QTest::newRow("move the last child away makes a command node") << workedExample << "move"
                                                                    << ".5"
-                                                                   << ".6" << 0 << 0;
+                                                                   << ".6" << 0 << 1;
     QTest::newRow("move makes a menu a routine of known value")
         << (QStringList(workedExample) << QStringLiteral("Vier |3") << QStringLiteral("  Unter |Run")) << "move"
         << ".8"
@@ -361,6 +377,111 @@ void TestFindings::countsText()
     TreeText::build(menu, tree);
     const Findings findings(menu);
     QCOMPARE(findings.countsText(), text);
+}
+
+void TestFindings::typedFunctionTextIsChecked_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<int>("warnings");
+
+    QTest::newRow("a comma") << ".5"
+                             << "a, b" << 1 << 0;
+    QTest::newRow("emptied") << ".6"
+                             << "" << 0 << 1;
+    QTest::newRow("a routine of the value of a menu") << ".6"
+                                                      << "2" << 1 << 0;
+    QTest::newRow("on a submenu node") << ".2"
+                                       << "Messen" << 0 << 1;
+    QTest::newRow("as stored") << ".5"
+                               << "ShowInfo" << 0 << 0;
+}
+
+// A function text typed for a node is checked as if stored, the node keeping its own; another
+// node typed for gives the first its own text back.
+void TestFindings::typedFunctionTextIsChecked()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    QFETCH(int, errors);
+    QFETCH(int, warnings);
+    MenuTree menu;
+    TreeText::build(menu, workedExample);
+    Findings findings(menu, displayWidth);
+    MenuNode *node = menu.find(key);
+    const QString own = functionTextOf(node);
+    QSignalSpy changed(&findings, &Findings::nodeChanged);
+    findings.setTypedFunctionText(node, typed);
+    QCOMPARE(functionTextOf(node), own);
+    QCOMPARE(findings.errorCount(), errors);
+    QCOMPARE(findings.warningCount(), warnings);
+    QCOMPARE(changed.isEmpty(), errors + warnings == 0);
+
+    MenuTree stored;
+    TreeText::build(stored, workedExample);
+    setFunctionTextOf(stored, stored.find(key), typed);
+    const Findings ofStored(stored, displayWidth);
+    QCOMPARE(listed(menu, [&](const MenuNode *n) { return findings.findingsOf(n); }),
+             listed(stored, [&](const MenuNode *n) { return ofStored.findingsOf(n); }));
+    compareWithFullCheck(stored, ofStored);
+
+    findings.setTypedFunctionText(menu.find(u".1"_qs), QString());
+    QCOMPARE(findings.errorCount(), 0);
+    QCOMPARE(findings.warningCount(), 0);
+}
+
+void TestFindings::belowText()
+{
+    MenuTree menu;
+    TreeText::build(menu, {u"Start"_qs, u"  Messen"_qs, u"    Spannung |a, b"_qs, u"    Strom"_qs, u"    |x"_qs,
+                           u"  Info |Show"_qs, u"Ende |Off"_qs});
+    const Findings findings(menu, displayWidth);
+    QCOMPARE(findings.belowText(menu.find(u".1"_qs)), u"1 Fehler, 2 Warnungen darunter"_qs);
+    QCOMPARE(findings.belowText(menu.find(u".2"_qs)), u"1 Fehler, 2 Warnungen darunter"_qs);
+    QCOMPARE(findings.belowText(menu.find(u".3"_qs)), QString());
+    QCOMPARE(findings.belowText(menu.find(u".7"_qs)), QString());
+}
+
+// 32,767 submenus are one more than the menu numbers: the one entry the export refuses carries
+// the error, and the nodes above it count it below them.
+void TestFindings::tooManySubmenusWhereTheExportRefuses()
+{
+    // Three menus of 127 submenus of 127 submenus each: 48,771 submenus in menus the tables hold.
+    QStringList lines;
+    for (int top = 0; top < 3; ++top) {
+        lines.append(u"T"_qs);
+        for (int middle = 0; middle < 127; ++middle) {
+            lines.append(u"  M"_qs);
+            for (int low = 0; low < 127; ++low) {
+                lines.append(u"    L"_qs);
+                lines.append(u"      E |Run"_qs);
+            }
+        }
+    }
+    MenuTree menu;
+    TreeText::build(menu, lines);
+    Findings findings(menu);
+    QCOMPARE(findings.errorCount(), 1);
+    QByteArray bytes;
+    const Outcome exported = encodeAsmFile(menu, bytes);
+    QVERIFY(!exported);
+    const MenuNode *refused = nullptr;
+    menu.forEachNode([&](MenuNode *node) {
+        if (findings.errorsOf(node) > 0) {
+            QVERIFY(!refused);
+            refused = node;
+        }
+    });
+    QVERIFY(refused);
+    QCOMPARE(findings.findingsOf(refused).front().message, exported.message());
+    for (const MenuNode *above = refused->parent(); above; above = above->parent())
+        QCOMPARE(findings.errorsBelow(above), 1);
+    QCOMPARE(findings.errorsBelow(menu.first()), 0);
+    // With the third top-level menu gone, no entry is refused.
+    menu.remove(menu.topLevelAt(2));
+    QCOMPARE(findings.errorCount(), 0);
+    menu.forEachNode([&](MenuNode *node) { QCOMPARE(findings.errorsBelow(node), 0); });
 }
 
 QTEST_GUILESS_MAIN(TestFindings)
