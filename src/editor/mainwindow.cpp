@@ -32,6 +32,13 @@
 
 namespace {
 
+// The table writes its keys in Qt's portable names ("Ctrl+X"); read as such, they are not looked
+// up among the translated names of the keys first, which took the start-up a few percent.
+QKeySequence keyOfTable(const char *key)
+{
+    return QKeySequence::fromString(QString::fromLatin1(key), QKeySequence::PortableText);
+}
+
 // Sees every key press meant for the window before the control with the focus does, and
 // lets it through. An ignored key travels on to the control's parents; only its first
 // stop, the control with the focus, counts, so each press is seen once.
@@ -231,7 +238,7 @@ void MainWindow::createPopupMenu()
         QList<QKeySequence> keys;
         for (const char *key : {command.shortcut, command.otherShortcut}) {
             if (key)
-                keys.append(QKeySequence(QString::fromLatin1(key)));
+                keys.append(keyOfTable(key));
         }
         action->setShortcuts(keys);
         m_popupItems.append(action);
@@ -276,7 +283,7 @@ void MainWindow::createPreviewKey()
 {
     m_previewAction = new QAction(QStringLiteral("Gerätevorschau"), this);
     m_previewAction->setObjectName(QStringLiteral("Gerätevorschau"));
-    m_previewAction->setShortcut(QKeySequence(QString::fromLatin1(MenuCommands::find(MenuCommands::Preview)->shortcut)));
+    m_previewAction->setShortcut(keyOfTable(MenuCommands::find(MenuCommands::Preview)->shortcut));
     m_previewAction->setShortcutContext(Qt::WindowShortcut);
     connect(m_previewAction, &QAction::triggered, this, [this] { runCommand(MenuCommands::Preview); });
     addAction(m_previewAction);

@@ -491,7 +491,7 @@ Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes, QStringList *walkFaults
         return Outcome::failure(QStringLiteral("Das Menü ist leer."));
 
     // Views hear of the menu numbers once a menu, when the batch ends at the latest.
-    const MenuTree::TagBatch numbers(tree);
+    const MenuTree::TagBatch numbers(tree, MenuTree::TagBatch::Writes::MenuNumbers);
     return refusedWhenOutOfMemory([&] {
         AsmTables tables;
         // Room for the tables of a menu of short texts, as a device has them, so that those of a

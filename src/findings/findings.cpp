@@ -51,8 +51,12 @@ Findings::Findings(MenuTree &tree, int displayWidth, QObject *parent)
             [this](const QModelIndex &from, int first, int last) { rowsAboutToBeMoved(from, first, last); });
     connect(&tree, &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex &from, int, int, const QModelIndex &to) { rowsMoved(from, to); });
+    // The export's menu numbers are checked by nothing: it writes one into every node.
     connect(&tree, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) { dataChanged(topLeft, bottomRight); });
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+        if (roles != QList<int>{MenuTree::MenuNumberRole})
+            dataChanged(topLeft, bottomRight);
+    });
     rebuild();
 }
 

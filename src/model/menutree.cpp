@@ -111,16 +111,18 @@ MenuTree::BulkInsertion::~BulkInsertion()
     m_tree.endResetModel();
 }
 
-MenuTree::TagBatch::TagBatch(MenuTree &tree) : m_tree(tree)
+MenuTree::TagBatch::TagBatch(MenuTree &tree, Writes writes) : m_tree(tree)
 {
     Q_ASSERT(!tree.m_tagBatch);
     m_tree.m_tagBatch = true;
+    m_tree.m_menuNumbersOnly = writes == Writes::MenuNumbers;
 }
 
 MenuTree::TagBatch::~TagBatch()
 {
     m_tree.announcePendingTags();
     m_tree.m_tagBatch = false;
+    m_tree.m_menuNumbersOnly = false;
 }
 
 void MenuTree::remove(MenuNode *node)
@@ -276,7 +278,8 @@ void MenuTree::announcePendingTags()
     const QModelIndex last = indexOf(parent->childAt(pending.last));
     pending = {};
     static const QList<int> tagRoles{TagRole};
-    emit dataChanged(first, last, tagRoles);
+    static const QList<int> menuNumberRoles{MenuNumberRole};
+    emit dataChanged(first, last, m_menuNumbersOnly ? menuNumberRoles : tagRoles);
 }
 
 void MenuTree::writeTag(MenuNode *node, QStringView tag)

@@ -19,6 +19,9 @@ class MenuTree : public QAbstractItemModel
 public:
     // The node's tag, for views and tests; it is not shown.
     static constexpr int TagRole = Qt::UserRole + 1;
+    // Named by dataChanged in place of TagRole where only the menu numbers of tags changed,
+    // the export's scratch (TagBatch::Writes::MenuNumbers): nothing that is checked or shown.
+    static constexpr int MenuNumberRole = Qt::UserRole + 2;
 
     explicit MenuTree(QObject *parent = nullptr);
     ~MenuTree() override;
@@ -82,7 +85,10 @@ public:
     class TagBatch
     {
     public:
-        explicit TagBatch(MenuTree &tree);
+        // MenuNumbers: only the menu numbers in front of the tags' "|" are written, and views
+        // hear of them with MenuNumberRole.
+        enum class Writes { Tags, MenuNumbers };
+        explicit TagBatch(MenuTree &tree, Writes writes = Writes::Tags);
         ~TagBatch();
         TagBatch(const TagBatch &) = delete;
         TagBatch &operator=(const TagBatch &) = delete;
@@ -221,6 +227,7 @@ private:
     };
     void announcePendingTags();
     bool m_tagBatch = false;
+    bool m_menuNumbersOnly = false;
     PendingTags m_pendingTags;
     const void *m_indexSlotsOwner = nullptr;
 };

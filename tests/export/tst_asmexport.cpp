@@ -153,7 +153,7 @@ void TestAsmExport::numbersSubmenuNodesInTheirTags()
 }
 
 // A view hears of the menu numbers once for each menu whose tags changed, not once a node, and
-// not at all when an export finds every number in place.
+// not at all when an export finds every number in place; it hears that only menu numbers changed.
 void TestAsmExport::announcesTheNumbersOnceAMenu()
 {
     MenuTree tree;
@@ -165,7 +165,7 @@ void TestAsmExport::announcesTheNumbersOnceAMenu()
             const QModelIndex first = signal.at(0).value<QModelIndex>();
             const QModelIndex last = signal.at(1).value<QModelIndex>();
             const bool siblingsTags = first.parent() == last.parent()
-                                      && signal.at(2).value<QList<int>>() == QList<int>{MenuTree::TagRole};
+                                      && signal.at(2).value<QList<int>>() == QList<int>{MenuTree::MenuNumberRole};
             runs.append(first.data().toString() + u" … "_qs + last.data().toString()
                         + (siblingsTags ? QString() : u" (not the tags of siblings)"_qs));
         }

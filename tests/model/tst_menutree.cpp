@@ -33,6 +33,7 @@ private slots:
     void replacesTheStartOfATag_data();
     void replacesTheStartOfATag();
     void tagBatchAnnouncesEachRunOfSiblingsOnce();
+    void tagBatchNamesTheRoleOfWhatItWrites();
     void tagsReadBackThroughEverySize_data();
     void tagsReadBackThroughEverySize();
     void expandedIsAnnounced();
@@ -337,6 +338,35 @@ void TestMenuTree::tagBatchAnnouncesEachRunOfSiblingsOnce()
     tree->setTag(node(u".2"), u"|z"_qs);
     tree->setTag(node(u".4"), u"|z"_qs);
     QCOMPARE(runs(), QStringList({u"a1-a1"_qs, u"a3-a3"_qs}));
+}
+
+// The export's batch writes menu numbers alone and says so, so that what checks function texts
+// can let them pass; an ordinary batch names the tag.
+void TestMenuTree::tagBatchNamesTheRoleOfWhatItWrites()
+{
+    TreeText::build(*tree, {u"A"_qs, u"  a1 |f"_qs, u"  a2"_qs});
+    QSignalSpy changed(tree.get(), &QAbstractItemModel::dataChanged);
+    const auto roles = [&changed] {
+        QList<QList<int>> all;
+        for (const QList<QVariant> &signal : std::as_const(changed))
+            all.append(signal.at(2).value<QList<int>>());
+        changed.clear();
+        return all;
+    };
+    {
+        const MenuTree::TagBatch batch(*tree, MenuTree::TagBatch::Writes::MenuNumbers);
+        setMenuNumberOf(*tree, tree->find(u".2"), 0);
+        setMenuNumberOf(*tree, tree->find(u".3"), 0);
+    }
+    QCOMPARE(roles(), QList<QList<int>>{{MenuTree::MenuNumberRole}});
+    QCOMPARE(functionTextOf(tree->find(u".2")), u"f"_qs);
+    {
+        const MenuTree::TagBatch batch(*tree);
+        setMenuNumberOf(*tree, tree->find(u".2"), 3);
+    }
+    QCOMPARE(roles(), QList<QList<int>>{{MenuTree::TagRole}});
+    setMenuNumberOf(*tree, tree->find(u".2"), 4);
+    QCOMPARE(roles(), QList<QList<int>>{{MenuTree::TagRole}});
 }
 
 // A tag stands in the room behind its node's key until it outgrows it, then in a buffer of its
