@@ -4,6 +4,7 @@
 #include "characterdisplay.h"
 #include "devicepreview.h"
 #include "findbar.h"
+#include "treedragdrop.h"
 #include "menusearch.h"
 #include "editoricon.h"
 #include "menucommands.h"
@@ -184,7 +185,8 @@ MainWindow::~MainWindow()
     m_treeView->removeEventFilter(this);
     m_popupMenu->removeEventFilter(this);
     // The view and the preview go before the tree and the selection they show, which are
-    // members and would otherwise be destroyed first.
+    // members and would otherwise be destroyed first; the drag and drop before its view.
+    delete m_dragDrop;
     delete m_preview;
     delete m_treeView;
 }
@@ -215,6 +217,9 @@ void MainWindow::createControls()
     m_functionLabel->setObjectName(QStringLiteral("Label1"));
     // The label's strip reaches under the field; clicks there are the field's.
     m_functionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_dragDrop = new TreeDragDrop(
+        m_treeView, m_state, m_history, [this](const QString &message) { showFailure(message); }, this);
 
     m_findBar = new FindBar(
         m_state.tree(), [this]() -> const MenuNode * { return m_state.selectedNode(); }, this);
@@ -410,8 +415,11 @@ void MainWindow::replaceAll(const QString &needle, const QString &replacement)
     m_findBar->showReplaced(replaced.entries, replaced.matches);
 }
 
+// Asked by the event filter also while the controls are being made.
 QList<QWidget *> MainWindow::textFields() const
 {
+    if (!m_findBar)
+        return {m_functionField};
     return {m_functionField, m_findBar->searchField(), m_findBar->replaceField()};
 }
 

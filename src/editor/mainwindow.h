@@ -26,6 +26,7 @@ QT_END_NAMESPACE
 
 class DevicePreview;
 class FindBar;
+class TreeDragDrop;
 class RecoverySlot;
 struct UnseenMenuFile;
 
@@ -58,6 +59,7 @@ public:
     QLabel *functionLabel() const { return m_functionLabel; }
     QMenu *popupMenu() const { return m_popupMenu; }
     FindBar *findBar() const { return m_findBar; }
+    TreeDragDrop *dragDrop() const { return m_dragDrop; }
     // The popup item with this index, separators included; nullptr for an index no item has.
     QAction *popupItem(int index) const;
 
@@ -150,6 +152,7 @@ private:
     QLineEdit *m_functionField = nullptr;
     QLabel *m_functionLabel = nullptr;
     FindBar *m_findBar = nullptr;
+    TreeDragDrop *m_dragDrop = nullptr;
     QMenu *m_popupMenu = nullptr;
     QList<QAction *> m_popupItems;
     // The items whose keys the tree takes as key presses.
