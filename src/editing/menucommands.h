@@ -42,6 +42,8 @@ enum Index : int {
     Duplicate = 55,   // "duplizieren"
     Undo = 61,        // "rückgängig"
     Redo = 62,        // "wiederholen"
+    Find = 71,        // "suchen": opens the window's find bar; nothing headless
+    Replace = 72,     // "ersetzen": the find bar with its replace row
 };
 
 // Where a command's key works.
@@ -49,8 +51,8 @@ enum class KeyScope {
     // While the tree has the focus: the "Funktion :" field and the in-place editor keep Del,
     // Ins and Alt with the arrows for their text.
     Tree,
-    // Also while the "Funktion :" field has the focus: the command acts on no node, and the
-    // text just typed is what it stores or keeps.
+    // Also while the "Funktion :" field or a field of the find bar has the focus: the command
+    // acts on no node, and the function text just typed is what it stores or keeps.
     TreeAndField,
     // The window gives the key an action of its own.
     Window,
@@ -88,6 +90,9 @@ enum class Afterwards {
     ShowLastChild,
     // The selected node comes into sight and its renaming starts, as with F2.
     RenameSelected,
+    // The find bar opens with the focus in its search field; with its replace row, or not.
+    OpenFindBar,
+    OpenReplaceBar,
 };
 
 struct Command

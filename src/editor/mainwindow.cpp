@@ -3,6 +3,9 @@
 #include "editorfiles.h"
 #include "characterdisplay.h"
 #include "devicepreview.h"
+#include "findbar.h"
+#include "treedragdrop.h"
+#include "menusearch.h"
 #include "editoricon.h"
 #include "menucommands.h"
 #include "menutreeview.h"
@@ -162,6 +165,7 @@ MainWindow::MainWindow(const MenuFilePath &menuFile, StartUpLoad load, QWidget *
     createPreviewKey();
     createCommandKeys();
     createFindingKeys();
+    createMatchKeys();
     connectState();
     resize(WindowLayout::toPixels(WindowLayout::storedInnerSize(), logicalDpiX(), logicalDpiY()));
     placeControls();
@@ -183,11 +187,13 @@ MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(m_keyPreview.get());
     m_treeViewport->removeEventFilter(this);
-    m_functionField->removeEventFilter(this);
+    for (QWidget *field : textFields())
+        field->removeEventFilter(this);
     m_treeView->removeEventFilter(this);
     m_popupMenu->removeEventFilter(this);
     // The view and the preview go before the tree and the selection they show, which are
-    // members and would otherwise be destroyed first.
+    // members and would otherwise be destroyed first; the drag and drop before its view.
+    delete m_dragDrop;
     delete m_preview;
     delete m_treeView;
 }
@@ -218,6 +224,15 @@ void MainWindow::createControls()
     m_functionLabel->setObjectName(QStringLiteral("Label1"));
     // The label's strip reaches under the field; clicks there are the field's.
     m_functionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_dragDrop = new TreeDragDrop(
+        m_treeView, m_state, m_history, [this](const QString &message) { showFailure(message); }, this);
+
+    m_findBar = new FindBar(
+        m_state.tree(), [this]() -> const MenuNode * { return m_state.selectedNode(); }, this);
+    connect(m_findBar, &FindBar::found, this, &MainWindow::selectInSight);
+    connect(m_findBar, &FindBar::closeRequested, this, &MainWindow::closeFindBar);
+    connect(m_findBar, &FindBar::replaceAllRequested, this, &MainWindow::replaceAll);
 
     setTabOrder(m_treeView, m_functionField);
     m_treeView->setFocus();
@@ -262,7 +277,8 @@ void MainWindow::createCommandKeys()
         item->setShortcutContext(Qt::WidgetShortcut);
         m_treeView->addAction(item);
         if (command.keyScope == MenuCommands::KeyScope::TreeAndField) {
-            m_functionField->addAction(item);
+            for (QWidget *field : textFields())
+                field->addAction(item);
             m_fieldCommandKeys.append(item->shortcut());
         }
     }
@@ -273,7 +289,8 @@ void MainWindow::createCommandKeys()
     popupKey->setShortcutContext(Qt::WidgetShortcut);
     connect(popupKey, &QAction::triggered, this, &MainWindow::openPopupAtSelection);
     m_treeView->addAction(popupKey);
-    m_functionField->installEventFilter(this);
+    for (QWidget *field : textFields())
+        field->installEventFilter(this);
     m_popupMenu->installEventFilter(this);
     m_treeView->installEventFilter(this);
 }
@@ -365,6 +382,52 @@ void MainWindow::createFindingKeys()
     };
     addKey(QStringLiteral("nächster Befund"), QKeySequence(Qt::Key_F8), true);
     addKey(QStringLiteral("voriger Befund"), QKeySequence(Qt::SHIFT | Qt::Key_F8), false);
+}
+
+// F3 and Shift+F3, anywhere in the window: the next and the previous match of the find bar's
+// search, also once the bar is closed again.
+void MainWindow::createMatchKeys()
+{
+    const auto addKey = [this](const QString &name, const QKeySequence &key, bool forward) {
+        auto *action = new QAction(this);
+        action->setObjectName(name);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, forward] { m_findBar->findNext(forward); });
+        addAction(action);
+    };
+    addKey(QStringLiteral("nächster Treffer"), QKeySequence(Qt::Key_F3), true);
+    addKey(QStringLiteral("voriger Treffer"), QKeySequence(Qt::SHIFT | Qt::Key_F3), false);
+}
+
+void MainWindow::closeFindBar()
+{
+    m_findBar->hide();
+    placeControls();
+    m_treeView->setFocus(Qt::OtherFocusReason);
+}
+
+// "alle ersetzen" is one step, the function text typed last stored in it first.
+void MainWindow::replaceAll(const QString &needle, const QString &replacement)
+{
+    MenuSearch::Replaced replaced;
+    const Outcome outcome = m_history.runEdit([&] {
+        replaced = MenuSearch::replaceAll(m_state, MenuSearch::Needle(needle), replacement);
+        return Outcome::success();
+    });
+    if (!outcome) {
+        showFailure(outcome.message());
+        return;
+    }
+    m_findBar->showReplaced(replaced.entries, replaced.matches);
+}
+
+// Asked by the event filter also while the controls are being made.
+QList<QWidget *> MainWindow::textFields() const
+{
+    if (!m_findBar)
+        return {m_functionField};
+    return {m_functionField, m_findBar->searchField(), m_findBar->replaceField()};
 }
 
 void MainWindow::selectFinding(bool forward)
@@ -583,7 +646,14 @@ void MainWindow::placeControls()
 {
     const qreal dpiX = logicalDpiX();
     const qreal dpiY = logicalDpiY();
-    m_treeView->setGeometry(WindowLayout::toPixels(m_geometry.tree, dpiX, dpiY));
+    QRect tree = WindowLayout::toPixels(m_geometry.tree, dpiX, dpiY);
+    // The find bar, while it is open, takes the foot of the tree's place.
+    if (m_findBar->isVisible()) {
+        const int height = std::min(m_findBar->sizeHint().height(), tree.height() / 2);
+        tree.setHeight(tree.height() - height);
+        m_findBar->setGeometry(tree.x(), tree.bottom() + 1, tree.width(), height);
+    }
+    m_treeView->setGeometry(tree);
     m_functionField->setGeometry(WindowLayout::toPixels(m_geometry.field, dpiX, dpiY));
     m_functionLabel->setGeometry(WindowLayout::toPixels(m_geometry.label, dpiX, dpiY));
 }
@@ -603,7 +673,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     // Some desktops' key schemes give a text field Ctrl+E for the end of the line (End does
     // that too); in the "Funktion :" field the keys of the file commands are the commands', so
     // that a key means the same on every desktop.
-    if (watched == m_functionField) {
+    if (textFields().contains(qobject_cast<QWidget *>(watched))) {
         if (event->type() == QEvent::ShortcutOverride) {
             const QKeySequence pressed(static_cast<const QKeyEvent *>(event)->keyCombination());
             if (m_fieldCommandKeys.contains(pressed))
@@ -779,6 +849,11 @@ void MainWindow::showAfterwards(MenuCommands::Afterwards afterwards)
         m_treeView->scrollTo(tree.indexOf(selected), QAbstractItemView::EnsureVisible);
         if (afterwards == Afterwards::RenameSelected)
             m_treeView->edit(tree.indexOf(selected));
+        return;
+    case Afterwards::OpenFindBar:
+    case Afterwards::OpenReplaceBar:
+        m_findBar->open(afterwards == Afterwards::OpenReplaceBar);
+        placeControls();
         return;
     case Afterwards::ShowLastChild: {
         const int count = selected ? selected->childCount() : tree.topLevelCount();

@@ -25,6 +25,8 @@ class QMouseEvent;
 QT_END_NAMESPACE
 
 class DevicePreview;
+class FindBar;
+class TreeDragDrop;
 class RecoverySlot;
 struct UnseenMenuFile;
 
@@ -56,6 +58,8 @@ public:
     QLineEdit *functionField() const { return m_functionField; }
     QLabel *functionLabel() const { return m_functionLabel; }
     QMenu *popupMenu() const { return m_popupMenu; }
+    FindBar *findBar() const { return m_findBar; }
+    TreeDragDrop *dragDrop() const { return m_dragDrop; }
     // The popup item with this index, separators included; nullptr for an index no item has.
     QAction *popupItem(int index) const;
 
@@ -94,6 +98,11 @@ private:
     void createPreviewKey();
     void createCommandKeys();
     void createFindingKeys();
+    void createMatchKeys();
+    void closeFindBar();
+    void replaceAll(const QString &needle, const QString &replacement);
+    // The "Funktion :" field and the find bar's fields, where text is typed.
+    QList<QWidget *> textFields() const;
     void switchFocus();
     void selectFinding(bool forward);
     void selectInSight(MenuNode *node);
@@ -142,6 +151,8 @@ private:
     QWidget *m_treeViewport = nullptr;
     QLineEdit *m_functionField = nullptr;
     QLabel *m_functionLabel = nullptr;
+    FindBar *m_findBar = nullptr;
+    TreeDragDrop *m_dragDrop = nullptr;
     QMenu *m_popupMenu = nullptr;
     QList<QAction *> m_popupItems;
     // The items whose keys the tree takes as key presses.

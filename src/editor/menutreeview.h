@@ -31,8 +31,8 @@ class MenuTree;
 // - no header, no second column, no sorting, no hidden rows, no rows of their own height
 //   or wrapped text, no fetchMore for children not yet loaded;
 // - no expanded state of its own: it is the node's flag, shared by every view of the tree;
-// - no animation, no auto-expand while dragging, no drag and drop of nodes (the popup's
-//   commands move them);
+// - no animation, and no drag and drop of its own: TreeDragDrop drags and drops nodes
+//   over its viewport;
 // - selection keeps one node selected once one is (see selectionCommand); Shift and Ctrl
 //   with a key or a click extend nothing in the window's single selection;
 // - vertical scrolling is by whole rows and sideways by pixels; the scroll modes are set

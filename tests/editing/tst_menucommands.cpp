@@ -468,6 +468,8 @@ void TestMenuCommands::idsStayAsGiven_data()
         {"duplicate", Duplicate},
         {"undo", Undo},
         {"redo", Redo},
+        {"find", Find},
+        {"replace", Replace},
     };
     for (const auto &[id, index] : given)
         QTest::newRow(id) << QString::fromLatin1(id) << index;
