@@ -11,6 +11,8 @@
 using TreeText::Keys;
 using Place = MenuTree::Place;
 
+Q_DECLARE_METATYPE(MenuOutline)
+
 namespace {
 
 //   [.1] A |a
@@ -482,8 +484,6 @@ void TestTreeMoves::anInsertionCutShortLeavesNoKeyBehind()
     QVERIFY(!tree->find(u".x2"_qs));
     QVERIFY(tree->addAt(nullptr, Place::LastChild, u".x1"_qs, u"wieder"_qs));
 }
-
-Q_DECLARE_METATYPE(MenuOutline)
 
 QTEST_GUILESS_MAIN(TestTreeMoves)
 #include "tst_treemoves.moc"
