@@ -980,6 +980,11 @@ constexpr std::array<bool, 0x80> asciiNameCharacters = [] {
 
 } // namespace
 
+AsmOperand AsmOperandDetail::readWithoutShortcut(QStringView operand)
+{
+    return Reader(operand).read();
+}
+
 int AsmOperandDetail::byteOfCharacter(char16_t c)
 {
     // A character without a Windows-1252 byte never reaches a table, as the export refuses it.
