@@ -235,26 +235,37 @@ Outcome checkOneWord(const MenuNode *node, QStringView function, QStringView com
     if (isPlainSymbol(command))
         return Outcome::success();
     const qsizetype offset = command.data() - function.data();
-    const OperandList list = splitOperands(command);
-    if (list.operands.size() > 1)
+    // Split without a list: a command is one operand, and a second one is only where it starts.
+    qsizetype operandCount = 0;
+    qsizetype secondOperand = -1;
+    qsizetype comment = -1;
+    qsizetype unclosedQuote = -1;
+    forEachOperand(
+        command,
+        [&](QStringView, qsizetype position) {
+        if (++operandCount == 2)
+            secondOperand = position;
+        },
+        &comment, &unclosedQuote);
+    if (operandCount > 1)
         return Outcome::failure(commandRefusal(
-            node, offset + list.operands[1].position - 1,
+            node, offset + secondOperand - 1,
             QStringLiteral("ein Komma außerhalb von Anführungszeichen: der Assembler schreibt daraus mehr als ein "
                            "Wort, und jedes spätere Kommando der Tabelle verschiebt sich. Ein Eintrag springt eine "
                            "Routine an, einen Namen, eine Adresse oder einen Ausdruck ohne Komma; ein Komma als "
                            "Zeichen steht in Anführungszeichen („','“).")));
-    if (list.commentStart >= 0)
+    if (comment >= 0)
         return Outcome::failure(commandRefusal(
-            node, offset + list.commentStart,
+            node, offset + comment,
             QStringLiteral("ein Semikolon außerhalb von Anführungszeichen: der Assembler liest den Rest der Zeile, "
                            "mit den späteren Kommandos des Menüs, als Kommentar. Eine Anmerkung steht hinter „ :“ "
                            "im Text des Eintrags.")));
-    if (list.unclosedQuote >= 0)
+    if (unclosedQuote >= 0)
         return Outcome::failure(commandRefusal(
-            node, offset + list.unclosedQuote,
+            node, offset + unclosedQuote,
             QStringLiteral("das Anführungszeichen %1, das nicht geschlossen wird: der Assembler liest die Zeile "
                            "nicht. Ein Zeichen als Wert steht zwischen zwei Anführungszeichen, etwa „'q'“.")
-                .arg(quoteName(command[list.unclosedQuote]))));
+                .arg(quoteName(command[unclosedQuote]))));
     const AsmOperand operand = readOperand(command);
     if (operand.kind == AsmOperand::Kind::Unreadable)
         return Outcome::failure(

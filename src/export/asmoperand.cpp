@@ -9,6 +9,8 @@
 #include <array>
 #include <limits>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -156,6 +158,8 @@ struct CharacterConstant
     }
 };
 
+enum class Reserved { None, Register, Size, Keyword, Macro };
+
 // Names that the assembler reads as something other than a symbol, in lower case: it takes
 // them in any case.
 constexpr std::string_view registerNames[] = {
@@ -176,12 +180,6 @@ constexpr std::string_view macroNames[] = {
     "extern",   "float",   "global", "iend",  "incbin", "istruc", "org",   "required", "sectalign",
     "section",  "segment", "static", "struc", "use16",  "use32",  "use64",
 };
-
-template <size_t N>
-bool isListed(const std::string_view (&names)[N], std::string_view name)
-{
-    return std::find(std::begin(names), std::end(names), name) != std::end(names);
-}
 
 // A register with a number: r8 to r15 (and their b, w, d), cr0 to cr15, xmm0 to xmm31 and the like.
 bool isNumberedRegister(std::string_view name)
@@ -217,8 +215,6 @@ bool isNumberedRegister(std::string_view name)
     return false;
 }
 
-enum class Reserved { None, Register, Size, Keyword, Macro };
-
 Reserved reservedKind(QStringView name)
 {
     if (name.size() >= 4 && name.startsWith(u"__") && name.endsWith(u"__"))
@@ -234,15 +230,26 @@ Reserved reservedKind(QStringView name)
         lower[i] = char(c >= u'A' && c <= u'Z' ? c + 0x20 : c);
     }
     const std::string_view word(lower, size_t(name.size()));
-    if (isListed(registerNames, word) || isNumberedRegister(word))
+    if (isNumberedRegister(word))
         return Reserved::Register;
-    if (isListed(sizeNames, word))
-        return Reserved::Size;
-    if (isListed(keywordNames, word))
-        return Reserved::Keyword;
-    if (isListed(macroNames, word))
-        return Reserved::Macro;
-    return Reserved::None;
+    // One sorted table of them all, looked up for the names of a million commands.
+    using Entry = std::pair<std::string_view, Reserved>;
+    static const std::vector<Entry> table = [] {
+        std::vector<Entry> entries;
+        const auto add = [&](const auto &names, Reserved kind) {
+            for (const std::string_view listed : names)
+                entries.emplace_back(listed, kind);
+        };
+        add(registerNames, Reserved::Register);
+        add(sizeNames, Reserved::Size);
+        add(keywordNames, Reserved::Keyword);
+        add(macroNames, Reserved::Macro);
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }();
+    const auto found = std::lower_bound(table.begin(), table.end(), word,
+                                        [](const Entry &entry, std::string_view key) { return entry.first < key; });
+    return found != table.end() && found->first == word ? found->second : Reserved::None;
 }
 
 // Coefficients wrap around as the assembler's 64-bit arithmetic does.
@@ -979,6 +986,11 @@ constexpr std::array<bool, 0x80> asciiNameCharacters = [] {
 }();
 
 } // namespace
+
+AsmOperand AsmOperandDetail::readWithoutShortcut(QStringView operand)
+{
+    return Reader(operand).read();
+}
 
 int AsmOperandDetail::byteOfCharacter(char16_t c)
 {

@@ -110,6 +110,8 @@ QString quoteName(QChar quote);
 QStringView withoutSurroundingSpaces(QStringView text);
 
 namespace AsmOperandDetail {
+// readOperand without its shortcut for the forms the export writes, to test that both agree.
+AsmOperand readWithoutShortcut(QStringView operand);
 int byteOfCharacter(char16_t c);
 // Reads the escape behind a "\" at i of a backquoted text's inside; gives where it ends.
 qsizetype readEscape(QStringView inner, qsizetype i, char *bytes, int &count);

@@ -5,6 +5,7 @@
 #include "quotedtext.h"
 
 #include <deque>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,11 +30,37 @@ QString spelling(QStringView text)
     return result;
 }
 
+// A menu's texts one after the other, as the device reads them from where its texts start,
+// each up to its 00h; nothing beyond MenueText.
+class TextCursor
+{
+public:
+    TextCursor(const DeviceTables &tables, int menu)
+        : m_memory(tables.menueText), m_position(tables.textOffsets[size_t(menu)])
+    {}
+
+    QByteArrayView next()
+    {
+        if (m_position >= m_memory.size())
+            return {};
+        qsizetype end = m_memory.indexOf('\0', m_position);
+        if (end < 0)
+            end = m_memory.size();
+        const QByteArrayView text = m_memory.sliced(m_position, end - m_position);
+        m_position = end + 1;
+        return text;
+    }
+
+private:
+    QByteArrayView m_memory;
+    qsizetype m_position;
+};
+
 class Comparer
 {
 public:
     Comparer(const DeviceTables &expected, const DeviceTables &actual, const QString &actualName)
-        : m_expected(expected), m_actual(actual), m_actualName(actualName), m_reach(expected),
+        : m_expected(expected), m_actual(actual), m_actualName(actualName),
           m_toActual(size_t(expected.completeMenuCount()), -1), m_toExpected(size_t(actual.completeMenuCount()), -1)
     {}
 
@@ -81,15 +108,23 @@ private:
         m_comparison.actualLine = line;
     }
 
-    QString menuName(int menu) const
+    // The names of menus and entries, walked only for the message of a difference.
+    const MenuReach &reach()
     {
-        return menu == 0 ? QStringLiteral("im Hauptmenü")
-                         : QStringLiteral("im Menü %1").arg(m_reach.quotedMenuName(menu));
+        if (!m_reach)
+            m_reach.emplace(m_expected);
+        return *m_reach;
     }
 
-    QString entryName(int menu, qsizetype entry) const
+    QString menuName(int menu)
     {
-        return QStringLiteral("bei Eintrag %1").arg(m_reach.quotedEntryName(menu, entry));
+        return menu == 0 ? QStringLiteral("im Hauptmenü")
+                         : QStringLiteral("im Menü %1").arg(reach().quotedMenuName(menu));
+    }
+
+    QString entryName(int menu, qsizetype entry)
+    {
+        return QStringLiteral("bei Eintrag %1").arg(reach().quotedEntryName(menu, entry));
     }
 
     int commandLine(int actual, qsizetype entry) const
@@ -108,12 +143,11 @@ private:
                                  .arg(entries));
             return;
         }
-        const std::vector<QByteArray> expectedTexts = m_expected.entryTexts(expected);
-        const std::vector<QByteArray> actualTexts = m_actual.entryTexts(actual);
+        TextCursor meantTexts(m_expected, expected);
+        TextCursor shownTexts(m_actual, actual);
         for (qsizetype entry = 0; entry < entries; ++entry) {
-            const QByteArray none;
-            const QByteArray &shown = entry < qsizetype(actualTexts.size()) ? actualTexts[size_t(entry)] : none;
-            const QByteArray &meant = entry < qsizetype(expectedTexts.size()) ? expectedTexts[size_t(entry)] : none;
+            const QByteArrayView meant = meantTexts.next();
+            const QByteArrayView shown = shownTexts.next();
             if (shown != meant) {
                 differ(textLine, QStringLiteral("%1: das Gerät zeigt %2 statt %3.")
                                      .arg(entryName(expected, entry), QuotedText::quoted(deviceText(shown)),
@@ -147,8 +181,9 @@ private:
         if (opensMeant)
             return compareSubmenu(expected, entry, *meant, *found, line);
         const bool same = meant->isNumber == found->isNumber
-                          && (meant->isNumber ? meant->value == found->value
-                                              : spelling(meant->text) == spelling(found->text));
+                          && (meant->isNumber
+                                  ? meant->value == found->value
+                                  : meant->text == found->text || spelling(meant->text) == spelling(found->text));
         if (!same)
             differ(line, QStringLiteral("%1: das Gerät springt %2 an statt %3.")
                              .arg(entryName(expected, entry), QuotedText::quoted(found->text),
@@ -177,7 +212,7 @@ private:
     const DeviceTables &m_expected;
     const DeviceTables &m_actual;
     const QString &m_actualName;
-    MenuReach m_reach;
+    std::optional<MenuReach> m_reach;
     std::vector<int> m_toActual;
     std::vector<int> m_toExpected;
     std::deque<std::pair<int, int>> m_pending;

@@ -71,6 +71,8 @@ private slots:
     void tellsPlainSymbols();
     void tellsNamesThatAreNoSymbols_data();
     void tellsNamesThatAreNoSymbols();
+    void shortcutReadsAsTheWholeReader_data();
+    void shortcutReadsAsTheWholeReader();
     void acceptsOnlyWhatTheAssemblerWritesAsMeant_data();
     void acceptsOnlyWhatTheAssemblerWritesAsMeant();
 };
@@ -531,6 +533,49 @@ void TestAsmOperand::tellsPlainSymbols()
     QFETCH(QString, text);
     QFETCH(bool, plain);
     QCOMPARE(isPlainSymbol(text), plain);
+}
+
+// The forms the export writes take a shortcut past the whole reader; both read them alike.
+void TestAsmOperand::shortcutReadsAsTheWholeReader_data()
+{
+    QTest::addColumn<QString>("operand");
+    for (const char16_t *operand : {u"0003h",
+                                    u"13",
+                                    u"0",
+                                    u"0FFFFh",
+                                    u"0bh",
+                                    u"0Dh",
+                                    u"00000000000000h",
+                                    u"999999999999999",
+                                    u"0A",
+                                    u"0AB",
+                                    u"1abc",
+                                    u"0xxxxh",
+                                    u"MessU",
+                                    u"xxxxh",
+                                    u"Rück",
+                                    u"_1",
+                                    u".weiter",
+                                    u"?x",
+                                    u"?",
+                                    u"ax",
+                                    u"Byte",
+                                    u"__LINE__",
+                                    u" MessU\t",
+                                    u"\t0003h ",
+                                    u"MessU~1",
+                                    u"Mess$U#"})
+        QTest::newRow(qPrintable(QString::fromUtf16(operand))) << QString::fromUtf16(operand);
+}
+
+void TestAsmOperand::shortcutReadsAsTheWholeReader()
+{
+    QFETCH(QString, operand);
+    const AsmOperand shortcut = readOperand(operand);
+    const AsmOperand whole = AsmOperandDetail::readWithoutShortcut(operand);
+    QCOMPARE(shortcut.kind, whole.kind);
+    QCOMPARE(shortcut.value, whole.value);
+    QCOMPARE(shortcut.error, whole.error);
 }
 
 // Operands put together at random from the pieces of the grammar: whatever the reader takes,

@@ -38,6 +38,7 @@ private slots:
     void findsOperandsThatAreNoWord_data();
     void findsOperandsThatAreNoWord();
     void readsValuesWrittenWithALetterFirst();
+    void findsCommandsNotReadAsMeant();
     void refusesOtherFiles_data();
     void refusesOtherFiles();
     void tellsAssemblerFilesFromMenuFiles();
@@ -256,6 +257,27 @@ void TestAsmTablesReader::refusesOtherFiles_data()
                                         << QStringLiteral("Zeile 3, Spalte 24: ");
     QTest::newRow("byte value above 255")
         << header + "MenueEntrys:        DB 100h\r\n" + text + cmdPos + cmd << QStringLiteral("Zeile 2, Spalte 24: ");
+}
+
+// Each a fault where it stands, the later commands in their places.
+void TestAsmTablesReader::findsCommandsNotReadAsMeant()
+{
+    DeviceTables tables;
+    const QByteArray file = "MenueEntrys: DB 2\nMenueText: DB 'A', 0\nMenueCmdPos: DB 1\n"
+                            "MenueCmd: DW ax, byte, $$, !MessU, ?, a b, MessU==1, R\n";
+    QVERIFY(readDeviceTables(file, tables));
+    QCOMPARE(tables.menueCmd.size(), size_t(8));
+    QCOMPARE(tables.menueCmd[7].text, u"R");
+    const QStringList operands{u"ax"_qs, u"byte"_qs, u"$$"_qs, u"!MessU"_qs, u"?"_qs, u"a b"_qs, u"MessU==1"_qs};
+    const int columns[] = {14, 18, 24, 28, 36, 41, 49};
+    QCOMPARE(tables.operandFaults.size(), size_t(operands.size()));
+    for (qsizetype i = 0; i < operands.size(); ++i) {
+        const DeviceTables::OperandFault &fault = tables.operandFaults[size_t(i)];
+        QVERIFY2(fault.message.startsWith(u"„"_qs + operands[i] + u"“ ist kein Kommando, wie es das Gerät braucht: "_qs),
+                 qPrintable(fault.message));
+        QCOMPARE(fault.column, columns[i]);
+        QCOMPARE(fault.word, i);
+    }
 }
 
 // The export once wrote such values without their leading 0; they are read as meant, each noted.
