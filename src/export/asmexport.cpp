@@ -648,10 +648,10 @@ Outcome checkNotTheMenuFile(const QString &menuFile, const QString &asmFile)
                                 .arg(QDir::toNativeSeparators(asmFile)));
 }
 
-Outcome exportAsmFile(MenuTree &tree, const QString &menuFile)
+Outcome exportAsmFile(MenuTree &tree, const QString &menuFile, DisplayCharset charset)
 {
     QByteArray bytes;
-    if (Outcome encoded = encodeAsmFile(tree, bytes); !encoded)
+    if (Outcome encoded = encodeAsmFile(tree, bytes, nullptr, charset); !encoded)
         return encoded;
     // A link in place of the assembler file could lead the export onto the menu file itself.
     const QString asmFile = asmFileName(menuFile);

@@ -116,4 +116,4 @@ QString asmFileName(const QString &menuFile);
 Outcome checkNotTheMenuFile(const QString &menuFile, const QString &asmFile);
 
 // Writes the assembler file for tree beside the menu file (asmFileName) atomically.
-Outcome exportAsmFile(MenuTree &tree, const QString &menuFile);
+Outcome exportAsmFile(MenuTree &tree, const QString &menuFile, DisplayCharset charset = DisplayCharset::Windows1252);
