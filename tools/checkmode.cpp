@@ -47,11 +47,11 @@ Finding staleness(const QString &menuFile, const TablesSource &exported, const Q
 
 } // namespace
 
-int runCheck(const QStringList &files, int displayWidth)
+int runCheck(const QStringList &files, int displayWidth, DisplayCharset charset)
 {
     std::vector<TablesSource> sources(size_t(files.size()));
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (Outcome read = readTables(files[i], sources[size_t(i)]); !read) {
+        if (Outcome read = readTables(files[i], sources[size_t(i)], charset); !read) {
             printError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(files[i]), read.message()));
             return exitRefused;
         }
@@ -80,7 +80,7 @@ int runCheck(const QStringList &files, int displayWidth)
     CheckOptions options;
     options.displayWidth = displayWidth;
     std::vector<Finding> findings = source.isAsmFile ? checkTables(source.tables, options)
-                                                     : menuFileFindings(*source.tree, displayWidth);
+                                                     : menuFileFindings(*source.tree, displayWidth, charset);
     if (files.size() == 2) {
         const qsizetype menuFile = 1 - checked;
         const TablesSource &exported = sources[size_t(menuFile)];

@@ -112,7 +112,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption recoverOption(QStringLiteral("recover"),
                                            QStringLiteral("Baut aus den Tabellen einer Assemblerdatei eine "
                                                           "Menüdatei (mit -o)."));
-    parser.addOptions({outputOption, checkOption, widthOption, walkOption, displayOption, keysOption, recoverOption});
+    const QCommandLineOption charsetOption(
+        QStringLiteral("zeichensatz"),
+        QStringLiteral("Der Zeichensatz der Anzeige: 1252 (Vorgabe, die Bytes der Menüdatei), a00 oder a02 (die "
+                       "Zeichen-ROMs eines HD44780), für die jedes Zeichen als Code der Anzeige geschrieben, "
+                       "geprüft, gezeigt und zurückgelesen wird."),
+        QStringLiteral("ZEICHENSATZ"), QStringLiteral("1252"));
+    parser.addOptions(
+        {outputOption, checkOption, widthOption, walkOption, displayOption, keysOption, recoverOption, charsetOption});
     parser.addPositionalArgument(QStringLiteral("DATEI"), QStringLiteral("Die Menüdatei, etwa Menü.txt; bei "
                                                                          "--check, --walk und --recover auch "
                                                                          "eine Assemblerdatei."));
@@ -142,6 +149,10 @@ int main(int argc, char *argv[])
     if (parser.isSet(outputOption) && (parser.isSet(checkOption) || parser.isSet(walkOption)))
         return wrongUsage(QStringLiteral("-o gilt nicht mit --check und --walk."));
 
+    const std::optional<DisplayCharset> charset = DisplayCharsets::fromName(parser.value(charsetOption));
+    if (!charset)
+        return wrongUsage(
+            QStringLiteral("--zeichensatz braucht 1252, a00 oder a02, nicht „%1“.").arg(parser.value(charsetOption)));
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty())
         return wrongUsage(QStringLiteral("Die Menüdatei fehlt."));
@@ -159,7 +170,7 @@ int main(int argc, char *argv[])
                 return wrongUsage(
                     QStringLiteral("--width braucht eine Zahl über 0, nicht „%1“.").arg(parser.value(widthOption)));
         }
-        return exitCodeOrRefusal([&] { return runCheck(files, width); });
+        return exitCodeOrRefusal([&] { return runCheck(files, width, *charset); });
     }
     if (parser.isSet(walkOption)) {
         DisplaySize size;
@@ -174,13 +185,13 @@ int main(int argc, char *argv[])
                 return wrongUsage(
                     QStringLiteral("Unbekannte Taste „%1“; bekannt sind up, down, enter und back.").arg(unknown));
         }
-        return exitCodeOrRefusal([&] { return runWalk(files.first(), size, keys); });
+        return exitCodeOrRefusal([&] { return runWalk(files.first(), size, keys, *charset); });
     }
     if (parser.isSet(recoverOption)) {
         if (!parser.isSet(outputOption))
             return wrongUsage(QStringLiteral("--recover braucht -o mit der neuen Menüdatei."));
-        return exitCodeOrRefusal([&] { return runRecover(files.first(), parser.value(outputOption)); });
+        return exitCodeOrRefusal([&] { return runRecover(files.first(), parser.value(outputOption), *charset); });
     }
     const QString asmFile = parser.isSet(outputOption) ? parser.value(outputOption) : asmFileName(files.first());
-    return exitCodeOrRefusal([&] { return runConvert(files.first(), asmFile); });
+    return exitCodeOrRefusal([&] { return runConvert(files.first(), asmFile, *charset); });
 }

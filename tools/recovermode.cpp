@@ -7,7 +7,7 @@
 
 #include <QDir>
 
-int runRecover(const QString &asmFile, const QString &menuFile)
+int runRecover(const QString &asmFile, const QString &menuFile, DisplayCharset charset)
 {
     const auto refused = [&](const QString &message) {
         printError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(asmFile), message));
@@ -26,6 +26,7 @@ int runRecover(const QString &asmFile, const QString &menuFile)
     DeviceTables tables;
     if (Outcome read = readDeviceTables(bytes, tables); !read)
         return refused(read.message());
+    tables.charset = charset;
     QByteArray recovered;
     QStringList notes;
     if (Outcome rebuilt = recoverMenuFile(tables, recovered, notes); !rebuilt)

@@ -63,7 +63,7 @@ Outcome writeOutput(const QString &path, const QByteArray &bytes)
     return Outcome::success();
 }
 
-Outcome readTables(const QString &path, TablesSource &source)
+Outcome readTables(const QString &path, TablesSource &source, DisplayCharset charset)
 {
     QByteArray bytes;
     if (Outcome read = readInputFile(path, bytes); !read)
@@ -78,5 +78,5 @@ Outcome readTables(const QString &path, TablesSource &source)
     QString lastKey;
     if (Outcome read = decodeMenuFile(bytes, tree, lastKey); !read)
         return read;
-    return exportedTables(tree, source.asmBytes, source.tables, source.meantAsRoutine, source.walkFaults);
+    return exportedTables(tree, source.asmBytes, source.tables, source.meantAsRoutine, source.walkFaults, charset);
 }

@@ -45,4 +45,5 @@ struct TablesSource
     // The menu file's tree, which a check of it checks entry by entry.
     std::shared_ptr<MenuTree> tree;
 };
-Outcome readTables(const QString &path, TablesSource &source);
+// A menu file's tables are what the export writes for the display's character set.
+Outcome readTables(const QString &path, TablesSource &source, DisplayCharset charset = DisplayCharset::Windows1252);

@@ -118,10 +118,11 @@ bool parseKeys(const QString &words, std::vector<MenuWalk::Key> &keys, QString &
     return true;
 }
 
-int runWalk(const QString &file, DisplaySize size, const std::optional<std::vector<MenuWalk::Key>> &keys)
+int runWalk(const QString &file, DisplaySize size, const std::optional<std::vector<MenuWalk::Key>> &keys,
+            DisplayCharset charset)
 {
     TablesSource source;
-    if (Outcome read = readTables(file, source); !read) {
+    if (Outcome read = readTables(file, source, charset); !read) {
         printError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), read.message()));
         return exitRefused;
     }
@@ -135,6 +136,7 @@ int runWalk(const QString &file, DisplaySize size, const std::optional<std::vect
         return exitRefused;
     }
     MenuWalk walk(source.tables, size);
+    walk.setCharset(charset);
     if (!keys) {
         walkInteractively(walk);
         return 0;

@@ -52,7 +52,7 @@ Outcome saveMenuFile(EditorState &state, qint64 byteLimit)
 
 Outcome exportAsm(EditorState &state)
 {
-    return exportAsmFile(state.tree(), state.menuFile());
+    return exportAsmFile(state.tree(), state.menuFile(), state.displayCharset());
 }
 
 std::optional<UnseenMenuFile> unseenMenuFile(const EditorState &state)

@@ -20,6 +20,9 @@ struct MenuFilePath
 // "Menü.txt" in directory, the menu file of a start-up without one named.
 QString menuFileIn(const QString &directory);
 
+// Declared with the export, which the state's users include where they need its values.
+enum class DisplayCharset;
+
 // What the window's handlers share: the menu file path, the last key issued, the node
 // whose function text the "Funktion :" field shows, and the field's text itself, which
 // the window only mirrors. The selection lives in a selection model over the tree that
@@ -62,6 +65,9 @@ public:
     void setFunctionText(const QString &text);
 
     const QString &menuFile() const { return m_menuFile; }
+    // The character set of the device's display, in whose codes "export" writes the texts.
+    DisplayCharset displayCharset() const { return m_displayCharset; }
+    void setDisplayCharset(DisplayCharset charset) { m_displayCharset = charset; }
     const QString &lastKey() const { return m_lastKey; }
     void setLastKey(const QString &key) { m_lastKey = key; }
     // m_lastKey becomes nextKey of itself; returns the new key.
@@ -102,6 +108,8 @@ private:
     QItemSelectionModel m_selection;
     QString m_menuFile;
     QString m_lastKey;
+    // Windows-1252, the first of them, until another is set.
+    DisplayCharset m_displayCharset{};
     QString m_functionText;
     QPersistentModelIndex m_current;
     bool m_currentSet = false;

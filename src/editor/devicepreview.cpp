@@ -8,6 +8,8 @@
 #include "windowplace.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -25,6 +27,14 @@ namespace {
 const QString openKey = QStringLiteral("Gerätevorschau/offen");
 const QString placeGroup = QStringLiteral("Gerätevorschau");
 const QString sizeKey = QStringLiteral("Gerätevorschau/Anzeige");
+
+// Kept for each menu file, by a hash of its full path.
+QString charsetKey(const QString &menuFile)
+{
+    const QByteArray path = QFileInfo(menuFile).absoluteFilePath().toUtf8();
+    return QStringLiteral("Zeichensatz/")
+           + QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(16));
+}
 
 constexpr int maxColumns = 80;
 constexpr int maxRows = 16;
@@ -68,6 +78,7 @@ DevicePreview::DevicePreview(EditorState &state, QWidget *parent)
     m_place = new WindowPlaceKeeper(this, placeGroup);
     createControls();
     connectTree();
+    setCharset(m_state.displayCharset());
     follow();
 }
 
@@ -134,6 +145,17 @@ void DevicePreview::createControls()
     auto *sizeLabel = new QLabel(QStringLiteral("Anzeige:"), this);
     sizeLabel->setBuddy(m_sizes);
 
+    m_charsets = new QComboBox(this);
+    m_charsets->setObjectName(QStringLiteral("Zeichensatz"));
+    for (const DisplayCharset charset : DisplayCharsets::all())
+        m_charsets->addItem(DisplayCharsets::label(charset));
+    auto *charsetLabel = new QLabel(QStringLiteral("Zeichensatz:"), this);
+    charsetLabel->setBuddy(m_charsets);
+    auto *charsetRow = new QHBoxLayout;
+    charsetRow->addWidget(charsetLabel);
+    charsetRow->addWidget(m_charsets);
+    charsetRow->addStretch();
+
     auto *sizeRow = new QHBoxLayout;
     sizeRow->addWidget(sizeLabel);
     sizeRow->addWidget(m_sizes);
@@ -148,9 +170,11 @@ void DevicePreview::createControls()
     layout->addWidget(m_status);
     layout->addWidget(m_findingsLine);
     layout->addLayout(sizeRow);
+    layout->addLayout(charsetRow);
 
     setDisplaySize(offeredSizes().front());
     connect(m_sizes, &QComboBox::activated, this, &DevicePreview::sizeChosen);
+    connect(m_charsets, &QComboBox::activated, this, &DevicePreview::charsetChosen);
     const auto freeSize = [this] {
         if (m_sizes->currentIndex() == int(offeredSizes().size())) {
             setDisplaySize({m_columns->value(), m_rows->value()});
@@ -274,6 +298,37 @@ void DevicePreview::sizeChosen(int index)
     else
         setDisplaySize({m_columns->value(), m_rows->value()});
     settings()->setValue(sizeKey, sizeText(displaySize()));
+}
+
+DisplayCharset DevicePreview::storedCharset(const QString &menuFile)
+{
+    return DisplayCharsets::fromName(settings()->value(charsetKey(menuFile)).toString())
+        .value_or(DisplayCharset::Windows1252);
+}
+
+// The display shows the codes the export writes for it, and the findings check its characters.
+void DevicePreview::setCharset(DisplayCharset charset)
+{
+    m_state.setDisplayCharset(charset);
+    m_menus.setCharset(charset);
+    m_walk.setCharset(charset);
+    if (m_findings)
+        m_findings->setCharset(charset);
+    const auto all = DisplayCharsets::all();
+    m_charsets->setCurrentIndex(int(std::find(all.begin(), all.end(), charset) - all.begin()));
+    showWalk();
+}
+
+DisplayCharset DevicePreview::charset() const
+{
+    return m_state.displayCharset();
+}
+
+void DevicePreview::charsetChosen(int index)
+{
+    const DisplayCharset charset = DisplayCharsets::all()[size_t(index)];
+    setCharset(charset);
+    settings()->setValue(charsetKey(m_state.menuFile()), DisplayCharsets::name(charset));
 }
 
 DisplaySize DevicePreview::storedDisplaySize()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "displaycharset.h"
 #include "menuwalk.h"
 #include "treemenus.h"
 
@@ -49,6 +50,11 @@ public:
     // The findings shown, whose display width follows the display's; nullptr shows none.
     void setFindings(Findings *findings);
 
+    // The display's character set kept for the menu file, Windows-1252 without one.
+    static DisplayCharset storedCharset(const QString &menuFile);
+    void setCharset(DisplayCharset charset);
+    DisplayCharset charset() const;
+
     // Where the window's place and display size are kept between runs.
     static std::unique_ptr<QSettings> settings();
     // The display size the window had when it was last used, the default without one.
@@ -75,6 +81,7 @@ private:
     void showWalk();
     void showFindings();
     void sizeChosen(int index);
+    void charsetChosen(int index);
     void keepPlace() const;
 
     EditorState &m_state;
@@ -90,6 +97,7 @@ private:
     QLabel *m_findingsLine = nullptr;
     Findings *m_findings = nullptr;
     QComboBox *m_sizes = nullptr;
+    QComboBox *m_charsets = nullptr;
     QSpinBox *m_columns = nullptr;
     QSpinBox *m_rows = nullptr;
     WindowPlaceKeeper *m_place = nullptr;

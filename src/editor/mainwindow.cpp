@@ -172,6 +172,10 @@ MainWindow::MainWindow(const MenuFilePath &menuFile, StartUpLoad load, QWidget *
     shrinkFontToFit(m_functionLabel, m_functionField->x() - m_functionLabel->x());
 
     m_state.startUp(menuFile);
+    // The display's character set chosen for this menu file, which "export" writes for.
+    const DisplayCharset charset = DevicePreview::storedCharset(m_state.menuFile());
+    m_state.setDisplayCharset(charset);
+    m_findings.setCharset(charset);
     updateCaption();
     m_recoverySlot = std::make_unique<RecoverySlot>(m_state.menuFile());
     restoreRecoveryFile();

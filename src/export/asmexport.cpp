@@ -426,7 +426,16 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
     ByteBuffer &commands = tables.menueCmd;
     for (MenuNode *node = first; node;) {
         MenuNode *const next = node->next();
-        const QStringView display = displayText(node->text());
+        QStringView display = displayText(node->text());
+        QString inCodes;
+        if (numbering.charset != DisplayCharset::Windows1252) {
+            DisplayCharsets::Transcoded transcoded = DisplayCharsets::transcodeDisplayText(display, numbering.charset);
+            if (!transcoded.ok())
+                return Outcome::failure(
+                    DisplayCharsets::missingCharacterFault(entryName(node), numbering.charset, transcoded));
+            inCodes = std::move(transcoded.text);
+            display = inCodes;
+        }
         // "'", the display text, "'", ", 00h", then ", " or the line end.
         char *element = textLine.extend(display.size() + 9);
         *element++ = '\'';
@@ -496,7 +505,7 @@ Outcome emitMenuLevel(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
     return Outcome::success();
 }
 
-Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes, QStringList *walkFaults)
+Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes, QStringList *walkFaults, DisplayCharset charset)
 {
     if (tree.isEmpty())
         return Outcome::failure(QStringLiteral("Das Menü ist leer."));
@@ -513,6 +522,7 @@ Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes, QStringList *walkFaults
         tables.menueText.extend(roomBeforeText);
         MenuNumbering numbering;
         numbering.walkFaults = walkFaults;
+        numbering.charset = charset;
         if (Outcome emitted = emitMenuLevel(tree, tree.first(), tables, numbering); !emitted)
             return emitted;
         // Menu i is formed by the children of the i-th submenu node numbered; emitting it may
@@ -533,13 +543,21 @@ EntryFaults entryFaults(const MenuNode *node)
     return entryFaults(node, functionTextViewOf(node));
 }
 
-EntryFaults entryFaults(const MenuNode *node, QStringView function)
+EntryFaults entryFaults(const MenuNode *node, QStringView function, DisplayCharset charset)
 {
     EntryFaults faults;
     MenuNumbering numbering;
     QStringList collected;
     numbering.walkFaults = &collected;
-    const QStringView display = displayText(node->text());
+    QStringView display = displayText(node->text());
+    QString inCodes;
+    if (charset != DisplayCharset::Windows1252) {
+        DisplayCharsets::Transcoded transcoded = DisplayCharsets::transcodeDisplayText(display, charset);
+        if (!transcoded.ok())
+            collected.append(DisplayCharsets::missingCharacterFault(entryName(node), charset, transcoded));
+        inCodes = std::move(transcoded.text);
+        display = inCodes;
+    }
     // The bytes are of no use here, only what writeChecked meets; short texts need no buffer.
     std::array<char, 256> shortText;
     QByteArray longText;
@@ -641,10 +659,10 @@ Outcome checkNotTheMenuFile(const QString &menuFile, const QString &asmFile)
                                 .arg(QDir::toNativeSeparators(asmFile)));
 }
 
-Outcome exportAsmFile(MenuTree &tree, const QString &menuFile)
+Outcome exportAsmFile(MenuTree &tree, const QString &menuFile, DisplayCharset charset)
 {
     QByteArray bytes;
-    if (Outcome encoded = encodeAsmFile(tree, bytes); !encoded)
+    if (Outcome encoded = encodeAsmFile(tree, bytes, nullptr, charset); !encoded)
         return encoded;
     // A link in place of the assembler file could lead the export onto the menu file itself.
     const QString asmFile = asmFileName(menuFile);

@@ -2,6 +2,7 @@
 
 #include "bytebuffer.h"
 #include "devicelimits.h"
+#include "displaycharset.h"
 #include "outcome.h"
 
 #include <QByteArray>
@@ -43,6 +44,8 @@ struct MenuNumbering
     std::vector<KnownRoutine> knownRoutines;
     // Where the faults that the device would walk wrong are collected instead of refusing.
     QStringList *walkFaults = nullptr;
+    // The display's character set, in whose codes the display texts are written.
+    DisplayCharset charset = DisplayCharset::Windows1252;
 };
 
 // Appends the menu formed by first and its following siblings to the tables, numbering
@@ -72,7 +75,8 @@ struct EntryFaults
 };
 EntryFaults entryFaults(const MenuNode *node);
 // The same with function in place of the node's function text, as one typed but not yet stored.
-EntryFaults entryFaults(const MenuNode *node, QStringView function);
+EntryFaults entryFaults(const MenuNode *node, QStringView function,
+                        DisplayCharset charset = DisplayCharset::Windows1252);
 
 // The export's refusals that depend on more than one entry: a routine of known value not above
 // the number of menus (the top-level menu counted), a menu of too many entries, of too long a text.
@@ -100,7 +104,8 @@ QString submenuCommand(int menuNumber);
 // known value not above the number of menus included.
 // With walkFaults, what the device would walk wrong does not refuse the export: the message of
 // each such entry is added to walkFaults and the tables hold it as typed, for a check to show.
-Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes, QStringList *walkFaults = nullptr);
+Outcome encodeAsmFile(MenuTree &tree, QByteArray &bytes, QStringList *walkFaults = nullptr,
+                      DisplayCharset charset = DisplayCharset::Windows1252);
 
 // The menu file's path with the extension of its file name replaced by ".asm"; ".asm" is
 // appended to a file name without ".".
@@ -111,4 +116,4 @@ QString asmFileName(const QString &menuFile);
 Outcome checkNotTheMenuFile(const QString &menuFile, const QString &asmFile);
 
 // Writes the assembler file for tree beside the menu file (asmFileName) atomically.
-Outcome exportAsmFile(MenuTree &tree, const QString &menuFile);
+Outcome exportAsmFile(MenuTree &tree, const QString &menuFile, DisplayCharset charset = DisplayCharset::Windows1252);

@@ -61,6 +61,23 @@ QString shownEntryName(const MenuTree &tree, const MenuNode *node)
     return number + u' ' + quoted;
 }
 
+// The characters of the display text that a display of a character ROM shows as others, each
+// once.
+std::vector<std::pair<QChar, QChar>> charactersShownOtherwise(const MenuNode *node, DisplayCharset charset)
+{
+    std::vector<std::pair<QChar, QChar>> found;
+    if (charset == DisplayCharset::Windows1252)
+        return found;
+    for (const QChar character : displayText(node->text())) {
+        const DisplayCharsets::Code code = DisplayCharsets::codeOf(charset, character);
+        if (code.code < 0 || code.exact)
+            continue;
+        if (std::none_of(found.begin(), found.end(), [&](const auto &pair) { return pair.first == character; }))
+            found.emplace_back(character, DisplayCharsets::shown(charset, quint8(code.code)));
+    }
+    return found;
+}
+
 QString bytesCounted(qsizetype bytes)
 {
     return QStringLiteral("%1 %2").arg(bytes).arg(bytes == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"));
@@ -68,14 +85,17 @@ QString bytesCounted(qsizetype bytes)
 
 } // namespace
 
-EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, int displayWidth, Detail detail)
+EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, int displayWidth, Detail detail,
+                      DisplayCharset charset)
 {
-    return checkEntry(tree, node, functionTextViewOf(node), displayWidth, detail);
+    return checkEntry(tree, node, functionTextViewOf(node), displayWidth, detail, charset);
 }
 
-EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, QStringView function, int displayWidth, Detail detail)
+EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, QStringView function, int displayWidth, Detail detail,
+                      DisplayCharset charset)
 {
-    EntryFaults faults = entryFaults(node, function);
+    EntryFaults faults = entryFaults(node, function, charset);
+    const std::vector<std::pair<QChar, QChar>> shownOtherwise = charactersShownOtherwise(node, charset);
     EntryCheck check;
     check.bytes = faults.bytes;
     check.submenu = faults.submenu;
@@ -85,7 +105,7 @@ EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, QStringView fu
     const bool empty = displayText(node->text()).isEmpty();
     const bool droppedFunction = faults.submenu && !function.trimmed().isEmpty();
     check.warnings = int(faults.withoutRoutine) + int(displayWidth > 0 && faults.bytes > displayWidth) + int(empty)
-                     + int(droppedFunction);
+                     + int(droppedFunction) + int(shownOtherwise.size());
     if (detail == Detail::Counts)
         return check;
     for (QString &error : faults.errors)
@@ -99,6 +119,11 @@ EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, QStringView fu
                                   QStringLiteral("Eintrag %1 öffnet ein Untermenü; seine Funktion „%2“ lässt der "
                                                  "Export weg.")
                                       .arg(shownEntryName(tree, node), function.trimmed().toString())});
+    for (const auto &[character, shown] : shownOtherwise)
+        check.findings.push_back(
+            {NodeFinding::Severity::Warning,
+             QStringLiteral("Eintrag %1: die Anzeige %2 zeigt „%3“ als „%4“.")
+                 .arg(shownEntryName(tree, node), DisplayCharsets::label(charset), character, shown)});
     if (faults.withoutRoutine)
         check.findings.push_back(
             {NodeFinding::Severity::Warning, QStringLiteral("Eintrag %1 hat keine Routine (%2).")
@@ -138,12 +163,13 @@ NodeFinding routineAsMenuFinding(const MenuNode *node, QStringView function, qui
     return {NodeFinding::Severity::Error, routineAsMenuFault(node, function, word, menuCount)};
 }
 
-LevelFindings checkLevel(const MenuTree &tree, const MenuNode *first, int displayWidth, int menuCount)
+LevelFindings checkLevel(const MenuTree &tree, const MenuNode *first, int displayWidth, int menuCount,
+                         DisplayCharset charset)
 {
     LevelFindings level;
     qsizetype textLength = 0;
     for (const MenuNode *node = first; node; node = node->next()) {
-        EntryCheck check = checkEntry(tree, node, displayWidth);
+        EntryCheck check = checkEntry(tree, node, displayWidth, Detail::Messages, charset);
         textLength += check.bytes + 1;
         if (check.hasKnownWord && isRoutineAsMenu(check.word, menuCount))
             check.findings.insert(check.findings.begin() + check.errors,
@@ -158,7 +184,7 @@ LevelFindings checkLevel(const MenuTree &tree, const MenuNode *first, int displa
     return level;
 }
 
-std::vector<LevelFindings> checkMenu(const MenuTree &tree, int displayWidth)
+std::vector<LevelFindings> checkMenu(const MenuTree &tree, int displayWidth, DisplayCharset charset)
 {
     std::vector<LevelFindings> levels;
     if (tree.isEmpty())
@@ -167,7 +193,7 @@ std::vector<LevelFindings> checkMenu(const MenuTree &tree, int displayWidth)
     tree.forEachNode([&](MenuNode *node) { menuCount += node->childCount() > 0; });
     std::vector<const MenuNode *> menus{tree.first()};
     for (size_t i = 0; i < menus.size(); ++i) {
-        levels.push_back(checkLevel(tree, menus[i], displayWidth, menuCount));
+        levels.push_back(checkLevel(tree, menus[i], displayWidth, menuCount, charset));
         for (const MenuNode *node = menus[i]; node; node = node->next()) {
             if (const MenuNode *child = node->child())
                 menus.push_back(child);
@@ -176,10 +202,10 @@ std::vector<LevelFindings> checkMenu(const MenuTree &tree, int displayWidth)
     return levels;
 }
 
-std::vector<Finding> menuFileFindings(const MenuTree &tree, int displayWidth)
+std::vector<Finding> menuFileFindings(const MenuTree &tree, int displayWidth, DisplayCharset charset)
 {
     std::vector<Finding> findings;
-    for (const LevelFindings &level : checkMenu(tree, displayWidth)) {
+    for (const LevelFindings &level : checkMenu(tree, displayWidth, charset)) {
         for (const LevelFindings::Entry &entry : level.entries) {
             for (const NodeFinding &finding : entry.findings)
                 findings.push_back({finding.severity == NodeFinding::Severity::Error ? Finding::Severity::Error

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "displaycharset.h"
 #include "tablecheck.h"
 
 #include <QString>
@@ -37,10 +38,13 @@ struct EntryCheck
 // Counts spares the warnings' messages, which name the entry by its path: an index that
 // keeps a tree's counts up to date builds them only when one is shown.
 enum class Detail { Counts, Messages };
-EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, int displayWidth, Detail detail = Detail::Messages);
+// For a display of a character ROM (charset), a character it lacks is the export's error and
+// one it shows as another character a warning naming both.
+EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, int displayWidth, Detail detail = Detail::Messages,
+                      DisplayCharset charset = DisplayCharset::Windows1252);
 // The same with function in place of the node's function text, as one typed but not yet stored.
 EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, QStringView function, int displayWidth,
-                      Detail detail = Detail::Messages);
+                      Detail detail = Detail::Messages, DisplayCharset charset = DisplayCharset::Windows1252);
 
 // The findings of the level list that first opens which depend on the whole list: too many
 // entries, too long a text. textLength counts each entry's bytes and its closing 00h.
@@ -63,12 +67,15 @@ struct LevelFindings
     };
     std::vector<Entry> entries;
 };
-LevelFindings checkLevel(const MenuTree &tree, const MenuNode *first, int displayWidth, int menuCount);
+LevelFindings checkLevel(const MenuTree &tree, const MenuNode *first, int displayWidth, int menuCount,
+                         DisplayCharset charset = DisplayCharset::Windows1252);
 
 // Every level list of the tree checked, in the order the export writes the menus: the top level,
 // then the menus in the order their submenu nodes are numbered.
-std::vector<LevelFindings> checkMenu(const MenuTree &tree, int displayWidth);
+std::vector<LevelFindings> checkMenu(const MenuTree &tree, int displayWidth,
+                                     DisplayCharset charset = DisplayCharset::Windows1252);
 
 // The same as the findings of a check of the tables, in the order of the menus, without lines:
 // what `menu2asm --check` reports for a menu file that the export writes.
-std::vector<Finding> menuFileFindings(const MenuTree &tree, int displayWidth);
+std::vector<Finding> menuFileFindings(const MenuTree &tree, int displayWidth,
+                                      DisplayCharset charset = DisplayCharset::Windows1252);

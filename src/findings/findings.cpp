@@ -77,6 +77,17 @@ void Findings::setDisplayWidth(int displayWidth)
     finishEdit(errors, warnings);
 }
 
+void Findings::setCharset(DisplayCharset charset)
+{
+    if (charset == m_charset)
+        return;
+    const int errors = m_errors;
+    const int warnings = m_warnings;
+    m_charset = charset;
+    rebuild();
+    finishEdit(errors, warnings);
+}
+
 void Findings::setTypedFunctionText(const MenuNode *node, const QString &text)
 {
     if (node == m_typedNode && text == m_typedText)
@@ -95,8 +106,8 @@ void Findings::setTypedFunctionText(const MenuNode *node, const QString &text)
 EntryCheck Findings::check(const MenuNode *node, Detail detail) const
 {
     if (node == m_typedNode)
-        return checkEntry(m_tree, node, m_typedText, m_displayWidth, detail);
-    return checkEntry(m_tree, node, m_displayWidth, detail);
+        return checkEntry(m_tree, node, m_typedText, m_displayWidth, detail, m_charset);
+    return checkEntry(m_tree, node, m_displayWidth, detail, m_charset);
 }
 
 int Findings::errorsBelow(const MenuNode *node) const

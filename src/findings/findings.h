@@ -27,6 +27,9 @@ public:
     ~Findings() override;
 
     void setDisplayWidth(int displayWidth);
+    // The display's character set: its characters shown as others are warnings, those it lacks
+    // errors.
+    void setCharset(DisplayCharset charset);
     int displayWidth() const { return m_displayWidth; }
 
     int errorCount() const { return m_errors; }
@@ -133,6 +136,7 @@ private:
 
     MenuTree &m_tree;
     int m_displayWidth = 0;
+    DisplayCharset m_charset = DisplayCharset::Windows1252;
     // A node's record is the one its index slot names while this index holds the tree's slots,
     // else (a second index of the same tree) the one m_byNode names.
     RecordBlocks<Record> m_records;

@@ -5,9 +5,16 @@
 
 #include <algorithm>
 
-QString deviceText(QByteArrayView bytes)
+QString deviceText(QByteArrayView bytes, DisplayCharset charset)
 {
-    QString text = Windows1252::decode(bytes);
+    QString text = DisplayCharsets::shownText(charset, bytes);
+    // The ROMs hold the user's own characters below 10h, which the walk shows as their codes.
+    if (charset != DisplayCharset::Windows1252) {
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (quint8(bytes[i]) < 0x10)
+                text[i] = QChar(char16_t(bytes[i]));
+        }
+    }
     for (QChar &c : text) {
         if (c.unicode() < 0x20)
             c = QChar(char16_t(0x2400 + c.unicode()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "displaycharset.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -8,7 +10,7 @@
 
 // A text of the device's bytes as the check and the walk show it: one character a byte, a
 // control byte as its picture (␍, ␊, ␀, ␉).
-QString deviceText(QByteArrayView bytes);
+QString deviceText(QByteArrayView bytes, DisplayCharset charset = DisplayCharset::Windows1252);
 
 // One word of MenueCmd: a value the assembler computes from the text alone (0003h, 3, 1+1,
 // 'q') or one that only it knows, such as the address of a routine's label (MessU, xxxxh).
@@ -50,6 +52,8 @@ struct DeviceTables
 {
     // The text of the assembler file, decoded once; the commands' texts are views into it.
     QString source;
+    // The character set the texts' bytes are meant for.
+    DisplayCharset charset = DisplayCharset::Windows1252;
     QByteArray menueEntrys;
     QByteArray menueText;
     QByteArray menueCmdPos;

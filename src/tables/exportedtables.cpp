@@ -26,11 +26,13 @@ std::vector<bool> routinesOfExport(const MenuTree &tree)
 } // namespace
 
 Outcome exportedTables(MenuTree &tree, QByteArray &asmBytes, DeviceTables &tables, std::vector<bool> &meantAsRoutine,
-                       QStringList &walkFaults)
+                       QStringList &walkFaults, DisplayCharset charset)
 {
     walkFaults.clear();
-    if (Outcome encoded = encodeAsmFile(tree, asmBytes, &walkFaults); !encoded)
+    if (Outcome encoded = encodeAsmFile(tree, asmBytes, &walkFaults, charset); !encoded)
         return encoded;
     meantAsRoutine = routinesOfExport(tree);
-    return readDeviceTables(asmBytes, tables);
+    const Outcome read = readDeviceTables(asmBytes, tables);
+    tables.charset = charset;
+    return read;
 }

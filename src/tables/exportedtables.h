@@ -15,4 +15,4 @@ class MenuTree;
 // the device would walk wrong, and the export refuses, is in walkFaults, one message an entry,
 // and the tables hold it as typed.
 Outcome exportedTables(MenuTree &tree, QByteArray &asmBytes, DeviceTables &tables, std::vector<bool> &meantAsRoutine,
-                       QStringList &walkFaults);
+                       QStringList &walkFaults, DisplayCharset charset = DisplayCharset::Windows1252);

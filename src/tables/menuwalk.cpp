@@ -6,9 +6,10 @@
 
 namespace {
 
-QString shownText(const QByteArray &text, int columns)
+QString shownText(const QByteArray &text, int columns, DisplayCharset charset)
 {
-    return deviceText(QByteArrayView(text).first(std::min<qsizetype>(text.size(), columns))).leftJustified(columns, u' ');
+    return deviceText(QByteArrayView(text).first(std::min<qsizetype>(text.size(), columns)), charset)
+        .leftJustified(columns, u' ');
 }
 
 } // namespace
@@ -146,7 +147,7 @@ void MenuWalk::press(Key key)
             m_status = QStringLiteral("Enter: springt die Routine %1 an.").arg(command.text);
             break;
         case MenuSource::Command::Kind::OpensMenu: {
-            const QString entryText = deviceText(m_source.entryText(m_current.menu, m_current.cursor));
+            const QString entryText = deviceText(m_source.entryText(m_current.menu, m_current.cursor), m_charset);
             m_back.push_back(m_current);
             m_path.push_back(entryText);
             open(command.menu);
@@ -194,7 +195,7 @@ void MenuWalk::show(const std::vector<Step> &way)
             break;
         }
         back.push_back(place);
-        path.append(deviceText(m_source.entryText(place.menu, place.cursor)));
+        path.append(deviceText(m_source.entryText(place.menu, place.cursor), m_charset));
     }
     m_back = std::move(back);
     m_path = std::move(path);
@@ -221,7 +222,7 @@ QStringList MenuWalk::displayLines() const
     QStringList lines;
     for (int row = 0; row < m_size.rows; ++row) {
         const int entry = m_current.top + row;
-        lines.append(entry < m_entries ? shownText(m_source.entryText(m_current.menu, entry), m_size.columns)
+        lines.append(entry < m_entries ? shownText(m_source.entryText(m_current.menu, entry), m_size.columns, m_charset)
                                        : QString(m_size.columns, u' '));
     }
     return lines;

@@ -112,6 +112,8 @@ public:
     void show(const std::vector<Step> &way);
     void setSize(DisplaySize size);
     DisplaySize size() const { return m_size; }
+    // The character set the display shows the texts' bytes in.
+    void setCharset(DisplayCharset charset) { m_charset = charset; }
 
     // A line naming the menu shown, the display in a frame with the cursor beside its line,
     // and, after Enter or Backspace, what the device did.
@@ -141,6 +143,7 @@ private:
     std::unique_ptr<MenuSource> m_ownSource;
     const MenuSource &m_source;
     DisplaySize m_size;
+    DisplayCharset m_charset = DisplayCharset::Windows1252;
     std::vector<Place> m_back;
     QStringList m_path;
     Place m_current;

@@ -122,22 +122,31 @@ qsizetype endOfTerminator(QStringView operands, qsizetype afterQuote)
 
 // A display text that gives bytes: printable runs quoted, everything else (and "'" and "|",
 // which neither a quoted text nor the menu file can hold) as byte values.
-QString displayTextOf(const QByteArray &bytes)
+QString displayTextOf(const QByteArray &bytes, DisplayCharset charset)
 {
     QString element = QStringLiteral("'");
     bool quoted = true;
     for (const char byte : bytes) {
         const auto value = quint8(byte);
-        if (value >= 0x20 && byte != '\'' && byte != '|') {
+        // On a display of a character ROM, a character that the menu file holds and that the
+        // export writes as this code again.
+        const QChar shown = DisplayCharsets::shown(charset, value);
+        const DisplayCharsets::Code code = DisplayCharsets::codeOf(charset, shown);
+        const bool kept = charset == DisplayCharset::Windows1252
+                              ? true
+                              : code.code == value && code.exact
+                                    && DisplayCharsets::codeOf(DisplayCharset::Windows1252, shown).code >= 0;
+        if (value >= 0x20 && byte != '\'' && byte != '|' && kept && shown != u'\'' && shown != u'|') {
             if (!quoted)
                 element += QStringLiteral(", '");
             quoted = true;
-            element += Windows1252::decode(QByteArrayView(&byte, 1));
+            element += shown;
             continue;
         }
         element += quoted ? QStringLiteral("', ") : QStringLiteral(", ");
         quoted = false;
-        element += formatHex(value, QStringLiteral("B")) + u'h';
+        const QString digits = formatHex(value, QStringLiteral("B"));
+        element += (digits.front().isLetter() ? QStringLiteral("0") : QString()) + digits + u'h';
     }
     element += quoted ? QStringLiteral("'") : QStringLiteral(", ''");
     return element.sliced(1, element.size() - 2);
@@ -159,7 +168,8 @@ std::vector<QStringView> displayTexts(const DeviceTables &tables, int menu, std:
     std::vector<QStringView> texts;
     qsizetype position = 0;
     qsizetype byteStart = 0;
-    bool inStep = ownLine;
+    // Written for a character ROM, every text is rebuilt in the characters its codes show.
+    bool inStep = ownLine && tables.charset == DisplayCharset::Windows1252;
     while (byteStart < lineBytes.size()) {
         const qsizetype byteEnd = lineBytes.indexOf('\0', byteStart);
         const QByteArrayView entryBytes = lineBytes.sliced(byteStart, byteEnd - byteStart);
@@ -188,7 +198,7 @@ std::vector<QStringView> displayTexts(const DeviceTables &tables, int menu, std:
         }
         if (found < 0) {
             inStep = false;
-            rebuilt.push_back(displayTextOf(entryBytes.toByteArray()));
+            rebuilt.push_back(displayTextOf(entryBytes.toByteArray(), tables.charset));
             texts.push_back(rebuilt.back());
         }
         position = found;

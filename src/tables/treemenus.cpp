@@ -18,8 +18,16 @@ const MenuNode *parentOf(MenuSource::Menu menu)
 
 } // namespace
 
-QByteArray displayBytes(QStringView displayText)
+QByteArray displayBytes(QStringView displayText, DisplayCharset charset)
 {
+    if (charset != DisplayCharset::Windows1252) {
+        const DisplayCharsets::Transcoded inCodes = DisplayCharsets::transcodeDisplayText(displayText, charset);
+        if (inCodes.ok()) {
+            ByteList list = displayTextBytes(inCodes.text);
+            if (list.ok())
+                return std::move(list.bytes);
+        }
+    }
     ByteList list = displayTextBytes(displayText);
     return list.ok() ? std::move(list.bytes) : Windows1252::encode(displayText);
 }
@@ -57,7 +65,7 @@ int TreeMenus::entryCount(Menu menu) const
 QByteArray TreeMenus::entryText(Menu menu, int entry) const
 {
     const MenuNode *node = nodeAt(menu, entry);
-    return node ? displayBytes(displayText(node->text())) : QByteArray();
+    return node ? displayBytes(displayText(node->text()), m_charset) : QByteArray();
 }
 
 MenuSource::Command TreeMenus::command(Menu menu, int entry) const

@@ -35,13 +35,18 @@ public:
     QString fault(Menu) const override { return {}; }
     Command command(Menu menu, int entry) const override;
     QString title(Menu menu, const QStringList &path) const override;
+    // The character set the texts are written for.
+    void setCharset(DisplayCharset charset) { m_charset = charset; }
 
 private:
     const MenuTree &m_tree;
     FunctionOf m_functionOf;
+    DisplayCharset m_charset = DisplayCharset::Windows1252;
 };
 
 // The bytes the device holds for a display text: its characters, or, where it closes its
 // quote to list byte values, the bytes that list assembles to. A text the export refuses is
 // shown as typed.
-QByteArray displayBytes(QStringView displayText);
+// For a display of a character ROM, in its codes; a text with a character it lacks is shown
+// in its Windows-1252 bytes.
+QByteArray displayBytes(QStringView displayText, DisplayCharset charset = DisplayCharset::Windows1252);
