@@ -10,7 +10,7 @@ build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n lib
 # only recommends) build the fuzz targets;
 # dbus, at-spi2-core and python3-dbus let a test read the window as a screen reader does;
 # python3 also runs the README's examples; clang-format checks the sources' layout.
-test_packages=(libbenchmark-dev python3 xvfb xauth xdotool openbox nasm clang libclang-rt-dev dbus at-spi2-core python3-dbus
+test_packages=(libbenchmark-dev python3 xvfb xauth xdotool xclip openbox nasm clang libclang-rt-dev dbus at-spi2-core python3-dbus
                clang-format)
 
 # dpkg-dev (dpkg-shlibdeps) and file let CPack compute the package's dependencies;

@@ -512,34 +512,13 @@ QModelIndex MenuTreeView::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
 
 void MenuTreeView::keyboardSearch(const QString &search)
 {
-    const auto &shown = m_shown.nodes();
-    if (!m_tree || shown.empty())
+    if (!m_tree)
         return;
-    // Letters typed in quick succession make one word; a letter typed again and again
-    // steps through the nodes that start with it.
-    const bool continued = m_searchTime.isValid() && m_searchTime.elapsed() <= QApplication::keyboardInputInterval();
-    m_searchTime.start();
-    bool fromNextRow = !continued || search.isEmpty();
-    m_search = fromNextRow ? search : m_search + search;
-    if (m_search.isEmpty())
-        return;
-    const bool sameLetter = m_search.size() > 1 && m_search.count(m_search.back()) == m_search.size();
-    fromNextRow = fromNextRow || sameLetter;
-    const QString word = sameLetter ? QString(m_search.front()) : m_search;
-
-    const int count = int(shown.size());
-    int start = currentRow();
-    if (start < 0)
-        start = 0;
-    else if (fromNextRow)
-        start = (start + 1) % count;
-    for (int i = 0; i < count; ++i) {
-        const MenuNode *node = shown[size_t((start + i) % count)];
-        if (node->text().startsWith(word, Qt::CaseInsensitive)) {
-            setCurrentIndex(m_tree->indexOf(node));
-            return;
-        }
-    }
+    const bool continued = m_typedTime.isValid() && m_typedTime.elapsed() <= QApplication::keyboardInputInterval();
+    m_typedTime.start();
+    const int row = m_typeAhead.rowFor(search, continued, currentRow(), m_shown.nodes());
+    if (row >= 0)
+        setCurrentIndex(m_tree->indexOf(m_shown.nodes()[size_t(row)]));
 }
 
 QRect MenuTreeView::indicatorRect(int row, const MenuNode *node) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shownrows.h"
+#include "typeahead.h"
 
 #include <QAbstractItemView>
 #include <QElapsedTimer>
@@ -19,7 +20,7 @@ class MenuTree;
 //   on it expands or collapses and selects nothing; a double click on a node toggles it;
 // - keys: the arrows, Home, End, Page Up, Page Down; Left closes a node or goes to its
 //   parent, Right opens it or goes to its first child; "+", "-", "*" (the node and its whole
-//   subtree); typing the start of a node's text goes to the next shown node with it;
+//   subtree); typing the start of a node's text goes to the next shown node with it (TypeAhead);
 // - scrollTo opens the node's ancestors first and places the row as the hint says;
 // - editing in place through the delegate and the base class's edit triggers;
 // - hover, focus and selected states painted by the style; right-to-left layouts mirror the
@@ -175,6 +176,7 @@ private:
     bool m_pressOnIndicator = false;
     // Where the pointer hovers over the viewport; y is -1 while it is elsewhere.
     int m_hoverY = -1;
-    QString m_search;
-    QElapsedTimer m_searchTime;
+    TypeAhead m_typeAhead;
+    // When the last letter was typed: letters in quick succession make one word.
+    QElapsedTimer m_typedTime;
 };

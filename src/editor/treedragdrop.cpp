@@ -227,7 +227,16 @@ void TreeDragDrop::dragMove(QDropEvent *event)
     }
     if (action == Qt::IgnoreAction) {
         m_line->hide();
-        event->ignore();
+        // A drag that starts over its own row enters refused there; the view still takes it in
+        // to hear of the moves that follow, each of which says whether it may land.
+        const bool entries = event->mimeData()->hasFormat(QString::fromLatin1(MenuClip::privateMimeType))
+                             || event->mimeData()->hasText();
+        if (event->type() == QEvent::DragEnter && entries) {
+            event->setDropAction(Qt::IgnoreAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
         return;
     }
     const Landing landing = landingAt(point);

@@ -100,6 +100,7 @@ private slots:
     void fromAnotherWindowADropCopies();
     void textFromAnotherProgramIsDroppedIn();
     void aClosedEntryHoveredOpens();
+    void aDragEntersOverItsOwnRow();
 
 private:
     QTemporaryDir m_dataHome;
@@ -233,6 +234,23 @@ void TestTreeDragDrop::aClosedEntryHoveredOpens()
     QDragLeaveEvent leave;
     QApplication::sendEvent(window.viewport(), &leave);
     QVERIFY(!window.viewport()->findChild<QWidget *>(u"Ablagestelle"_qs)->isVisible());
+}
+
+// A drag starts over the row it takes: the view must take the drag in there, though it may
+// not land there, or it hears of no move that follows and no drop (as a real drag showed).
+void TestTreeDragDrop::aDragEntersOverItsOwnRow()
+{
+    Window window(menu);
+    STEP(window.show());
+    const std::unique_ptr<QMimeData> data(window.form.dragDrop()->mimeDataOf(window.node(u".4"_qs)));
+    const QPoint point = window.pointAt(u".4"_qs, Place::LastChild);
+    QDragEnterEvent enter(point, Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(window.viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.dropAction(), Qt::IgnoreAction);
+    QDragMoveEvent move(point, Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(window.viewport(), &move);
+    QVERIFY(!move.isAccepted());
 }
 
 QTEST_MAIN(TestTreeDragDrop)
