@@ -41,6 +41,49 @@ size_t KeyIndex::hashOf(QStringView key)
     return size_t(hash ^ (hash >> 29));
 }
 
+size_t KeyIndex::hashOf(const MenuNode *node)
+{
+    return hashOf(node->keyView());
+}
+
+#if SIZE_MAX > 0xFFFFFFFFu
+// A user-space address of the systems the editor runs on has its top 16 bits clear, and a
+// node's is a multiple of 8; the top bits hold the hash's top bits, which the slot's place,
+// picked by the low ones, does not tell.
+namespace {
+constexpr int hashShift = 48;
+constexpr std::uint64_t addressBits = (std::uint64_t(1) << hashShift) - 1;
+} // namespace
+
+KeyIndex::Slot::Slot(size_t hash, MenuNode *node)
+    : m_word(std::uint64_t(reinterpret_cast<std::uintptr_t>(node)) | (std::uint64_t(hash) >> hashShift << hashShift))
+{
+    Q_ASSERT((reinterpret_cast<std::uintptr_t>(node) & ~addressBits) == 0);
+}
+
+MenuNode *KeyIndex::Slot::node() const
+{
+    return reinterpret_cast<MenuNode *>(std::uintptr_t(m_word & addressBits));
+}
+
+bool KeyIndex::Slot::mayHold(size_t hash) const
+{
+    return (m_word >> hashShift) == (std::uint64_t(hash) >> hashShift);
+}
+#else
+KeyIndex::Slot::Slot(size_t hash, MenuNode *node) : m_hash(std::uint32_t(hash)), m_node(node) {}
+
+MenuNode *KeyIndex::Slot::node() const
+{
+    return m_node;
+}
+
+bool KeyIndex::Slot::mayHold(size_t hash) const
+{
+    return m_hash == std::uint32_t(hash);
+}
+#endif
+
 MenuNode *KeyIndex::find(QStringView key) const
 {
     indexPending();
@@ -49,10 +92,11 @@ MenuNode *KeyIndex::find(QStringView key) const
     const size_t hash = hashOf(key);
     for (size_t i = hash & mask();; i = (i + 1) & mask()) {
         const Slot &slot = m_slots[i];
-        if (!slot.node)
+        MenuNode *const node = slot.node();
+        if (!node)
             return nullptr;
-        if (slot.hash == hash && slot.node->keyView() == key)
-            return slot.node;
+        if (slot.mayHold(hash) && node->keyView() == key)
+            return node;
     }
 }
 
@@ -64,13 +108,14 @@ MenuNode *KeyIndex::insert(MenuNode *node)
     const size_t hash = hashOf(node->keyView());
     for (size_t i = hash & mask();; i = (i + 1) & mask()) {
         Slot &slot = m_slots[i];
-        if (!slot.node) {
-            slot = {hash, node};
+        MenuNode *const holder = slot.node();
+        if (!holder) {
+            slot = Slot(hash, node);
             ++m_size;
             return nullptr;
         }
-        if (slot.hash == hash && slot.node->keyView() == node->keyView())
-            return slot.node;
+        if (slot.mayHold(hash) && holder->keyView() == node->keyView())
+            return holder;
     }
 }
 
@@ -79,16 +124,17 @@ void KeyIndex::remove(const MenuNode *node)
     indexPending();
     if (m_slots.empty())
         return;
-    size_t hole = hashOf(node->keyView()) & mask();
-    while (m_slots[hole].node != node) {
-        if (!m_slots[hole].node)
+    size_t hole = hashOf(node) & mask();
+    while (m_slots[hole].node() != node) {
+        if (!m_slots[hole].node())
             return;
         hole = (hole + 1) & mask();
     }
     // Moves later entries of the probe run back into the hole, so that no entry ever
-    // stands behind an empty slot on its way from its home slot.
-    for (size_t next = (hole + 1) & mask(); m_slots[next].node; next = (next + 1) & mask()) {
-        const size_t home = m_slots[next].hash & mask();
+    // stands behind an empty slot on its way from its home slot; a slot keeps too few bits
+    // of the hash to tell its home, which the node's key tells.
+    for (size_t next = (hole + 1) & mask(); m_slots[next].node(); next = (next + 1) & mask()) {
+        const size_t home = hashOf(m_slots[next].node()) & mask();
         const bool homeBetweenHoleAndNext = hole <= next ? (home > hole && home <= next)
                                                          : (home > hole || home <= next);
         if (!homeBetweenHoleAndNext) {
@@ -133,9 +179,9 @@ void KeyIndex::indexPending() const
         if (i >= ahead) {
             const size_t hash = hashes[i % ahead];
             size_t slot = hash & mask();
-            while (m_slots[slot].node)
+            while (m_slots[slot].node())
                 slot = (slot + 1) & mask();
-            m_slots[slot] = {hash, m_pending[i - ahead]};
+            m_slots[slot] = Slot(hash, m_pending[i - ahead]);
         }
         if (i < count) {
             const size_t hash = hashOf(m_pending[i]->keyView());
@@ -145,17 +191,19 @@ void KeyIndex::indexPending() const
     }
     m_size += qsizetype(count);
     m_pending.clear();
-    m_pending.shrink_to_fit();
+    // The room of a bulk load goes; that of a reader that asks after each node stays for the next.
+    if (m_pending.capacity() > 64)
+        m_pending.shrink_to_fit();
 }
 
 void KeyIndex::rehash(size_t slotCount) const
 {
     std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(slotCount));
     for (const Slot &slot : old) {
-        if (!slot.node)
+        if (!slot.node())
             continue;
-        size_t i = slot.hash & mask();
-        while (m_slots[i].node)
+        size_t i = hashOf(slot.node()) & mask();
+        while (m_slots[i].node())
             i = (i + 1) & mask();
         m_slots[i] = slot;
     }

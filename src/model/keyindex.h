@@ -2,13 +2,16 @@
 
 #include <QStringView>
 
+#include <cstdint>
 #include <vector>
 
 class MenuNode;
 
-// Finds a node by its key in constant time. Open addressing over one flat array of hash
-// and node: probing touches a single cache line per step and reads a key's characters
-// only when the hashes match, which keeps loading a large menu close to linear.
+// Finds a node by its key in constant time. Open addressing over one flat array of words,
+// each a node's address with the high bits of its key's hash in the bits no address uses:
+// probing touches a single cache line per step and reads a key's characters only when those
+// bits match, which keeps loading a large menu close to linear, and a key costs the index 16
+// to 32 bytes, half of what a hash and an address side by side would.
 //
 // A reader that knows its keys are new hands its nodes over with insertNew; they are taken in
 // all at once when the index is next asked, a few slots fetched ahead of their use, instead of
@@ -29,14 +32,30 @@ public:
     qsizetype size() const { return m_size + qsizetype(m_pending.size()); }
 
 private:
-    struct Slot
+    class Slot
     {
-        size_t hash = 0;
-        MenuNode *node = nullptr;
+    public:
+        Slot() = default;
+        Slot(size_t hash, MenuNode *node);
+        MenuNode *node() const;
+        // Whether the slot may hold a node whose key has this hash; the key decides.
+        bool mayHold(size_t hash) const;
+
+    private:
+#if SIZE_MAX > 0xFFFFFFFFu
+        std::uint64_t m_word = 0;
+#else
+        std::uint32_t m_hash = 0;
+        MenuNode *m_node = nullptr;
+#endif
     };
 
     static size_t hashOf(QStringView key);
-    size_t mask() const { return m_slots.size() - 1; }
+    static size_t hashOf(const MenuNode *node);
+    size_t mask() const
+    {
+        return m_slots.size() - 1;
+    }
     void rehash(size_t slotCount) const;
     // Takes in the nodes handed over with insertNew.
     void indexPending() const;
