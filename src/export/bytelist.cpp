@@ -65,6 +65,18 @@ template <typename Sink>
 Scan scanOperand(QStringView text, qsizetype position, Sink &sink)
 {
     const qsizetype start = position + firstNonBlank(text);
+    // A text in ' or " alone, as every entry of MenueText is, gives its characters' bytes: read
+    // without the whole reader, in the codec's own pass.
+    const QStringView trimmed = text.sliced(start - position).trimmed();
+    if (trimmed.size() >= 2 && (trimmed.front() == u'\'' || trimmed.front() == u'"')
+        && trimmed.back() == trimmed.front() && endOfQuoted(trimmed, 0) == trimmed.size()) {
+        const QStringView inner = trimmed.sliced(1, trimmed.size() - 2);
+        if (const qsizetype bad = sink.characters(inner); bad >= 0)
+            return {QStringLiteral("Das Zeichen „%1“ gibt es in Windows-1252 nicht.")
+                        .arg(Windows1252::characterAt(inner, bad)),
+                    start + 1 + bad};
+        return {};
+    }
     const AsmOperand operand = readOperand(text);
     switch (operand.kind) {
     case AsmOperand::Kind::Text:
@@ -89,7 +101,6 @@ Scan scanOperand(QStringView text, qsizetype position, Sink &sink)
     case AsmOperand::Kind::Unreadable:
         break;
     }
-    const QStringView trimmed = text.sliced(start - position).trimmed();
     if (isName(trimmed))
         return {QStringLiteral("%1 ist ein Name, kein Bytewert; ein Bytewert steht als Zahl (0Dh, 13, 0x0D) oder als "
                                "Zeichen in Anführungszeichen.")
@@ -150,9 +161,12 @@ Scan scan(QStringView operands, Sink &sink)
     return result;
 }
 
+// Each sink takes the characters of a quoted text (giving where one has no byte, or -1), the
+// bytes of any other text, and byte values.
 struct ByteCollector
 {
     QByteArray bytes;
+    qsizetype characters(QStringView text) { return Windows1252::appendEncoded(bytes, text); }
     void text(const AsmOperand &operand)
     {
         forEachQuotedByte(operand.quoted, [&](char byte) { bytes += byte; });
@@ -160,9 +174,17 @@ struct ByteCollector
     void byte(char value) { bytes += value; }
 };
 
+// Every character of a quoted text checked to have a byte, and none of them half of a surrogate
+// pair, each UTF-16 unit is one byte.
 struct ByteCounter
 {
     qsizetype count = 0;
+    qsizetype characters(QStringView text)
+    {
+        const qsizetype bad = Windows1252::firstUnencodable(text);
+        count += bad < 0 ? text.size() : 0;
+        return bad;
+    }
     void text(const AsmOperand &operand) { count += operand.byteCount; }
     void byte(char) { ++count; }
 };

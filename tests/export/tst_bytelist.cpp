@@ -1,3 +1,4 @@
+#include "asmoperand.h"
 #include "bytelist.h"
 #include "nasm.h"
 #include "windows1252.h"
@@ -88,6 +89,14 @@ void TestByteList::assemblesOperands()
     QCOMPARE(byteListLength(operands, &failure), bytes.size());
     QVERIFY(failure.ok());
     QCOMPARE(byteListLength(operands), bytes.size());
+
+    // A quoted text alone takes a shortcut past the whole reader, which reads it alike.
+    QByteArray read;
+    for (const OperandList::Operand &operand : splitOperands(operands).operands) {
+        const AsmOperand one = AsmOperandDetail::readWithoutShortcut(operand.text);
+        read += one.kind == AsmOperand::Kind::Text ? one.bytes() : QByteArray(1, char(one.value));
+    }
+    QCOMPARE(read, bytes);
 
     const Nasm::Result nasm = Nasm::assemble("db " + Windows1252::encode(operands) + "\n");
     QVERIFY2(nasm.ok && nasm.messages.isEmpty(), qPrintable(nasm.messages));
