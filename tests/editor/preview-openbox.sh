@@ -97,6 +97,12 @@ for round in 1 2; do
     [ "$now" = "$left" ] || fail "the ${round}. start opened the preview at $now, left at $left"
     now=$(settled_place_of "$editor_window")
     [ "$now" = "$editor_left" ] || fail "the ${round}. start opened the editor at $now, left at $editor_left"
+    # Opened with the start, the preview leaves the focus in the editor until F6.
+    active_is "$editor_window" || fail "the ${round}. start gave the focus to the preview"
+    xdotool key F6
+    wait_for active_is "$preview" || fail "F6 after the ${round}. start did not reach the preview"
+    xdotool key F6
+    wait_for active_is "$editor_window" || fail "F6 after the ${round}. start did not come back"
     quit_editor
 done
 echo "two starts opened the preview at $left and the editor at $editor_left again"
