@@ -1,5 +1,7 @@
 #include "menutreeview.h"
 
+#include "menurowdelegate.h"
+
 #include "findings.h"
 #include "menutreeaccessible.h"
 #include "menutree.h"
@@ -8,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -20,11 +21,6 @@ namespace {
 // of looking up each row.
 constexpr int rowsLookedUpForASelection = 64;
 
-// Colours that stand out from the selection's highlight as from the base; the shapes tell the
-// two apart without the colours.
-const QColor errorColour(0xd3, 0x2f, 0x2f);
-const QColor warningColour(0xf0, 0xa0, 0x00);
-
 } // namespace
 
 MenuTreeView::MenuTreeView(QWidget *parent) : QAbstractItemView(parent)
@@ -33,6 +29,8 @@ MenuTreeView::MenuTreeView(QWidget *parent) : QAbstractItemView(parent)
     setVerticalScrollMode(ScrollPerItem);
     setSelectionBehavior(SelectRows);
     viewport()->setAttribute(Qt::WA_Hover);
+    // The rows' markers are the delegate's to draw; one that edits derives from it.
+    setItemDelegate(new MenuRowDelegate(this));
     installMenuTreeAccessibility();
 }
 
@@ -68,9 +66,8 @@ void MenuTreeView::setFindings(const Findings *findings)
     viewport()->update();
 }
 
-MenuTreeView::Marker MenuTreeView::markerOfRow(int row) const
+MenuTreeView::Marker MenuTreeView::markerOf(const MenuNode *node) const
 {
-    const MenuNode *node = m_shown.nodeAt(row);
     if (!node || !m_findings)
         return Marker::None;
     if (m_findings->errorsOf(node) > 0)
@@ -78,14 +75,23 @@ MenuTreeView::Marker MenuTreeView::markerOfRow(int row) const
     return m_findings->warningsOf(node) > 0 ? Marker::Warning : Marker::None;
 }
 
-MenuTreeView::Marker MenuTreeView::hiddenMarkerOfRow(int row) const
+MenuTreeView::Marker MenuTreeView::hiddenMarkerOf(const MenuNode *node) const
 {
-    const MenuNode *node = m_shown.nodeAt(row);
     if (!node || !m_findings || !node->child() || node->isExpanded())
         return Marker::None;
     if (m_findings->errorsBelow(node) > 0)
         return Marker::Error;
     return m_findings->warningsBelow(node) > 0 ? Marker::Warning : Marker::None;
+}
+
+MenuTreeView::Marker MenuTreeView::markerOfRow(int row) const
+{
+    return markerOf(m_shown.nodeAt(row));
+}
+
+MenuTreeView::Marker MenuTreeView::hiddenMarkerOfRow(int row) const
+{
+    return hiddenMarkerOf(m_shown.nodeAt(row));
 }
 
 QString MenuTreeView::findingsText(const QModelIndex &index) const
@@ -702,48 +708,6 @@ void MenuTreeView::drawRow(QPainter &painter, int row, const QStyleOptionViewIte
     if (index == currentIndex() && hasFocus())
         option.state |= QStyle::State_HasFocus;
     itemDelegateForIndex(index)->paint(&painter, option, index);
-    QRect textRect(left, rowRect.y(), rowRect.width() - left, rowRect.height());
-    if (const Marker marker = markerOfRow(row); marker != Marker::None) {
-        drawMarker(painter, textRect, node, marker);
-        textRect.setLeft(textRect.left() + rowHeight());
-    }
-    if (const Marker hidden = hiddenMarkerOfRow(row); hidden != Marker::None)
-        drawMarker(painter, textRect, node, hidden, true);
-}
-
-// After the text, or at the row's end where the text reaches it; laid out from the left.
-void MenuTreeView::drawMarker(QPainter &painter, const QRect &textRect, const MenuNode *node, Marker marker,
-                              bool hidden) const
-{
-    const int size = std::max(6, rowHeight() * 3 / 5);
-    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    const int textEnd = textRect.left() + 2 * margin + fontMetrics().horizontalAdvance(node->text()) + margin;
-    const int left = std::max(textRect.left(), std::min(textEnd, viewport()->width() - size - margin));
-    const QRectF box = QRectF(mirrored(QRect(left, textRect.top() + (textRect.height() - size) / 2, size, size)));
-
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = marker == Marker::Error ? errorColour : warningColour;
-    if (hidden) {
-        // What the closed row hides: the same shape, hollow.
-        painter.setPen(QPen(colour, std::max(1.5, size / 5.0)));
-        painter.setBrush(Qt::NoBrush);
-    } else {
-        painter.setPen(QPen(palette().color(QPalette::Base), 1.0));
-        painter.setBrush(colour);
-    }
-    const qreal inset = hidden ? painter.pen().widthF() / 2 + 0.5 : 0.5;
-    if (marker == Marker::Error) {
-        painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
-    } else {
-        QPainterPath triangle;
-        triangle.moveTo(box.center().x(), box.top() + inset);
-        triangle.lineTo(box.right() - inset, box.bottom() - inset);
-        triangle.lineTo(box.left() + inset, box.bottom() - inset);
-        triangle.closeSubpath();
-        painter.drawPath(triangle);
-    }
-    painter.restore();
 }
 
 void MenuTreeView::drawBranches(QPainter &painter, const QRect &rowRect, const MenuNode *node, int level,
