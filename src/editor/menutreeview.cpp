@@ -34,16 +34,25 @@ MenuTreeView::MenuTreeView(QWidget *parent) : QAbstractItemView(parent)
     installMenuTreeAccessibility();
 }
 
-MenuTreeView::~MenuTreeView() = default;
+// The tree stops asking for the findings the view showed; a tree already gone the base class
+// has let go of.
+MenuTreeView::~MenuTreeView()
+{
+    if (m_tree && model() == m_tree)
+        m_tree->setExtraRoles(nullptr);
+}
 
 void MenuTreeView::setModel(QAbstractItemModel *model)
 {
+    if (m_tree && this->model() == m_tree)
+        m_tree->setExtraRoles(nullptr);
     m_tree = qobject_cast<MenuTree *>(model);
     Q_ASSERT(m_tree || !model);
     // The rows are marked before the view's own handlers run: those lay the view out after
     // a move or an insertion and look rows up after a removal.
     m_shown.setTree(m_tree, [this] { rowsChanged(); });
     QAbstractItemView::setModel(model);
+    installFindingRoles();
     rowsChanged();
 }
 
@@ -52,6 +61,7 @@ void MenuTreeView::setFindings(const Findings *findings)
     if (m_findings)
         disconnect(m_findings, nullptr, viewport(), nullptr);
     m_findings = findings;
+    installFindingRoles();
     // A node's findings can change while the counts stay; a new display width re-checks all.
     if (m_findings) {
         connect(m_findings, &Findings::nodeChanged, viewport(), [this](const MenuNode *node) {
@@ -96,12 +106,28 @@ MenuTreeView::Marker MenuTreeView::hiddenMarkerOfRow(int row) const
 
 QString MenuTreeView::findingsText(const QModelIndex &index) const
 {
-    const MenuNode *node = m_tree ? m_tree->nodeAt(index) : nullptr;
-    if (!m_findings || !node)
-        return {};
-    const QString own = ::findingsText(*m_findings, node);
-    const QString below = node->child() && !node->isExpanded() ? m_findings->belowText(node) : QString();
-    return own.isEmpty() || below.isEmpty() ? own + below : own + u'\n' + below;
+    return index.data(Qt::ToolTipRole).toString();
+}
+
+// The tree answers a node's tooltip and accessible description with its findings, and with
+// what a closed node hides below it.
+void MenuTreeView::installFindingRoles()
+{
+    if (!m_tree)
+        return;
+    if (!m_findings) {
+        m_tree->setExtraRoles(nullptr);
+        return;
+    }
+    const Findings *findings = m_findings;
+    m_tree->setExtraRoles([findings](const MenuNode *node, int role) -> QVariant {
+        if (role != Qt::ToolTipRole && role != Qt::AccessibleDescriptionRole)
+            return {};
+        const QString own = ::findingsText(*findings, node);
+        const QString below = node->child() && !node->isExpanded() ? findings->belowText(node) : QString();
+        const QString text = own.isEmpty() || below.isEmpty() ? own + below : own + u'\n' + below;
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    });
 }
 
 void MenuTreeView::rowsChanged()
@@ -644,7 +670,7 @@ bool MenuTreeView::viewportEvent(QEvent *event)
         m_hoverY = -1;
         break;
     case QEvent::ToolTip: {
-        // The model has no tooltips; a row's are its findings.
+        // A row's tooltip is its findings, as the tree answers them.
         const auto *help = static_cast<const QHelpEvent *>(event);
         const QString text = findingsText(indexAt(help->pos()));
         if (text.isEmpty()) {

@@ -96,6 +96,8 @@ public:
     Marker hiddenMarkerOf(const MenuNode *node) const;
     Marker hiddenMarkerOfRow(int row) const;
     // The node's findings, one a line, each after "Fehler: " or "Warnung: "; empty without.
+    // The tree answers them as the node's tooltip and accessible description (Qt::ToolTipRole,
+    // Qt::AccessibleDescriptionRole) while the view shows findings.
     QString findingsText(const QModelIndex &index) const;
 
 signals:
@@ -135,6 +137,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    void installFindingRoles();
     // The rows are out of date; they are rebuilt when next asked for.
     void rowsChanged();
     // Repaints the rows for a change of their findings with the next layout.
