@@ -8,6 +8,7 @@
 #include "menusearch.h"
 #include "editoricon.h"
 #include "menucommands.h"
+#include "menurowdelegate.h"
 #include "menutreeview.h"
 #include "menufile.h"
 #include "recoveryfile.h"
@@ -83,17 +84,17 @@ void shrinkFontToFit(QLabel *label, int width)
 
 // A rename in place becomes a step of the edit history instead of a bare change of the
 // model.
-class RenameDelegate : public QStyledItemDelegate
+class RenameDelegate : public MenuRowDelegate
 {
 public:
     RenameDelegate(EditHistory &history, MenuTree &tree, QObject *parent)
-        : QStyledItemDelegate(parent), m_history(history), m_tree(tree)
+        : MenuRowDelegate(parent), m_history(history), m_tree(tree)
     {}
 
     // A node text may be as long as the menu file holds.
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget *editor = MenuRowDelegate::createEditor(parent, option, index);
         if (auto *field = qobject_cast<QLineEdit *>(editor))
             field->setMaxLength(std::numeric_limits<int>::max());
         return editor;

@@ -37,7 +37,7 @@ public:
         if (!node)
             return {};
         if (type == QAccessible::Description)
-            return m_view->findingsText(index());
+            return index().data(Qt::AccessibleDescriptionRole).toString();
         return type == QAccessible::Name ? node->text() : QString();
     }
 

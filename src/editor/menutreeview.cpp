@@ -1,5 +1,7 @@
 #include "menutreeview.h"
 
+#include "menurowdelegate.h"
+
 #include "findings.h"
 #include "menutreeaccessible.h"
 #include "menutree.h"
@@ -8,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -20,11 +21,6 @@ namespace {
 // of looking up each row.
 constexpr int rowsLookedUpForASelection = 64;
 
-// Colours that stand out from the selection's highlight as from the base; the shapes tell the
-// two apart without the colours.
-const QColor errorColour(0xd3, 0x2f, 0x2f);
-const QColor warningColour(0xf0, 0xa0, 0x00);
-
 } // namespace
 
 MenuTreeView::MenuTreeView(QWidget *parent) : QAbstractItemView(parent)
@@ -33,19 +29,30 @@ MenuTreeView::MenuTreeView(QWidget *parent) : QAbstractItemView(parent)
     setVerticalScrollMode(ScrollPerItem);
     setSelectionBehavior(SelectRows);
     viewport()->setAttribute(Qt::WA_Hover);
+    // The rows' markers are the delegate's to draw; one that edits derives from it.
+    setItemDelegate(new MenuRowDelegate(this));
     installMenuTreeAccessibility();
 }
 
-MenuTreeView::~MenuTreeView() = default;
+// The tree stops asking for the findings the view showed; a tree already gone the base class
+// has let go of.
+MenuTreeView::~MenuTreeView()
+{
+    if (m_tree && model() == m_tree)
+        m_tree->setExtraRoles(nullptr);
+}
 
 void MenuTreeView::setModel(QAbstractItemModel *model)
 {
+    if (m_tree && this->model() == m_tree)
+        m_tree->setExtraRoles(nullptr);
     m_tree = qobject_cast<MenuTree *>(model);
     Q_ASSERT(m_tree || !model);
     // The rows are marked before the view's own handlers run: those lay the view out after
     // a move or an insertion and look rows up after a removal.
     m_shown.setTree(m_tree, [this] { rowsChanged(); });
     QAbstractItemView::setModel(model);
+    installFindingRoles();
     rowsChanged();
 }
 
@@ -54,6 +61,7 @@ void MenuTreeView::setFindings(const Findings *findings)
     if (m_findings)
         disconnect(m_findings, nullptr, viewport(), nullptr);
     m_findings = findings;
+    installFindingRoles();
     // A node's findings can change while the counts stay; a new display width re-checks all.
     if (m_findings) {
         connect(m_findings, &Findings::nodeChanged, viewport(), [this](const MenuNode *node) {
@@ -68,9 +76,8 @@ void MenuTreeView::setFindings(const Findings *findings)
     viewport()->update();
 }
 
-MenuTreeView::Marker MenuTreeView::markerOfRow(int row) const
+MenuTreeView::Marker MenuTreeView::markerOf(const MenuNode *node) const
 {
-    const MenuNode *node = m_shown.nodeAt(row);
     if (!node || !m_findings)
         return Marker::None;
     if (m_findings->errorsOf(node) > 0)
@@ -78,9 +85,8 @@ MenuTreeView::Marker MenuTreeView::markerOfRow(int row) const
     return m_findings->warningsOf(node) > 0 ? Marker::Warning : Marker::None;
 }
 
-MenuTreeView::Marker MenuTreeView::hiddenMarkerOfRow(int row) const
+MenuTreeView::Marker MenuTreeView::hiddenMarkerOf(const MenuNode *node) const
 {
-    const MenuNode *node = m_shown.nodeAt(row);
     if (!node || !m_findings || !node->child() || node->isExpanded())
         return Marker::None;
     if (m_findings->errorsBelow(node) > 0)
@@ -88,14 +94,40 @@ MenuTreeView::Marker MenuTreeView::hiddenMarkerOfRow(int row) const
     return m_findings->warningsBelow(node) > 0 ? Marker::Warning : Marker::None;
 }
 
+MenuTreeView::Marker MenuTreeView::markerOfRow(int row) const
+{
+    return markerOf(m_shown.nodeAt(row));
+}
+
+MenuTreeView::Marker MenuTreeView::hiddenMarkerOfRow(int row) const
+{
+    return hiddenMarkerOf(m_shown.nodeAt(row));
+}
+
 QString MenuTreeView::findingsText(const QModelIndex &index) const
 {
-    const MenuNode *node = m_tree ? m_tree->nodeAt(index) : nullptr;
-    if (!m_findings || !node)
-        return {};
-    const QString own = ::findingsText(*m_findings, node);
-    const QString below = node->child() && !node->isExpanded() ? m_findings->belowText(node) : QString();
-    return own.isEmpty() || below.isEmpty() ? own + below : own + u'\n' + below;
+    return index.data(Qt::ToolTipRole).toString();
+}
+
+// The tree answers a node's tooltip and accessible description with its findings, and with
+// what a closed node hides below it.
+void MenuTreeView::installFindingRoles()
+{
+    if (!m_tree)
+        return;
+    if (!m_findings) {
+        m_tree->setExtraRoles(nullptr);
+        return;
+    }
+    const Findings *findings = m_findings;
+    m_tree->setExtraRoles([findings](const MenuNode *node, int role) -> QVariant {
+        if (role != Qt::ToolTipRole && role != Qt::AccessibleDescriptionRole)
+            return {};
+        const QString own = ::findingsText(*findings, node);
+        const QString below = node->child() && !node->isExpanded() ? findings->belowText(node) : QString();
+        const QString text = own.isEmpty() || below.isEmpty() ? own + below : own + u'\n' + below;
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    });
 }
 
 void MenuTreeView::rowsChanged()
@@ -638,7 +670,7 @@ bool MenuTreeView::viewportEvent(QEvent *event)
         m_hoverY = -1;
         break;
     case QEvent::ToolTip: {
-        // The model has no tooltips; a row's are its findings.
+        // A row's tooltip is its findings, as the tree answers them.
         const auto *help = static_cast<const QHelpEvent *>(event);
         const QString text = findingsText(indexAt(help->pos()));
         if (text.isEmpty()) {
@@ -702,48 +734,6 @@ void MenuTreeView::drawRow(QPainter &painter, int row, const QStyleOptionViewIte
     if (index == currentIndex() && hasFocus())
         option.state |= QStyle::State_HasFocus;
     itemDelegateForIndex(index)->paint(&painter, option, index);
-    QRect textRect(left, rowRect.y(), rowRect.width() - left, rowRect.height());
-    if (const Marker marker = markerOfRow(row); marker != Marker::None) {
-        drawMarker(painter, textRect, node, marker);
-        textRect.setLeft(textRect.left() + rowHeight());
-    }
-    if (const Marker hidden = hiddenMarkerOfRow(row); hidden != Marker::None)
-        drawMarker(painter, textRect, node, hidden, true);
-}
-
-// After the text, or at the row's end where the text reaches it; laid out from the left.
-void MenuTreeView::drawMarker(QPainter &painter, const QRect &textRect, const MenuNode *node, Marker marker,
-                              bool hidden) const
-{
-    const int size = std::max(6, rowHeight() * 3 / 5);
-    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    const int textEnd = textRect.left() + 2 * margin + fontMetrics().horizontalAdvance(node->text()) + margin;
-    const int left = std::max(textRect.left(), std::min(textEnd, viewport()->width() - size - margin));
-    const QRectF box = QRectF(mirrored(QRect(left, textRect.top() + (textRect.height() - size) / 2, size, size)));
-
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = marker == Marker::Error ? errorColour : warningColour;
-    if (hidden) {
-        // What the closed row hides: the same shape, hollow.
-        painter.setPen(QPen(colour, std::max(1.5, size / 5.0)));
-        painter.setBrush(Qt::NoBrush);
-    } else {
-        painter.setPen(QPen(palette().color(QPalette::Base), 1.0));
-        painter.setBrush(colour);
-    }
-    const qreal inset = hidden ? painter.pen().widthF() / 2 + 0.5 : 0.5;
-    if (marker == Marker::Error) {
-        painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
-    } else {
-        QPainterPath triangle;
-        triangle.moveTo(box.center().x(), box.top() + inset);
-        triangle.lineTo(box.right() - inset, box.bottom() - inset);
-        triangle.lineTo(box.left() + inset, box.bottom() - inset);
-        triangle.closeSubpath();
-        painter.drawPath(triangle);
-    }
-    painter.restore();
 }
 
 void MenuTreeView::drawBranches(QPainter &painter, const QRect &rowRect, const MenuNode *node, int level,

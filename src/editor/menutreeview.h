@@ -1,5 +1,6 @@
 #pragma once
 
+#include "menurowdelegate.h"
 #include "shownrows.h"
 #include "typeahead.h"
 
@@ -26,8 +27,8 @@ class MenuTree;
 // - hover, focus and selected states painted by the style; right-to-left layouts mirror the
 //   indentation, the indicators and the text.
 // Beyond a QTreeView: a row whose node has a finding carries a marker after its text, a red
-// disc for an error, an amber triangle for a warning, and the findings as its tooltip and its
-// accessible description.
+// disc for an error, an amber triangle for a warning, which the view decides and its delegate
+// (MenuRowDelegate) draws, and the findings as its tooltip and its accessible description.
 // What it does not do that a QTreeView does:
 // - no header, no second column, no sorting, no hidden rows, no rows of their own height
 //   or wrapped text, no fetchMore for children not yet loaded;
@@ -86,13 +87,17 @@ public:
     // The findings the rows show; nullptr shows none. The index must outlive the view or be
     // replaced first.
     void setFindings(const Findings *findings);
-    enum class Marker { None, Warning, Error };
-    // The marker the row carries: an error outweighs a warning.
+    using Marker = MenuRowDelegate::Marker;
+    // The marker the node carries, which the delegate draws: an error outweighs a warning.
+    Marker markerOf(const MenuNode *node) const;
     Marker markerOfRow(int row) const;
     // The mark of a closed row over what its subtree finds, a ring or a hollow triangle after
     // its own marker: an error below outweighs a warning.
+    Marker hiddenMarkerOf(const MenuNode *node) const;
     Marker hiddenMarkerOfRow(int row) const;
     // The node's findings, one a line, each after "Fehler: " or "Warnung: "; empty without.
+    // The tree answers them as the node's tooltip and accessible description (Qt::ToolTipRole,
+    // Qt::AccessibleDescriptionRole) while the view shows findings.
     QString findingsText(const QModelIndex &index) const;
 
 signals:
@@ -132,6 +137,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    void installFindingRoles();
     // The rows are out of date; they are rebuilt when next asked for.
     void rowsChanged();
     // Repaints the rows for a change of their findings with the next layout.
@@ -159,8 +165,6 @@ private:
     void setNodeExpanded(MenuNode *node, bool expanded, Announce announce = Announce::StateChange);
 
     void drawRow(QPainter &painter, int row, const QStyleOptionViewItem &base) const;
-    void drawMarker(QPainter &painter, const QRect &textRect, const MenuNode *node, Marker marker,
-                    bool hidden = false) const;
     void drawBranches(QPainter &painter, const QRect &rowRect, const MenuNode *node, int level,
                       const QStyleOptionViewItem &base) const;
 

@@ -627,7 +627,7 @@ QVariant MenuTree::data(const QModelIndex &index, int role) const
     case TagRole:
         return node->tag();
     default:
-        return {};
+        return m_extraRoles ? m_extraRoles(node, role) : QVariant();
     }
 }
 

@@ -179,6 +179,12 @@ public:
 
     static bool isStorableText(const QString &text);
 
+    // Roles the tree cannot answer from its nodes, such as a node's findings as its tooltip and
+    // accessible description, answered by a layer above that knows them; none by default. Its
+    // answers are read as views ask, and it tells them of changes itself.
+    using ExtraRoles = std::function<QVariant(const MenuNode *node, int role)>;
+    void setExtraRoles(ExtraRoles roles) { m_extraRoles = std::move(roles); }
+
 signals:
     // The node's expanded state, which views show, changed. A node that leaves the tree
     // and comes back (undo) keeps its state and is not announced again.
@@ -230,4 +236,5 @@ private:
     bool m_menuNumbersOnly = false;
     PendingTags m_pendingTags;
     const void *m_indexSlotsOwner = nullptr;
+    ExtraRoles m_extraRoles;
 };
