@@ -21,10 +21,11 @@ inline void prefetch(const void *address)
 #endif
 }
 
-// At most half of the slots are in use, so that probe runs stay short.
+// At most three quarters of the slots are in use: with eight slots to a cache line, a probe
+// run stays within one or two lines, and a key costs 11 to 22 bytes.
 size_t slotsFor(qsizetype count)
 {
-    return std::bit_ceil(std::max(minimumSlots, size_t(count) * 2));
+    return std::bit_ceil(std::max(minimumSlots, size_t(count) + size_t(count) / 3 + 1));
 }
 
 } // namespace
@@ -103,7 +104,7 @@ MenuNode *KeyIndex::find(QStringView key) const
 MenuNode *KeyIndex::insert(MenuNode *node)
 {
     indexPending();
-    if (size_t(m_size + 1) * 2 > m_slots.size())
+    if (slotsFor(m_size + 1) > m_slots.size())
         rehash(slotsFor(m_size + 1));
     const size_t hash = hashOf(node->keyView());
     for (size_t i = hash & mask();; i = (i + 1) & mask()) {

@@ -10,8 +10,8 @@ class MenuNode;
 // Finds a node by its key in constant time. Open addressing over one flat array of words,
 // each a node's address with the high bits of its key's hash in the bits no address uses:
 // probing touches a single cache line per step and reads a key's characters only when those
-// bits match, which keeps loading a large menu close to linear, and a key costs the index 16
-// to 32 bytes, half of what a hash and an address side by side would.
+// bits match, which keeps loading a large menu close to linear, and a key costs the index a
+// single word, half of what a hash and an address side by side would.
 //
 // A reader that knows its keys are new hands its nodes over with insertNew; they are taken in
 // all at once when the index is next asked, a few slots fetched ahead of their use, instead of

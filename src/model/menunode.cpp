@@ -97,7 +97,7 @@ MenuNode::~MenuNode()
     // taken from it.
     struct Level
     {
-        std::vector<std::unique_ptr<MenuNode>> nodes;
+        ChildList nodes;
         size_t next = 0;
     };
     std::vector<Level> levels;
@@ -110,7 +110,7 @@ MenuNode::~MenuNode()
         }
         std::unique_ptr<MenuNode> node = std::move(level.nodes[level.next++]);
         if (!node->m_children.empty()) {
-            std::vector<std::unique_ptr<MenuNode>> children = std::move(node->m_children);
+            ChildList children = std::move(node->m_children);
             node.reset();
             levels.push_back({std::move(children)});
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "childlist.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -99,10 +101,10 @@ private:
     QString m_text;
     // The tree's invisible root for a top-level node; only the root itself has none.
     MenuNode *m_parent = nullptr;
-    std::vector<std::unique_ptr<MenuNode>> m_children;
+    ChildList m_children;
     int m_row = 0;
-    // Packed into one word with the key's size. A node takes 80 bytes before its key and its
-    // tag, 4 of them padding behind the index slot.
+    // Packed into one word with the key's size. A node takes 64 bytes before its key and its
+    // tag.
     unsigned m_keySize : 31 = 0;
     unsigned m_expanded : 1 = 0;
     // The tag is in the room behind the key while it fits there.

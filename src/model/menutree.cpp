@@ -6,8 +6,8 @@
 namespace {
 
 // Room for more elements, grown as push_back grows it, so that many small insertions stay linear.
-template <typename Element>
-void roomFor(std::vector<Element> &elements, size_t more)
+template <typename Elements>
+void roomFor(Elements &elements, size_t more)
 {
     const size_t needed = elements.size() + more;
     if (needed > elements.capacity())
@@ -190,8 +190,7 @@ void MenuTree::takeNodesFrom(MenuTree &other)
     if (&other == this)
         return;
     other.beginResetModel();
-    std::vector<std::unique_ptr<MenuNode>> nodes = std::move(other.m_root.m_children);
-    other.m_root.m_children.clear();
+    std::vector<std::unique_ptr<MenuNode>> nodes = other.m_root.m_children.release();
     KeyIndex keys = std::move(other.m_byKey);
     other.m_byKey.clear();
     other.endResetModel();
@@ -213,7 +212,13 @@ void MenuTree::replaceNodes(std::vector<std::unique_ptr<MenuNode>> &nodes, KeyIn
 void MenuTree::swapNodes(std::vector<std::unique_ptr<MenuNode>> &nodes, KeyIndex &keys)
 {
     beginResetModel();
-    std::swap(m_root.m_children, nodes);
+    try {
+        m_root.m_children.swap(nodes);
+    } catch (...) {
+        // Nothing changed; the views take up the tree as it was.
+        endResetModel();
+        throw;
+    }
     std::swap(m_byKey, keys);
     for (auto &node : m_root.m_children)
         node->m_parent = &m_root;

@@ -50,6 +50,8 @@ Chunk *current = nullptr;
 std::size_t used = 0;
 std::size_t live = 0;
 std::size_t chunkBytes = 0;
+// The size of a chunk being asked for, until it is the current one.
+std::size_t incoming = 0;
 
 std::size_t rounded(std::size_t size)
 {
@@ -99,7 +101,14 @@ void startChunk()
         freeChunk(current);
     current = nullptr;
     const std::size_t size = nextChunkSize();
-    char *bytes = static_cast<char *>(::operator new(size, segmentAlignment));
+    incoming = size;
+    char *bytes;
+    try {
+        bytes = static_cast<char *>(::operator new(size, segmentAlignment));
+    } catch (...) {
+        incoming = 0;
+        throw;
+    }
     MENUEDITOR_POISON(bytes, size);
     MENUEDITOR_UNPOISON(bytes + segmentHead, sizeof(Chunk));
     Chunk *chunk = new (bytes + segmentHead) Chunk{size, 0};
@@ -107,6 +116,7 @@ void startChunk()
     chunkBytes += size;
     current = chunk;
     used = firstBlock;
+    incoming = 0;
 }
 
 // Room for size bytes in the current chunk, within one segment; nullptr when it has none.
@@ -174,6 +184,11 @@ void release(void *block, std::size_t size)
 std::size_t liveCount()
 {
     return live;
+}
+
+std::size_t roomAhead()
+{
+    return incoming + (current ? current->size - used : 0);
 }
 
 } // namespace NodeBlocks

@@ -15,5 +15,9 @@ void release(void *block, std::size_t size);
 // The blocks given out and not given back yet, for tests that a tree gives back all its
 // nodes.
 std::size_t liveCount();
+// The bytes of the current chunk behind its last block, and of a chunk being asked for: room
+// that holds no node yet. A fresh chunk costs the system's memory only as far as nodes are
+// written into it, so a measure of the memory that reading a tree takes leaves this out.
+std::size_t roomAhead();
 
 } // namespace NodeBlocks

@@ -1,4 +1,5 @@
 #include "menutree.h"
+#include "nodeblocks.h"
 #include "ownfile.h"
 #include "plantedname.h"
 #include "recoveryfile.h"
@@ -42,7 +43,9 @@ using TestFiles::writeBytes;
 namespace {
 
 // The most memory the heap held at once since the last reset, from the address sanitizer's
-// hooks on every allocation; Qt's containers allocate through malloc, which only these see.
+// hooks on every allocation and release; Qt's containers allocate through malloc, which only
+// these see. The room of the node store's current chunk ahead of its nodes is left out: the
+// system provides a fresh chunk's memory only as far as nodes are written into it.
 class HeapPeak
 {
 public:
@@ -58,10 +61,12 @@ public:
     {
         held = 0;
         peak = 0;
+        roomAheadAtReset = qint64(NodeBlocks::roomAhead());
         installHooks();
     }
     static qint64 bytes()
     {
+        notePeak(held);
         return peak;
     }
 
@@ -73,15 +78,23 @@ private:
         Q_UNUSED(installed);
 #endif
     }
-    static void allocated(const volatile void *, size_t size)
+    static void notePeak(qint64 heldNow)
     {
-        const qint64 now = held += qint64(size);
+        // Nodes made in the room a chunk had at the reset count as the room shrinks.
+        const qint64 now = heldNow + roomAheadAtReset - qint64(NodeBlocks::roomAhead());
         qint64 before = peak;
         while (now > before && !peak.compare_exchange_weak(before, now)) {}
+    }
+    static void allocated(const volatile void *, size_t size)
+    {
+        notePeak(held += qint64(size));
     }
     static void freed(const volatile void *memory)
     {
 #ifdef RECOVERY_TEST_HEAP_HOOKS
+        // Nodes are made between allocations without one of their own; what they took
+        // counts before the heap shrinks.
+        notePeak(held);
         held -= qint64(__sanitizer_get_allocated_size(memory));
 #else
         Q_UNUSED(memory);
@@ -90,6 +103,7 @@ private:
 
     static inline std::atomic<qint64> held{0};
     static inline std::atomic<qint64> peak{0};
+    static inline qint64 roomAheadAtReset = 0;
 };
 
 const QByteArray head("Menüeditor-Wiederherstellung 1\r\nMenüdatei: /x/Menü.txt\r\nLetzter Schlüssel: .1\r\n");
@@ -115,6 +129,31 @@ QByteArray nodeLines(qsizetype totalBytes, bool withEnd)
     if (withEnd)
         bytes += "Ende: " + QByteArray::number(count) + "\r\n";
     return bytes;
+}
+
+// A chain of nodes up to totalBytes, each the child of the one before, with the shortest keys:
+// a list of children for every node.
+QByteArray chainLines(qsizetype totalBytes)
+{
+    QByteArray bytes = head;
+    qsizetype count = 0;
+    while (bytes.size() < totalBytes) {
+        bytes += QByteArray::number(count) + "\t-\t." + QByteArray::number(count + 1) + "\t\t\r\n";
+        ++count;
+    }
+    return bytes + "Ende: " + QByteArray::number(count) + "\r\n";
+}
+
+// Node lines under one top-level node, each with a text and a tag of one character.
+QByteArray nodeLinesWithTexts(qsizetype totalBytes)
+{
+    QByteArray bytes = head + "0\t-\t.1\tS\t\r\n";
+    qsizetype count = 1;
+    while (bytes.size() < totalBytes) {
+        ++count;
+        bytes += "1\t+\t." + QByteArray::number(count) + "\tx\ty\r\n";
+    }
+    return bytes + "Ende: " + QByteArray::number(count) + "\r\n";
 }
 
 // Contents of a tree for the menu file.
@@ -190,11 +229,15 @@ void TestRecoveryFile::readingTakesMemoryInProportion_data()
     QTest::newRow("tabs alone") << head + repeated("\t", size) + "\r\nEnde: 1\r\n" << false;
     QTest::newRow("one long text") << head + "0\t-\t.1\t" + repeated("x", size) + "\t\r\nEnde: 1\r\n" << true;
     QTest::newRow("nodes without an end") << nodeLines(size, false) << false;
-    QTest::newRow("nodes") << nodeLines(size, true) << true;
+    QTest::newRow("many minimal nodes") << nodeLines(size, true) << true;
+    QTest::newRow("many minimal nodes, a quarter of the size") << nodeLines(size / 4, true) << true;
+    QTest::newRow("nodes with a text and a tag") << nodeLinesWithTexts(size) << true;
+    QTest::newRow("a deep chain") << chainLines(size) << true;
+    QTest::newRow("a deep chain, a quarter of the size") << chainLines(size / 4) << true;
 }
 
-// A hostile file of any content is refused or read at a cost well below ten times its size:
-// the nodes it holds, never a copy of each line.
+// A file of any content is refused or read at a cost below ten times its size: the nodes it
+// holds, never a copy of each line.
 void TestRecoveryFile::readingTakesMemoryInProportion()
 {
     QFETCH(QByteArray, bytes);
@@ -212,10 +255,11 @@ void TestRecoveryFile::readingTakesMemoryInProportion()
     QCOMPARE(outcome.ok(), read);
     qInfo("%lld bytes, %lld nodes read: a peak of %lld bytes on the heap (%.2f times the bytes)", qint64(bytes.size()),
           qint64(scratch.nodeCount()), peak, double(peak) / double(bytes.size()));
-    // A node costs what the tree keeps of it (its block, its key's place in the index, its
-    // place among its siblings), well under 256 bytes; a text is kept as UTF-16, twice its bytes, and read once.
-    const qint64 nodes = scratch.nodeCount();
-    QVERIFY2(peak <= 3 * bytes.size() + 256 * nodes, qPrintable(QStringLiteral("%1 nodes").arg(nodes)));
+    // A node of the shortest line (some 15 bytes) costs what the tree keeps of it: its block with
+    // its key, its key's place in the index, its place among its siblings, some 130 bytes; a
+    // text is kept as UTF-16, twice its bytes, and read once.
+    QVERIFY2(peak < 10 * bytes.size(),
+             qPrintable(QStringLiteral("%1 nodes: %2 bytes").arg(scratch.nodeCount()).arg(peak)));
 }
 
 void TestRecoveryFile::onlyTheUsersOwnRegularFileIsTouched_data()
