@@ -9,8 +9,6 @@
 #include <array>
 #include <limits>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -181,6 +179,52 @@ constexpr std::string_view macroNames[] = {
     "section",  "segment", "static", "struc", "use16",  "use32",  "use64",
 };
 
+struct ReservedName
+{
+    std::string_view name;
+    Reserved kind;
+};
+
+// Shorter names first, so that most steps of a search compare lengths alone.
+constexpr bool comesBefore(std::string_view a, std::string_view b)
+{
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// Every reserved name in one table in that order, searched in halves: every symbol of an
+// export is looked up here.
+constexpr auto reservedNames = [] {
+    std::array<ReservedName,
+               std::size(registerNames) + std::size(sizeNames) + std::size(keywordNames) + std::size(macroNames)>
+        table{};
+    size_t next = 0;
+    const auto add = [&](const auto &names, Reserved kind) {
+        for (const std::string_view name : names)
+            table[next++] = {name, kind};
+    };
+    add(registerNames, Reserved::Register);
+    add(sizeNames, Reserved::Size);
+    add(keywordNames, Reserved::Keyword);
+    add(macroNames, Reserved::Macro);
+    std::sort(table.begin(), table.end(),
+              [](const ReservedName &a, const ReservedName &b) { return comesBefore(a.name, b.name); });
+    return table;
+}();
+
+static_assert(std::adjacent_find(reservedNames.begin(), reservedNames.end(),
+                                 [](const ReservedName &a, const ReservedName &b) { return a.name == b.name; })
+                  == reservedNames.end(),
+              "a reserved name is listed once, with one kind");
+
+Reserved listedKind(std::string_view name)
+{
+    const auto found = std::lower_bound(reservedNames.begin(), reservedNames.end(), name,
+                                        [](const ReservedName &entry, std::string_view wanted) {
+        return comesBefore(entry.name, wanted);
+    });
+    return found != reservedNames.end() && found->name == name ? found->kind : Reserved::None;
+}
+
 // A register with a number: r8 to r15 (and their b, w, d), cr0 to cr15, xmm0 to xmm31 and the like.
 bool isNumberedRegister(std::string_view name)
 {
@@ -195,6 +239,10 @@ bool isNumberedRegister(std::string_view name)
         {"mm", 0, 7, false},  {"xmm", 0, 31, false}, {"ymm", 0, 31, false}, {"zmm", 0, 31, false}, {"k", 0, 7, false},
         {"tmm", 0, 7, false}, {"bnd", 0, 3, false},  {"segr", 6, 7, false},
     };
+    // Every one ends in a digit, or in b, w or d after one: most names are none at their end.
+    const char last = name.empty() ? '\0' : name.back();
+    if ((last < '0' || last > '9') && last != 'b' && last != 'w' && last != 'd')
+        return false;
     for (const auto &family : families) {
         if (!name.starts_with(family.prefix))
             continue;
@@ -230,26 +278,9 @@ Reserved reservedKind(QStringView name)
         lower[i] = char(c >= u'A' && c <= u'Z' ? c + 0x20 : c);
     }
     const std::string_view word(lower, size_t(name.size()));
-    if (isNumberedRegister(word))
-        return Reserved::Register;
-    // One sorted table of them all, looked up for the names of a million commands.
-    using Entry = std::pair<std::string_view, Reserved>;
-    static const std::vector<Entry> table = [] {
-        std::vector<Entry> entries;
-        const auto add = [&](const auto &names, Reserved kind) {
-            for (const std::string_view listed : names)
-                entries.emplace_back(listed, kind);
-        };
-        add(registerNames, Reserved::Register);
-        add(sizeNames, Reserved::Size);
-        add(keywordNames, Reserved::Keyword);
-        add(macroNames, Reserved::Macro);
-        std::sort(entries.begin(), entries.end());
-        return entries;
-    }();
-    const auto found = std::lower_bound(table.begin(), table.end(), word,
-                                        [](const Entry &entry, std::string_view key) { return entry.first < key; });
-    return found != table.end() && found->first == word ? found->second : Reserved::None;
+    if (const Reserved kind = listedKind(word); kind != Reserved::None)
+        return kind;
+    return isNumberedRegister(word) ? Reserved::Register : Reserved::None;
 }
 
 // Coefficients wrap around as the assembler's 64-bit arithmetic does.

@@ -1,5 +1,7 @@
 #include "quotedtext.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t lineBreakSign = u'↵';
@@ -11,6 +13,12 @@ constexpr char16_t deletePicture = 0x2421;
 bool isShownAsPicture(char16_t c)
 {
     return (c < 0x20 && c != u'\t') || c == 0x7F;
+}
+
+// Neither a line break nor another control character nor half of a surrogate pair.
+bool isShownAsItIs(char16_t c)
+{
+    return c >= 0x20 ? c != 0x7F && !QChar::isSurrogate(c) : c == u'\t';
 }
 
 } // namespace
@@ -26,6 +34,17 @@ QString shown(QStringView text, qsizetype maxCharacters)
         if (result.size() >= maxCharacters) {
             result.append(ellipsis);
             break;
+        }
+        // Characters shown as they are go in as one piece, as far as the limit lets them: the
+        // messages of a check name hundreds of thousands of entries by their texts.
+        const qsizetype room = std::min(text.size() - i, maxCharacters - result.size());
+        qsizetype plain = 0;
+        while (plain < room && isShownAsItIs(text[i + plain].unicode()))
+            ++plain;
+        if (plain > 0) {
+            result.append(text.sliced(i, plain));
+            i += plain;
+            continue;
         }
         const char16_t c = text[i].unicode();
         if (c == u'\r' || c == u'\n') {

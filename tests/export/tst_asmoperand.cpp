@@ -73,6 +73,8 @@ private slots:
     void tellsNamesThatAreNoSymbols();
     void shortcutReadsAsTheWholeReader_data();
     void shortcutReadsAsTheWholeReader();
+    void namesWhatAReservedNameIs_data();
+    void namesWhatAReservedNameIs();
     void acceptsOnlyWhatTheAssemblerWritesAsMeant_data();
     void acceptsOnlyWhatTheAssemblerWritesAsMeant();
 };
@@ -526,6 +528,58 @@ void TestAsmOperand::tellsNamesThatAreNoSymbols()
     const bool undefined = !messages.contains(u'\n')
                            && messages.endsWith(QStringLiteral("error: symbol `%1' not defined").arg(name));
     QVERIFY2(undefined == symbol, qPrintable(nasm.messages));
+}
+
+// Every reserved name is found, in any case, as what it is, and its neighbours in length and
+// spelling are not: the names are looked up in one table ordered by length, then spelling.
+void TestAsmOperand::namesWhatAReservedNameIs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+
+    const QString registerKind = QStringLiteral("Register");
+    const QString sizeKind = QStringLiteral("Größenangabe");
+    const QString keywordKind = QStringLiteral("Schlüsselwort");
+    const QString macroKind = QStringLiteral("Makro");
+    const struct
+    {
+        QString kind;
+        std::initializer_list<const char *> names;
+    } kinds[] = {
+        {registerKind,
+         {"ah",  "al",  "ax",  "bh",  "bl",  "bp",  "bpl", "bx",  "ch",  "cl", "cs",  "cx",  "dh",   "di",  "dil",
+          "dl",  "ds",  "dx",  "eax", "ebp", "ebx", "ecx", "edi", "edx", "es", "esi", "esp", "fs",   "gs",  "rax",
+          "rbp", "rbx", "rcx", "rdi", "rdx", "rsi", "rsp", "si",  "sil", "sp", "spl", "ss",  "R10W", "Xmm9"}},
+        {sizeKind, {"byte", "dword", "oword", "qword", "tword", "word", "yword", "zword", "DWord"}},
+        {keywordKind, {"a16", "a32",   "a64",    "abs",   "bnd", "far",  "lock", "near",     "nobnd",    "nosplit",
+                       "o16", "o32",   "o64",    "ptr",   "rel", "rep",  "repe", "repne",    "repnz",    "repz",
+                       "seg", "short", "strict", "times", "to",  "wait", "wrt",  "xacquire", "xrelease", "XRelease"}},
+        {macroKind, {"absolute", "align",   "alignb", "at",    "bits",   "common", "cpu",   "default",  "endstruc",
+                     "extern",   "float",   "global", "iend",  "incbin", "istruc", "org",   "required", "sectalign",
+                     "section",  "segment", "static", "struc", "use16",  "use32",  "use64", "__X__",    "Use32"}},
+        {QString(), {"a",          "zz",   "aa",   "zzzz",  "ab",    "xrelease1", "xreleasf",
+                     "absolutd",   "abc",  "use8", "use17", "wordd", "bytes",     "sectalig",
+                     "sectalignx", "eaxx", "yz",   "rsq",   "to_",   "_to",       "MessU"}},
+    };
+    for (const auto &[kind, names] : kinds) {
+        for (const char *name : names)
+            QTest::addRow("%s", name) << QString::fromLatin1(name) << kind;
+    }
+}
+
+void TestAsmOperand::namesWhatAReservedNameIs()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+
+    const QString reason = reservedNameReason(name);
+    if (kind.isEmpty()) {
+        QVERIFY2(reason.isEmpty(), qPrintable(reason));
+        QVERIFY(isPlainSymbol(name));
+    } else {
+        QVERIFY2(reason.contains(kind), qPrintable(reason));
+        QVERIFY(!isPlainSymbol(name));
+    }
 }
 
 void TestAsmOperand::tellsPlainSymbols()

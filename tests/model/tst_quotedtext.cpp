@@ -25,6 +25,11 @@ void TestQuotedText::quotes_data()
     QTest::newRow("line breaks") << u"a\r\nb\rc\nd"_qs << u"„a↵b↵c↵d“"_qs;
     QTest::newRow("control characters") << u"A\u0000B\u001bC\u007fD"_qs << u"„A␀B␛C␡D“"_qs;
     QTest::newRow("tab kept") << u"A\tB"_qs << u"„A\tB“"_qs;
+    QTest::newRow("runs between control characters") << u"ab\u0001cd\ref"_qs << u"„ab␁cd↵ef“"_qs;
+    QTest::newRow("line break at the limit") << QString(39, u'x') + u"\nyz"_qs << u'„' + QString(39, u'x') + u"↵…“"_qs;
+    QTest::newRow("run cut after a line break")
+        << QString(38, u'x') + u"\nyz"_qs << u'„' + QString(38, u'x') + u"↵y…“"_qs;
+    QTest::newRow("lone surrogate kept") << u"a"_qs + QChar(0xD800) + u"b"_qs << u"„a"_qs + QChar(0xD800) + u"b“"_qs;
     QTest::newRow("surrogate pair not split") << QString(39, u'x') + u"😀😀"_qs << u'„' + QString(39, u'x') + u"😀…“"_qs;
 }
 
