@@ -558,7 +558,6 @@ void Findings::judgeLevel(const MenuNode *parent, Level &level, qsizetype entrie
 // A routine whose value lies between the old and the new number of menus changes its verdict.
 void Findings::updateMenuCount()
 {
-    m_tooManyAt = nullptr;
     const int menuCount = int(std::min<qsizetype>(m_submenus + 1, std::numeric_limits<int>::max()));
     if (menuCount == m_menuCount)
         return;
@@ -581,8 +580,11 @@ void Findings::finishEdit(int errorsBefore, int warningsBefore)
         emit countsChanged();
 }
 
+// Only a change of the tree's shape moves the entry that gets the first number beyond the last
+// one: a rename or a function text leaves it.
 void Findings::rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
 {
+    m_tooManyAt = nullptr;
     m_errorsBefore = m_errors;
     m_warningsBefore = m_warnings;
     MenuNode *opener = m_tree.nodeAt(parent);
@@ -592,6 +594,7 @@ void Findings::rowsAboutToBeRemoved(const QModelIndex &parent, int first, int la
 
 void Findings::rowsRemoved(const QModelIndex &parent)
 {
+    m_tooManyAt = nullptr;
     MenuNode *opener = m_tree.nodeAt(parent);
     if (opener)
         recheckEntry(opener);
@@ -602,6 +605,7 @@ void Findings::rowsRemoved(const QModelIndex &parent)
 
 void Findings::rowsInserted(const QModelIndex &parent, int first, int last)
 {
+    m_tooManyAt = nullptr;
     const int errors = m_errors;
     const int warnings = m_warnings;
     MenuNode *opener = m_tree.nodeAt(parent);
@@ -618,6 +622,7 @@ void Findings::rowsInserted(const QModelIndex &parent, int first, int last)
 
 void Findings::rowsAboutToBeMoved(const QModelIndex &from, int first, int last)
 {
+    m_tooManyAt = nullptr;
     MenuNode *opener = m_tree.nodeAt(from);
     m_moving.clear();
     m_errorsBefore = m_errors;
@@ -631,6 +636,7 @@ void Findings::rowsAboutToBeMoved(const QModelIndex &from, int first, int last)
 
 void Findings::rowsMoved(const QModelIndex &from, const QModelIndex &to)
 {
+    m_tooManyAt = nullptr;
     for (const MenuNode *node : m_moving) {
         countEntryAgain(node);
         emit nodeChanged(node);

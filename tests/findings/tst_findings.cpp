@@ -478,6 +478,13 @@ void TestFindings::tooManySubmenusWhereTheExportRefuses()
     for (const MenuNode *above = refused->parent(); above; above = above->parent())
         QCOMPARE(findings.errorsBelow(above), 1);
     QCOMPARE(findings.errorsBelow(menu.first()), 0);
+    // A rename leaves the refused entry where it is; a submenu fewer in front of it moves the
+    // refusal to the submenu after it.
+    QVERIFY(menu.setData(menu.indexOf(menu.first()), u"Neu"_qs));
+    QCOMPARE(findings.errorsOf(refused), 1);
+    menu.remove(menu.first()->child()->child()->child());
+    QCOMPARE(findings.errorsOf(refused), 0);
+    QCOMPARE(findings.errorCount(), 1);
     // With the third top-level menu gone, no entry is refused.
     menu.remove(menu.topLevelAt(2));
     QCOMPARE(findings.errorCount(), 0);
