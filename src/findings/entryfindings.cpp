@@ -8,6 +8,8 @@
 #include "devicetables.h"
 #include "windows1252.h"
 
+#include <algorithm>
+
 namespace {
 
 // What the device shows of the entry: the bytes its display text assembles to, or the text as
@@ -19,6 +21,16 @@ QString shownText(const MenuNode *node)
     return deviceText(bytes.ok() ? bytes.bytes : Windows1252::encode(display));
 }
 
+// A display text of printable ASCII and Latin-1 without an apostrophe: its characters are its
+// Windows-1252 bytes, one each.
+bool isItsOwnBytes(QStringView display)
+{
+    return std::all_of(display.begin(), display.end(), [](QChar c) {
+        const char16_t code = c.unicode();
+        return ((code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF)) && c != u'\'';
+    });
+}
+
 // Whether the entry's shown text is empty or a sibling shows the same.
 bool isShownTextAmbiguous(const MenuTree &tree, const MenuNode *node)
 {
@@ -27,9 +39,21 @@ bool isShownTextAmbiguous(const MenuTree &tree, const MenuNode *node)
         return true;
     const MenuNode *parent = node->parent();
     const int count = parent ? parent->childCount() : tree.topLevelCount();
+    const QStringView own = displayText(node->text());
+    const bool ownIsItsBytes = isItsOwnBytes(own);
     for (int row = 0; row < count; ++row) {
         const MenuNode *sibling = parent ? parent->childAt(row) : tree.topLevelAt(row);
-        if (sibling != node && shownText(sibling) == text)
+        if (sibling == node)
+            continue;
+        // Two texts that are their own bytes show the same only when they are the same; a menu of
+        // thousands of entries is compared without making what each shows.
+        const QStringView other = displayText(sibling->text());
+        if (ownIsItsBytes && isItsOwnBytes(other)) {
+            if (other == own)
+                return true;
+            continue;
+        }
+        if (shownText(sibling) == text)
             return true;
     }
     return false;
