@@ -451,7 +451,7 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
 
         // Only whether it has children: its first child is not looked at here.
         if (node->childCount() > 0) {
-            if (numbering.nextMenu > maxMenuNumber)
+            if (hasTooManySubmenus(numbering.nextMenu))
                 return Outcome::failure(tooManySubmenusFault(node));
             std::memcpy(writeHexDigits(commands.extend(7), numbering.nextMenu, 4), "h, ", 3);
             setMenuNumberOf(tree, node, numbering.nextMenu);

@@ -679,14 +679,14 @@ private:
             return {};
         }
         const Value whenFalse = conditional();
-        if (!condition.known())
+        if (!condition.known() || eitherSmall(whenTrue, whenFalse))
             return madeSmall(questionMark, u"?");
         return condition.number ? whenTrue : whenFalse;
     }
 
-    // Operators whose value over symbols is a truth value, or -1, 0 and 1: small by construction.
+    // One level of binary operators, applied from left to right as the assembler does.
     template <size_t N, typename Operand, typename Apply>
-    Value truthValued(Operand operand, const std::u16string_view (&ops)[N], Apply apply)
+    Value leftToRight(Operand operand, const std::u16string_view (&ops)[N], Apply apply)
     {
         Value left = (this->*operand)();
         for (;;) {
@@ -702,7 +702,7 @@ private:
     Value logicalOr()
     {
         static constexpr std::u16string_view ops[] = {u"||"};
-        return truthValued(&Reader::logicalXor, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+        return leftToRight(&Reader::logicalXor, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
             if (!eitherSmall(a, b) && ((a.known() && a.number) || (b.known() && b.number)))
                 return Value::of(1);
             if (a.known() && b.known())
@@ -714,7 +714,7 @@ private:
     Value logicalXor()
     {
         static constexpr std::u16string_view ops[] = {u"^^"};
-        return truthValued(&Reader::logicalAnd, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+        return leftToRight(&Reader::logicalAnd, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
             if (a.known() && b.known())
                 return Value::of(quint64(!a.number != !b.number));
             return madeSmall(at, op);
@@ -724,7 +724,7 @@ private:
     Value logicalAnd()
     {
         static constexpr std::u16string_view ops[] = {u"&&"};
-        return truthValued(&Reader::comparison, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+        return leftToRight(&Reader::comparison, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
             if (!eitherSmall(a, b) && ((a.known() && !a.number) || (b.known() && !b.number)))
                 return Value::of(0);
             if (a.known() && b.known())
@@ -737,7 +737,7 @@ private:
     Value comparison()
     {
         static constexpr std::u16string_view ops[] = {u"==", u"!=", u"<>", u"<=>", u"<=", u">=", u"=", u"<", u">"};
-        return truthValued(&Reader::bitOr, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+        return leftToRight(&Reader::bitOr, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
             const Value difference = sum(a, b, true);
             if (!difference.known())
                 return madeSmall(at, op);
@@ -775,7 +775,7 @@ private:
     Value bitOr()
     {
         static constexpr std::u16string_view ops[] = {u"|"};
-        return truthValued(&Reader::bitXor, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+        return leftToRight(&Reader::bitXor, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
             return a.known() && b.known() ? Value::of(a.number | b.number) : overSymbols(a, b, false, at, op);
         });
     }
@@ -783,7 +783,7 @@ private:
     Value bitXor()
     {
         static constexpr std::u16string_view ops[] = {u"^"};
-        return truthValued(&Reader::bitAnd, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+        return leftToRight(&Reader::bitAnd, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
             return a.known() && b.known() ? Value::of(a.number ^ b.number) : overSymbols(a, b, false, at, op);
         });
     }
@@ -791,7 +791,7 @@ private:
     Value bitAnd()
     {
         static constexpr std::u16string_view ops[] = {u"&"};
-        return truthValued(&Reader::shift, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+        return leftToRight(&Reader::shift, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
             if (a.known() && b.known())
                 return Value::of(a.number & b.number);
             if (!eitherSmall(a, b) && ((a.known() && a.number == 0) || (b.known() && b.number == 0)))
@@ -806,7 +806,7 @@ private:
     Value shift()
     {
         static constexpr std::u16string_view ops[] = {u"<<<", u">>>", u"<<", u">>"};
-        return truthValued(&Reader::additive, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+        return leftToRight(&Reader::additive, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
             const bool left = op == u"<<" || op == u"<<<";
             const unsigned count = unsigned(b.number & 63);
             if (a.known() && b.known()) {
@@ -828,7 +828,7 @@ private:
     Value additive()
     {
         static constexpr std::u16string_view ops[] = {u"+", u"-"};
-        return truthValued(&Reader::product, ops,
+        return leftToRight(&Reader::product, ops,
                            [](auto op, const Value &a, const Value &b, qsizetype) { return sum(a, b, op == u"-"); });
     }
 
@@ -836,7 +836,7 @@ private:
     Value product()
     {
         static constexpr std::u16string_view ops[] = {u"*", u"//", u"%%", u"/", u"%"};
-        return truthValued(&Reader::unary, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
+        return leftToRight(&Reader::unary, ops, [this](auto op, const Value &a, const Value &b, qsizetype at) {
             if (op == u"*")
                 return multiply(a, b);
             if (b.known() && b.number == 0) {
@@ -885,6 +885,9 @@ private:
         const std::u16string_view op = takeAny(ops);
         if (op.empty())
             return primary();
+        const Nesting nesting(*this, position);
+        if (!m_fault.isEmpty())
+            return {};
         Value operand = unary();
         if (op == u"+")
             return operand;
@@ -942,6 +945,9 @@ private:
         case Token::Type::Operator:
             if (token.text == u"(") {
                 advance();
+                const Nesting nesting(*this, token.position);
+                if (!m_fault.isEmpty())
+                    return {};
                 const Value inner = conditional();
                 if (!take(u")"))
                     fail(m_token.position, QStringLiteral("Die Klammer „(“ wird nicht geschlossen."));
@@ -962,7 +968,23 @@ private:
         return {};
     }
 
+    // Parentheses and signs nest by recursion; a line of a hostile file could nest them deeper
+    // than the stack holds.
+    static constexpr int maxNesting = 64;
+    struct Nesting
+    {
+        Nesting(Reader &reader, qsizetype position) : m_reader(reader)
+        {
+            if (++m_reader.m_nesting > maxNesting)
+                m_reader.fail(position,
+                              QStringLiteral("Der Ausdruck ist tiefer geschachtelt, als ein Assembler liest."));
+        }
+        ~Nesting() { --m_reader.m_nesting; }
+        Reader &m_reader;
+    };
+
     QStringView m_text;
+    int m_nesting = 0;
     Token m_token;
     Token m_previous;
     qsizetype m_end = 0;

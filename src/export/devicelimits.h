@@ -14,6 +14,12 @@ inline constexpr bool hasTooManyEntries(qsizetype entries)
     return entries > maxMenuEntries;
 }
 
+// Whether submenus submenu nodes get more menu numbers than there are.
+inline constexpr bool hasTooManySubmenus(qsizetype submenus)
+{
+    return submenus > maxMenuNumber;
+}
+
 inline constexpr bool isTextTooLong(qsizetype textBytes)
 {
     return textBytes > maxMenuTextBytes;

@@ -157,7 +157,7 @@ void Findings::addBelow(const MenuNode *node, int errors, int warnings)
 // beyond them, once.
 int Findings::tooManySubmenusError() const
 {
-    return int(m_submenus > maxMenuNumber);
+    return int(hasTooManySubmenus(m_submenus));
 }
 
 // The submenus are numbered breadth-first, as the export numbers them; the walk ends at the
@@ -173,7 +173,7 @@ const MenuNode *Findings::tooManySubmenusAt() const
     for (size_t i = 0; i < menus.size(); ++i) {
         for (const MenuNode *node = menus[i]; node; node = node->next()) {
             if (const MenuNode *child = node->child()) {
-                if (++numbered > maxMenuNumber)
+                if (hasTooManySubmenus(++numbered))
                     return m_tooManyAt = node;
                 menus.push_back(child);
             }
@@ -561,7 +561,7 @@ void Findings::updateMenuCount()
     const int menuCount = int(std::min<qsizetype>(m_submenus + 1, std::numeric_limits<int>::max()));
     if (menuCount == m_menuCount)
         return;
-    m_errors += int(menuCount > maxMenuNumber + 1) - int(m_menuCount > maxMenuNumber + 1);
+    m_errors += int(hasTooManySubmenus(menuCount - 1)) - int(hasTooManySubmenus(m_menuCount - 1));
     const int low = std::min(menuCount, m_menuCount);
     const int high = std::max(menuCount, m_menuCount);
     const int sign = menuCount > m_menuCount ? 1 : -1;

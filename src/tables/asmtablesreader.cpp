@@ -199,36 +199,39 @@ private:
     Outcome readByteValues(QStringView operands, qsizetype start, int lineNumber, QByteArray &values)
     {
         ByteList list = assembleByteList(operands);
-        // Each value with a letter first gets its 0, from left to right, so that a position in
-        // the line is the position read less the 0s put in before it.
+        if (list.ok()) {
+            values += list.bytes;
+            return Outcome::success();
+        }
+        // Each value with a letter first gets its 0, all in one copy of the line, so that a
+        // position in the line is the position read less the 0s put in before it.
         QString patched;
-        qsizetype inserted = 0;
-        while (!list.ok()) {
-            const QStringView read = patched.isNull() ? operands : QStringView(patched);
-            const qsizetype at = list.errorPosition;
-            qsizetype end = at;
-            while (end < read.size() && (read[end].isLetterOrNumber() || read[end] == u'_'))
-                ++end;
-            const QStringView value = read.sliced(at, end - at);
-            if (value.isEmpty() || !value.front().isLetter() || !isOperandEnd(read, end)
+        std::vector<qsizetype> zeros;
+        qsizetype copied = 0;
+        forEachOperand(operands, [&](QStringView operand, qsizetype position) {
+            const QStringView value = trimmedBlanks(operand);
+            if (value.isEmpty() || !value.front().isLetter() || value.size() > 64
                 || readOperand(QString(u'0') + value.toString()).kind != AsmOperand::Kind::Number)
-                return refusedAt(lineNumber, start + at - inserted, list.error);
+                return;
+            const qsizetype at = position + (value.data() - operand.data());
+            patched += operands.sliced(copied, at - copied);
+            patched += u'0';
+            copied = at;
+            zeros.push_back(at);
             m_tables.labelLikeValues.push_back({lineNumber, value.toString()});
-            if (patched.isNull())
-                patched = operands.toString();
-            patched.insert(at, u'0');
-            ++inserted;
-            list = assembleByteList(patched);
+        });
+        if (zeros.empty())
+            return refusedAt(lineNumber, start + list.errorPosition, list.error);
+        patched += operands.sliced(copied);
+        list = assembleByteList(patched);
+        if (!list.ok()) {
+            qsizetype position = list.errorPosition;
+            for (size_t i = 0; i < zeros.size() && zeros[i] + qsizetype(i) < list.errorPosition; ++i)
+                --position;
+            return refusedAt(lineNumber, start + position, list.error);
         }
         values += list.bytes;
         return Outcome::success();
-    }
-
-    static bool isOperandEnd(QStringView text, qsizetype end)
-    {
-        while (end < text.size() && isBlank(text[end]))
-            ++end;
-        return end == text.size() || text[end] == u',' || text[end] == u';';
     }
 
     void fault(int lineNumber, qsizetype column, QString message)

@@ -391,6 +391,10 @@ void TestAsmOperand::refusesWhatNoAssemblerReads_data()
     row("__LINE__+MessU", 0, u"ist ein Makro des Assemblers", false);
     row("use16", 0, u"ist ein Makro des Assemblers", false);
     row("1.5", 0, u"„1.5“ ist eine Gleitkommazahl", false);
+    QTest::newRow("nested beyond the stack") << QString(100000, u'(') + u'1' << qsizetype(64)
+                                             << QStringLiteral("Der Ausdruck ist tiefer geschachtelt") << true;
+    QTest::newRow("signs beyond the stack") << QString(100000, u'-') + u'1' << qsizetype(64)
+                                            << QStringLiteral("Der Ausdruck ist tiefer geschachtelt") << true;
     row("-'b'", 1, u"Einen Text in Anführungszeichen gleich hinter einem Vorzeichen", false);
     row("+ \"cd\"+0", 1, u"mit Klammern meint „+(\"cd\"+0)“ den Wert.", true);
 }
