@@ -329,6 +329,12 @@ void registerAll()
         {"redo-indent", undoOrRedo(MenuShapes::indentable, Indent, true)},
         {"undo-outdent", undoOrRedo(MenuShapes::outdentable, Outdent, false)},
         {"redo-outdent", undoOrRedo(MenuShapes::outdentable, Outdent, true)},
+        {"moveup", onFreshTree(MenuShapes::indentable, MoveUp)},
+        {"movedown", onFreshTree(MenuShapes::firstNode, MoveDown)},
+        {"duplicate", onFreshTree(MenuShapes::firstNode, Duplicate)},
+        {"copy", repeated(Copy)},
+        {"undo-moveup", undoOrRedo(MenuShapes::indentable, MoveUp, false)},
+        {"undo-duplicate", undoOrRedo(MenuShapes::firstNode, Duplicate, false)},
     };
     for (const Operation &operation : operations) {
         MenuShapes::registerForEveryShape("window", operation.name, operation.wideOnly,
