@@ -1,6 +1,7 @@
 #include "editorfiles.h"
 #include "menufile.h"
 #include "menufiletesting.h"
+#include "heappeak.h"
 #include "editorstate.h"
 #include "scratchstate.h"
 #include "menutree.h"
@@ -19,6 +20,20 @@
 #include <vector>
 
 using namespace MenuFileTesting;
+
+namespace {
+
+// Lines up to about totalBytes, the nth made by line(n), n counting from 2 after the first.
+template <typename Line>
+QByteArray linesUpTo(qsizetype totalBytes, const QByteArray &first, Line line)
+{
+    QByteArray bytes = first;
+    for (int n = 2; bytes.size() < totalBytes; ++n)
+        bytes += line(QByteArray::number(n));
+    return bytes;
+}
+
+} // namespace
 
 class TestMenuFile : public QObject
 {
@@ -51,6 +66,8 @@ private slots:
     void outlineNumbersCarryOverNines();
     void utf8LookIsJudgedOnTheWholeFile_data();
     void utf8LookIsJudgedOnTheWholeFile();
+    void readingTakesMemoryInProportion_data();
+    void readingTakesMemoryInProportion();
 };
 
 void TestMenuFile::saveRefusesAnUnstorableEntry_data()
@@ -691,6 +708,63 @@ void TestMenuFile::utf8LookIsJudgedOnTheWholeFile()
         QVERIFY2(encoded.message().contains(u"sähe das aus wie UTF-8"_qs), qPrintable(encoded.message()));
     else
         QCOMPARE(Windows1252::decode(bytes).count(u'\n'), texts.size());
+}
+
+void TestMenuFile::readingTakesMemoryInProportion_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("read");
+    constexpr qsizetype size = 4 * 1024 * 1024;
+
+    QTest::newRow("the shortest lines, LF")
+        << linesUpTo(size, "1-\n", [](const QByteArray &n) { return n + "-\n"; }) << true;
+    QTest::newRow("the shortest lines, CR LF")
+        << linesUpTo(size, "1-\r\n", [](const QByteArray &n) { return n + "-\r\n"; }) << true;
+    QTest::newRow("the entries of one menu")
+        << linesUpTo(size, "1-S\r\n", [](const QByteArray &n) { return "1." + n + "-\r\n"; }) << true;
+    QTest::newRow("entries with texts and functions of their own")
+        << linesUpTo(size, "1-S\r\n", [](const QByteArray &n) { return "1." + n + "-Pkt " + n + "|R" + n + "\r\n"; })
+        << true;
+    QByteArray chain = "1-\r\n";
+    for (QByteArray key = "1.1"; chain.size() < size; key += ".1")
+        chain += key + "-\r\n";
+    QTest::newRow("a deep chain") << chain << true;
+    QTest::newRow("one long text") << "1-" + QByteArray(size, 'x') + "\r\n" << true;
+    QTest::newRow("blank lines") << QByteArray(size, '\n') << false;
+}
+
+// A menu file of any content is refused or read at a cost of its nodes: under 120 bytes for
+// the node of a short line (its block with its key and tag, its place among the nodes the key
+// index takes in and among its siblings), its key and texts as UTF-16, twice their bytes, and
+// the reader's table of recent texts and its key; never a copy of each line.
+void TestMenuFile::readingTakesMemoryInProportion()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, read);
+    if (!HeapPeak::available())
+        QSKIP("the heap's peak is measured through the address sanitizer's hooks");
+
+    MenuTree scratch;
+    QString lastKey;
+    HeapPeak::reset();
+    const Outcome outcome = decodeMenuFile(bytes, scratch, lastKey);
+    const qint64 peak = HeapPeak::bytes();
+
+    QCOMPARE(outcome.ok(), read);
+    const qint64 nodes = scratch.nodeCount();
+    qInfo("%lld bytes, %lld nodes read: a peak of %lld bytes on the heap (%.2f times the bytes, %.0f a node)",
+          qint64(bytes.size()), nodes, peak, double(peak) / double(bytes.size()),
+          double(peak) / double(qMax(nodes, 1)));
+    constexpr qint64 recentTexts = 64 * 1024;
+    qsizetype longestLine = 0;
+    for (qsizetype start = 0, end = 0; start < bytes.size(); start = end + 1) {
+        end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end;
+        longestLine = qMax(longestLine, end - start);
+    }
+    // The reader decodes the key of each line into one string, as long as the longest key.
+    QVERIFY2(peak <= 2 * bytes.size() + 120 * nodes + recentTexts + 2 * longestLine,
+             qPrintable(QStringLiteral("%1 nodes: %2 bytes").arg(nodes).arg(peak)));
 }
 
 QTEST_GUILESS_MAIN(TestMenuFile)
