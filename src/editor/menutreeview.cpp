@@ -50,7 +50,7 @@ void MenuTreeView::setModel(QAbstractItemModel *model)
     Q_ASSERT(m_tree || !model);
     // The rows are marked before the view's own handlers run: those lay the view out after
     // a move or an insertion and look rows up after a removal.
-    m_shown.setTree(m_tree, [this] { rowsChanged(); });
+    m_shown.setTree(m_tree, [this] { rowsMarked(); });
     QAbstractItemView::setModel(model);
     installFindingRoles();
     rowsChanged();
@@ -132,9 +132,14 @@ void MenuTreeView::installFindingRoles()
 
 void MenuTreeView::rowsChanged()
 {
+    m_shown.invalidate();
+    rowsMarked();
+}
+
+void MenuTreeView::rowsMarked()
+{
     ++m_rowsVersion;
     m_rowsResetToAnnounce = true;
-    m_shown.invalidate();
     m_geometryOutOfDate = true;
     scheduleDelayedItemsLayout();
 }

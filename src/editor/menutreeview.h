@@ -140,6 +140,8 @@ private:
     void installFindingRoles();
     // The rows are out of date; they are rebuilt when next asked for.
     void rowsChanged();
+    // The rows changed, and ShownRows has marked them or brought them up to date.
+    void rowsMarked();
     // Repaints the rows for a change of their findings with the next layout.
     void findingsChanged();
     // The node's row, or -1 when it is not shown; searches the rows on screen first.

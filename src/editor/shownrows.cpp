@@ -3,6 +3,7 @@
 #include "menutree.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -43,22 +44,74 @@ void ShownRows::setTree(MenuTree *tree, std::function<void()> changed)
     invalidate();
     if (!tree)
         return;
-    const auto marked = [this, changed = std::move(changed)] {
+    const auto marked = [this, changed] {
         invalidate();
         if (changed)
             changed();
     };
-    m_connections = {
-        QObject::connect(tree, &QAbstractItemModel::rowsInserted, marked),
-        QObject::connect(tree, &QAbstractItemModel::rowsRemoved, marked),
-        QObject::connect(tree, &QAbstractItemModel::rowsAboutToBeMoved, marked),
-        QObject::connect(tree, &QAbstractItemModel::rowsMoved, marked),
-        QObject::connect(tree, &QAbstractItemModel::modelAboutToBeReset, marked),
-        QObject::connect(tree, &QAbstractItemModel::modelReset, marked),
-        QObject::connect(tree, &QAbstractItemModel::layoutAboutToBeChanged, marked),
-        QObject::connect(tree, &QAbstractItemModel::layoutChanged, marked),
-        QObject::connect(tree, &MenuTree::expandedChanged, marked),
+    m_connections =
+        {
+            QObject::connect(tree, &QAbstractItemModel::rowsInserted, marked),
+            QObject::connect(tree, &QAbstractItemModel::rowsRemoved, marked),
+            QObject::connect(
+                tree, &QAbstractItemModel::rowsAboutToBeMoved,
+                [this, marked](const QModelIndex &parent, int first, int last, const QModelIndex &destination, int row) {
+        if (!planRotation(parent, first, last, destination, row))
+            marked();
+                }),
+            QObject::connect(
+                tree, &QAbstractItemModel::rowsMoved,
+                [this, marked, changed] {
+        if (!m_rotation) {
+            marked();
+            return;
+        }
+        const Rotation rotation = *std::exchange(m_rotation, std::nullopt);
+        std::rotate(m_rows.begin() + rotation.first, m_rows.begin() + rotation.middle, m_rows.begin() + rotation.end);
+        if (changed)
+            changed();
+                }),
+    QObject::connect(tree, &QAbstractItemModel::modelAboutToBeReset, marked),
+    QObject::connect(tree, &QAbstractItemModel::modelReset, marked),
+    QObject::connect(tree, &QAbstractItemModel::layoutAboutToBeChanged, marked),
+    QObject::connect(tree, &QAbstractItemModel::layoutChanged, marked),
+    QObject::connect(tree, &MenuTree::expandedChanged, marked),
     };
+}
+
+// A move among the children of one shown, open parent only rotates the rows from the first
+// place to the last: the moved siblings' rows and those of the siblings they pass swap
+// places. Any other move marks the rows out of date.
+bool ShownRows::planRotation(const QModelIndex &parent, int first, int last, const QModelIndex &destination, int row)
+{
+    m_rotation.reset();
+    if (m_outOfDate || parent != destination || !m_tree)
+        return false;
+    MenuNode *node = m_tree->nodeAt(parent);
+    if (node && (!node->isExpanded() || !isShown(node)))
+        return false;
+    const auto childAt = [this, node](int i) { return node ? node->childAt(i) : m_tree->topLevelAt(i); };
+    const int count = node ? node->childCount() : m_tree->topLevelCount();
+    // The row where child i's rows start; past the last child, where the parent's rows end:
+    // at the next node after it in pre-order, which is shown as its parent is.
+    const auto rowStart = [&](int i) -> int {
+        if (i < count)
+            return rowOf(childAt(i));
+        for (const MenuNode *up = node; up; up = up->parent()) {
+            if (const MenuNode *next = up->next())
+                return rowOf(next);
+        }
+        return int(m_rows.size());
+    };
+    Rotation rotation;
+    if (row < first)
+        rotation = {rowStart(row), rowStart(first), rowStart(last + 1)};
+    else
+        rotation = {rowStart(first), rowStart(last + 1), rowStart(row)};
+    if (rotation.first < 0 || rotation.middle < rotation.first || rotation.end < rotation.middle)
+        return false;
+    m_rotation = rotation;
+    return true;
 }
 
 const std::vector<MenuNode *> &ShownRows::nodes() const

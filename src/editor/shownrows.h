@@ -3,16 +3,19 @@
 #include <QMetaObject>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class MenuNode;
 class MenuTree;
+class QModelIndex;
 
 // The rows a view of the menu tree shows: every node whose ancestors are all expanded, in
 // pre-order, one row a node. It keeps nothing per node: the expanded state is the nodes'
 // own flag, and the rows are one list of node pointers, rebuilt in one walk the first time
 // they are needed after a change of the tree. So a million shown nodes cost 8 bytes each,
-// and removing or moving nodes costs nothing but the next rebuild.
+// and removing or moving nodes costs nothing but the next rebuild; a move among the children
+// of one open parent (nach oben, nach unten) rotates the rows it passes instead.
 class ShownRows
 {
 public:
@@ -46,6 +49,16 @@ public:
 
 private:
     void rebuild() const;
+    bool planRotation(const QModelIndex &parent, int first, int last, const QModelIndex &destination, int row);
+
+    // The rows from first to end, whose part from middle on comes first once the move is done.
+    struct Rotation
+    {
+        int first = 0;
+        int middle = 0;
+        int end = 0;
+    };
+    std::optional<Rotation> m_rotation;
 
     MenuTree *m_tree = nullptr;
     std::vector<QMetaObject::Connection> m_connections;

@@ -3,6 +3,7 @@
 #include "treetext.h"
 
 #include <QAbstractItemModelTester>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <utility>
@@ -69,6 +70,8 @@ private slots:
     void rowsFollowTheTree_data();
     void rowsFollowTheTree();
     void eachChangeIsToldOnce();
+    void movesAmongSiblingsKeepTheRowsARebuildGives_data();
+    void movesAmongSiblingsKeepTheRowsARebuildGives();
 };
 
 void TestShownRows::rowsFollowTheTree_data()
@@ -190,6 +193,73 @@ void TestShownRows::eachChangeIsToldOnce()
     tree.setExpanded(tree.find(u".2"_qs), true);
     QCOMPARE(told, 2);
     QCOMPARE(rows.count(), 2);
+}
+
+// A move among the children of one open parent rotates the rows it passes instead of a
+// rebuild: after each of many random moves, opens and closes the rows are those a rebuild of
+// the same tree gives.
+void TestShownRows::movesAmongSiblingsKeepTheRowsARebuildGives_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 6; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestShownRows::movesAmongSiblingsKeepTheRowsARebuildGives()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    QStringList lines;
+    for (int i = 0; i < 60; ++i)
+        lines.append(QString(2 * int(random.bounded(std::min(i, 4) + 1)) % 8, u' ') + u"N%1"_qs.arg(i));
+    // Each line at most one level below the one before.
+    int previous = -1;
+    for (QString &line : lines) {
+        const int level = std::min(int(line.indexOf(u'N')) / 2, previous + 1);
+        line = QString(2 * level, u' ') + line.trimmed();
+        previous = level;
+    }
+    MenuTree tree;
+    QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    TreeText::build(tree, lines);
+    std::vector<MenuNode *> nodes;
+    tree.forEachNode([&](MenuNode *node) { nodes.push_back(node); });
+    ShownRows rows;
+    rows.setTree(&tree);
+
+    for (int step = 0; step < 400; ++step) {
+        MenuNode *node = nodes[size_t(random.bounded(qsizetype(nodes.size())))];
+        MenuNode *target = nodes[size_t(random.bounded(qsizetype(nodes.size())))];
+        switch (random.bounded(6)) {
+        case 0:
+            tree.setExpanded(node, !node->isExpanded());
+            break;
+        case 1:
+            tree.moveUp(node);
+            break;
+        case 2:
+            tree.moveDown(node);
+            break;
+        case 3: {
+            // Siblings of the node, before or after one of them.
+            const MenuNode *parent = node->parent();
+            const int count = parent ? parent->childCount() : tree.topLevelCount();
+            MenuNode *sibling = parent ? parent->childAt(int(random.bounded(count)))
+                                       : tree.topLevelAt(int(random.bounded(count)));
+            const int span = int(random.bounded(count - node->row())) + 1;
+            (void)tree.moveSiblings(node, span, sibling,
+                                    random.bounded(2) ? MenuTree::Place::Before : MenuTree::Place::After);
+            break;
+        }
+        default:
+            (void)tree.move(node, target, MenuTree::Place(random.bounded(3)));
+            break;
+        }
+        ShownRows rebuilt;
+        rebuilt.setTree(&tree);
+        QCOMPARE(rows.nodes(), rebuilt.nodes());
+        QCOMPARE(rows.deepestLevel(), rebuilt.deepestLevel());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestShownRows)
