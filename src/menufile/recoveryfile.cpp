@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -231,11 +230,6 @@ Outcome decode(QByteArrayView bytes, MenuTree &scratch, QString &lastKey, QStrin
                            QStringLiteral("Das Ende fehlt: Die Datei ist unvollständig."));
 
     MenuTree::BulkInsertion insertion(scratch);
-    // The count at the end tells how many nodes come, so the key index is made once at its
-    // final size instead of growing by doubling, old and new table side by side. A node's line
-    // takes at least ten bytes; a count beyond that is refused at a line anyway.
-    constexpr qsizetype shortestNodeLine = qsizetype(sizeof "0\t-\t.1\t\t\r\n") - 1;
-    scratch.reserve(std::min(lineCount - 4, bytes.size() / shortestNodeLine));
     std::vector<MenuNode *> parents; // the last node of each level so far
     std::array<QByteArrayView, 5> fields;
     while (lines.number() < lineCount - 1 && lines.next(line)) {
