@@ -5,6 +5,7 @@
 #include "textfilewriter.h"
 #include "menufile.h"
 #include "ownfile.h"
+#include "sharedtexts.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -13,8 +14,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace RecoveryFile {
@@ -51,6 +52,11 @@ void appendEscaped(QByteArray &out, QStringView text)
             out += c;
         }
     }
+}
+
+QString decodedUtf8(QChar, QByteArrayView piece)
+{
+    return QString::fromUtf8(piece);
 }
 
 // The text of an escaped field; false for a backslash that starts no escape.
@@ -231,12 +237,8 @@ Outcome decode(QByteArrayView bytes, MenuTree &scratch, QString &lastKey, QStrin
                            QStringLiteral("Das Ende fehlt: Die Datei ist unvollständig."));
 
     MenuTree::BulkInsertion insertion(scratch);
-    // The count at the end tells how many nodes come, so the key index is made once at its
-    // final size instead of growing by doubling, old and new table side by side. A node's line
-    // takes at least ten bytes; a count beyond that is refused at a line anyway.
-    constexpr qsizetype shortestNodeLine = qsizetype(sizeof "0\t-\t.1\t\t\r\n") - 1;
-    scratch.reserve(std::min(lineCount - 4, bytes.size() / shortestNodeLine));
     std::vector<MenuNode *> parents; // the last node of each level so far
+    std::optional<SharedTexts> texts;
     std::array<QByteArrayView, 5> fields;
     while (lines.number() < lineCount - 1 && lines.next(line)) {
         const qsizetype lineNumber = lines.number();
@@ -247,7 +249,17 @@ Outcome decode(QByteArrayView bytes, MenuTree &scratch, QString &lastKey, QStrin
         if (!levelRead || level < 0 || size_t(level) > parents.size())
             return refusedLine(lineNumber, QStringLiteral("Die Ebene passt nicht zur Zeile davor."));
         QString key, text, tag;
-        if (!unescaped(fields[2], key) || !unescaped(fields[3], text) || !unescaped(fields[4], tag)
+        // A menu repeats its short texts: a node's text shares the string of the last node
+        // that had it. The table of recent texts is made at the first node's line, so that a
+        // file refused before it costs none.
+        if (!texts)
+            texts.emplace(decodedUtf8, lineCount);
+        bool textRead = true;
+        if (fields[3].contains('\\'))
+            textRead = unescaped(fields[3], text);
+        else
+            text = texts->text(fields[3]);
+        if (!unescaped(fields[2], key) || !textRead || !unescaped(fields[4], tag)
             || (fields[1] != "+" && fields[1] != "-"))
             return refusedLine(lineNumber, QStringLiteral("Ein Feld ist nicht lesbar."));
         if (key.isEmpty() || scratch.find(key))
