@@ -50,6 +50,10 @@ void TestDisplayCharset::romsShowTheDataSheetsCharacters_data()
     QTest::newRow("A02 5Ch") << "a02" << 0x5C << u"\\"_qs;
     QTest::newRow("A02 80h") << "a02" << 0x80 << u"Б"_qs;
     QTest::newRow("A02 7Fh") << "a02" << 0x7F << u"⌂"_qs;
+    QTest::newRow("A02 99h") << "a02" << 0x99 << u"θ"_qs;
+    QTest::newRow("A02 AFh") << "a02" << 0xAF << u"´"_qs;
+    QTest::newRow("A02 D8h, Φ for Ø") << "a02" << 0xD8 << u"Φ"_qs;
+    QTest::newRow("A02 F8h") << "a02" << 0xF8 << u"ø"_qs;
     QTest::newRow("1252 E4h") << "1252" << 0xE4 << u"ä"_qs;
     QTest::newRow("1252 80h") << "1252" << 0x80 << u"€"_qs;
 }
