@@ -48,16 +48,26 @@ size_t KeyIndex::hashOf(const MenuNode *node)
 }
 
 #if SIZE_MAX > 0xFFFFFFFFu
-// A user-space address of the systems the editor runs on has its top 16 bits clear, and a
-// node's is a multiple of 8; the top bits hold the hash's top bits, which the slot's place,
-// picked by the low ones, does not tell.
+// A user-space address of the systems the editor runs on has its top 16 bits clear. Of those
+// bits, the lower 8 hold the hash's top bits, which the slot's place, picked by the low ones,
+// does not tell; the upper 8 the distance from the home slot, up to a limit beyond which the
+// node's key tells the home.
 namespace {
 constexpr int hashShift = 48;
+constexpr int distanceShift = 56;
 constexpr std::uint64_t addressBits = (std::uint64_t(1) << hashShift) - 1;
+constexpr std::uint64_t hashBits = std::uint64_t(0xFF) << hashShift;
+constexpr std::uint64_t farAway = 0xFF;
+
+std::uint64_t hashBitsOf(size_t hash)
+{
+    return (std::uint64_t(hash) >> distanceShift) << hashShift;
+}
 } // namespace
 
-KeyIndex::Slot::Slot(size_t hash, MenuNode *node)
-    : m_word(std::uint64_t(reinterpret_cast<std::uintptr_t>(node)) | (std::uint64_t(hash) >> hashShift << hashShift))
+KeyIndex::Slot::Slot(size_t hash, MenuNode *node, size_t distance)
+    : m_word(std::uint64_t(reinterpret_cast<std::uintptr_t>(node)) | hashBitsOf(hash)
+             | (std::min<std::uint64_t>(distance, farAway) << distanceShift))
 {
     Q_ASSERT((reinterpret_cast<std::uintptr_t>(node) & ~addressBits) == 0);
 }
@@ -69,10 +79,25 @@ MenuNode *KeyIndex::Slot::node() const
 
 bool KeyIndex::Slot::mayHold(size_t hash) const
 {
-    return (m_word >> hashShift) == (std::uint64_t(hash) >> hashShift);
+    return (m_word & hashBits) == hashBitsOf(hash);
+}
+
+size_t KeyIndex::Slot::home(size_t index, size_t mask) const
+{
+    const std::uint64_t distance = m_word >> distanceShift;
+    return distance == farAway ? hashOf(node()) & mask : (index - size_t(distance)) & mask;
+}
+
+KeyIndex::Slot KeyIndex::Slot::movedBack(size_t distance) const
+{
+    Slot moved = *this;
+    const std::uint64_t from = m_word >> distanceShift;
+    if (from != farAway)
+        moved.m_word = (m_word & (addressBits | hashBits)) | ((from - distance) << distanceShift);
+    return moved;
 }
 #else
-KeyIndex::Slot::Slot(size_t hash, MenuNode *node) : m_hash(std::uint32_t(hash)), m_node(node) {}
+KeyIndex::Slot::Slot(size_t hash, MenuNode *node, size_t) : m_hash(std::uint32_t(hash)), m_node(node) {}
 
 MenuNode *KeyIndex::Slot::node() const
 {
@@ -82,6 +107,16 @@ MenuNode *KeyIndex::Slot::node() const
 bool KeyIndex::Slot::mayHold(size_t hash) const
 {
     return m_hash == std::uint32_t(hash);
+}
+
+size_t KeyIndex::Slot::home(size_t, size_t mask) const
+{
+    return m_hash & mask;
+}
+
+KeyIndex::Slot KeyIndex::Slot::movedBack(size_t) const
+{
+    return *this;
 }
 #endif
 
@@ -111,7 +146,7 @@ MenuNode *KeyIndex::insert(MenuNode *node)
         Slot &slot = m_slots[i];
         MenuNode *const holder = slot.node();
         if (!holder) {
-            slot = Slot(hash, node);
+            slot = Slot(hash, node, (i - hash) & mask());
             ++m_size;
             return nullptr;
         }
@@ -132,14 +167,13 @@ void KeyIndex::remove(const MenuNode *node)
         hole = (hole + 1) & mask();
     }
     // Moves later entries of the probe run back into the hole, so that no entry ever
-    // stands behind an empty slot on its way from its home slot; a slot keeps too few bits
-    // of the hash to tell its home, which the node's key tells.
+    // stands behind an empty slot on its way from its home slot.
     for (size_t next = (hole + 1) & mask(); m_slots[next].node(); next = (next + 1) & mask()) {
-        const size_t home = hashOf(m_slots[next].node()) & mask();
+        const size_t home = m_slots[next].home(next, mask());
         const bool homeBetweenHoleAndNext = hole <= next ? (home > hole && home <= next)
                                                          : (home > hole || home <= next);
         if (!homeBetweenHoleAndNext) {
-            m_slots[hole] = m_slots[next];
+            m_slots[hole] = m_slots[next].movedBack((next - hole) & mask());
             hole = next;
         }
     }
@@ -182,7 +216,7 @@ void KeyIndex::indexPending() const
             size_t slot = hash & mask();
             while (m_slots[slot].node())
                 slot = (slot + 1) & mask();
-            m_slots[slot] = Slot(hash, m_pending[i - ahead]);
+            m_slots[slot] = Slot(hash, m_pending[i - ahead], (slot - hash) & mask());
         }
         if (i < count) {
             const size_t hash = hashOf(m_pending[i]->keyView());
@@ -203,9 +237,10 @@ void KeyIndex::rehash(size_t slotCount) const
     for (const Slot &slot : old) {
         if (!slot.node())
             continue;
-        size_t i = hashOf(slot.node()) & mask();
+        const size_t hash = hashOf(slot.node());
+        size_t i = hash & mask();
         while (m_slots[i].node())
             i = (i + 1) & mask();
-        m_slots[i] = slot;
+        m_slots[i] = Slot(hash, slot.node(), (i - hash) & mask());
     }
 }

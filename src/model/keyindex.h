@@ -8,10 +8,11 @@
 class MenuNode;
 
 // Finds a node by its key in constant time. Open addressing over one flat array of words,
-// each a node's address with the high bits of its key's hash in the bits no address uses:
-// probing touches a single cache line per step and reads a key's characters only when those
-// bits match, which keeps loading a large menu close to linear, and a key costs the index a
-// single word, half of what a hash and an address side by side would.
+// each a node's address with, in the bits no address uses, some bits of its key's hash and its
+// distance from its home slot: probing touches a single cache line per step and reads a key's
+// characters only when those bits match, removing reads no other node's key, which keeps
+// loading a large menu close to linear, and a key costs the index a single word, half of what
+// a hash and an address side by side would.
 //
 // A reader that knows its keys are new hands its nodes over with insertNew; they are taken in
 // all at once when the index is next asked, a few slots fetched ahead of their use, instead of
@@ -36,10 +37,15 @@ private:
     {
     public:
         Slot() = default;
-        Slot(size_t hash, MenuNode *node);
+        // The node whose key has hash, standing distance slots after its home slot.
+        Slot(size_t hash, MenuNode *node, size_t distance);
         MenuNode *node() const;
         // Whether the slot may hold a node whose key has this hash; the key decides.
         bool mayHold(size_t hash) const;
+        // The home slot of the node the slot at index holds, in a table of mask + 1 slots.
+        size_t home(size_t index, size_t mask) const;
+        // The same slot moved distance slots closer to its home.
+        Slot movedBack(size_t distance) const;
 
     private:
 #if SIZE_MAX > 0xFFFFFFFFu
