@@ -31,6 +31,9 @@ public:
     void clear();
     void reserve(qsizetype count);
     qsizetype size() const { return m_size + qsizetype(m_pending.size()); }
+    // The slot where a table of slotCount slots, a power of two, looks for key first; for
+    // tests that crowd keys around one slot.
+    static size_t homeSlot(QStringView key, size_t slotCount) { return hashOf(key) & (slotCount - 1); }
 
 private:
     class Slot

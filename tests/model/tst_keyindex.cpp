@@ -18,6 +18,8 @@ private slots:
     void agreesWithASetUnderRandomChanges();
     void newKeysAreFoundLikeInsertedOnes_data();
     void newKeysAreFoundLikeInsertedOnes();
+    void crowdedKeysAreFoundAsOthersGo_data();
+    void crowdedKeysAreFoundAsOthersGo();
 };
 
 void TestKeyIndex::insertFindRemove()
@@ -149,6 +151,50 @@ void TestKeyIndex::newKeysAreFoundLikeInsertedOnes()
     index.remove(nodes[0].get());
     QCOMPARE(index.find(nodes[0]->keyView()), nullptr);
     QCOMPARE(index.size(), before + handedOver - 1);
+}
+
+void TestKeyIndex::crowdedKeysAreFoundAsOthersGo_data()
+{
+    QTest::addColumn<bool>("handedOver");
+
+    QTest::newRow("inserted one by one") << false;
+    QTest::newRow("handed over as new") << true;
+}
+
+// Keys whose home slots lie side by side in every table they pass through on the way up form
+// one probe run of hundreds of slots, longer than a slot can tell its distance from home; as
+// keys are removed from it, the others move back, and each must stay where a lookup finds it.
+void TestKeyIndex::crowdedKeysAreFoundAsOthersGo()
+{
+    QFETCH(bool, handedOver);
+    constexpr int count = 320;
+    constexpr size_t finalSlots = 512;
+    std::vector<std::unique_ptr<MenuNode>> nodes;
+    for (int i = 0; int(nodes.size()) < count; ++i) {
+        const QString key = u".9."_qs + QString::number(i);
+        if (KeyIndex::homeSlot(key, finalSlots) < 4)
+            nodes.push_back(MenuNode::create(key, QString()));
+    }
+    KeyIndex index;
+    for (const auto &node : nodes) {
+        if (handedOver)
+            index.insertNew(node.get());
+        else
+            QCOMPARE(index.insert(node.get()), nullptr);
+    }
+
+    std::vector<size_t> order(nodes.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), *QRandomGenerator::global());
+    std::vector<bool> removed(nodes.size(), false);
+    for (const size_t gone : order) {
+        index.remove(nodes[gone].get());
+        removed[gone] = true;
+        for (size_t i = 0; i < nodes.size(); ++i)
+            QCOMPARE(index.find(nodes[i]->keyView()), removed[i] ? nullptr : nodes[i].get());
+    }
+    QCOMPARE(index.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestKeyIndex)
