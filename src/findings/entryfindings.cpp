@@ -5,63 +5,15 @@
 #include "menuname.h"
 #include "menutree.h"
 #include "nodetag.h"
-#include "devicetables.h"
-#include "windows1252.h"
+#include "showntexts.h"
 
 #include <algorithm>
 
 namespace {
 
-// What the device shows of the entry: the bytes its display text assembles to, or the text as
-// typed where the export refuses it.
-QString shownText(const MenuNode *node)
-{
-    const QStringView display = displayText(node->text());
-    const ByteList bytes = displayTextBytes(display);
-    return deviceText(bytes.ok() ? bytes.bytes : Windows1252::encode(display));
-}
-
-// A display text of printable ASCII and Latin-1 without an apostrophe: its characters are its
-// Windows-1252 bytes, one each.
-bool isItsOwnBytes(QStringView display)
-{
-    return std::all_of(display.begin(), display.end(), [](QChar c) {
-        const char16_t code = c.unicode();
-        return ((code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF)) && c != u'\'';
-    });
-}
-
-// Whether the entry's shown text is empty or a sibling shows the same.
-bool isShownTextAmbiguous(const MenuTree &tree, const MenuNode *node)
-{
-    const QString text = shownText(node);
-    if (text.isEmpty())
-        return true;
-    const MenuNode *parent = node->parent();
-    const int count = parent ? parent->childCount() : tree.topLevelCount();
-    const QStringView own = displayText(node->text());
-    const bool ownIsItsBytes = isItsOwnBytes(own);
-    for (int row = 0; row < count; ++row) {
-        const MenuNode *sibling = parent ? parent->childAt(row) : tree.topLevelAt(row);
-        if (sibling == node)
-            continue;
-        // Two texts that are their own bytes show the same only when they are the same; a menu of
-        // thousands of entries is compared without making what each shows.
-        const QStringView other = displayText(sibling->text());
-        if (ownIsItsBytes && isItsOwnBytes(other)) {
-            if (other == own)
-                return true;
-            continue;
-        }
-        if (shownText(sibling) == text)
-            return true;
-    }
-    return false;
-}
-
 // The entry named as a check of the tables names it: by the path of what the device shows,
 // with the outline number in front where a level of the path is ambiguous.
-QString shownEntryName(const MenuTree &tree, const MenuNode *node)
+QString shownEntryName(const MenuTree &tree, const MenuNode *node, ShownTexts *kept)
 {
     QString path = EntryPath::level(shownText(node));
     for (const MenuNode *level = node->parent(); level; level = level->parent()) {
@@ -70,7 +22,7 @@ QString shownEntryName(const MenuTree &tree, const MenuNode *node)
     }
     bool ambiguous = false;
     for (const MenuNode *level = node; level && !ambiguous; level = level->parent())
-        ambiguous = isShownTextAmbiguous(tree, level);
+        ambiguous = kept ? kept->isAmbiguous(tree, level) : ShownTexts::isAmbiguousUnkept(tree, level);
     const QString quoted = u'„' + path + u'“';
     if (!ambiguous)
         return quoted;
@@ -110,13 +62,13 @@ QString bytesCounted(qsizetype bytes)
 } // namespace
 
 EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, int displayWidth, Detail detail,
-                      DisplayCharset charset)
+                      DisplayCharset charset, ShownTexts *kept)
 {
-    return checkEntry(tree, node, functionTextViewOf(node), displayWidth, detail, charset);
+    return checkEntry(tree, node, functionTextViewOf(node), displayWidth, detail, charset, kept);
 }
 
 EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, QStringView function, int displayWidth, Detail detail,
-                      DisplayCharset charset)
+                      DisplayCharset charset, ShownTexts *kept)
 {
     EntryFaults faults = entryFaults(node, function, charset);
     const std::vector<std::pair<QChar, QChar>> shownOtherwise = charactersShownOtherwise(node, charset);
@@ -137,25 +89,25 @@ EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, QStringView fu
     if (empty)
         check.findings.push_back({NodeFinding::Severity::Warning,
                                   QStringLiteral("Eintrag %1 hat keinen Text: das Gerät zeigt eine leere Zeile.")
-                                      .arg(shownEntryName(tree, node))});
+                                      .arg(shownEntryName(tree, node, kept))});
     if (droppedFunction)
         check.findings.push_back({NodeFinding::Severity::Warning,
                                   QStringLiteral("Eintrag %1 öffnet ein Untermenü; seine Funktion „%2“ lässt der "
                                                  "Export weg.")
-                                      .arg(shownEntryName(tree, node), function.trimmed().toString())});
+                                      .arg(shownEntryName(tree, node, kept), function.trimmed().toString())});
     for (const auto &[character, shown] : shownOtherwise)
         check.findings.push_back(
             {NodeFinding::Severity::Warning,
              QStringLiteral("Eintrag %1: die Anzeige %2 zeigt „%3“ als „%4“.")
-                 .arg(shownEntryName(tree, node), DisplayCharsets::label(charset), character, shown)});
+                 .arg(shownEntryName(tree, node, kept), DisplayCharsets::label(charset), character, shown)});
     if (faults.withoutRoutine)
         check.findings.push_back(
             {NodeFinding::Severity::Warning, QStringLiteral("Eintrag %1 hat keine Routine (%2).")
-                                                 .arg(shownEntryName(tree, node), noRoutineCommand.toString())});
+                                                 .arg(shownEntryName(tree, node, kept), noRoutineCommand.toString())});
     if (displayWidth > 0 && faults.bytes > displayWidth)
         check.findings.push_back(
             {NodeFinding::Severity::Warning, QStringLiteral("Eintrag %1 ist %2 lang, die Anzeige nur %3 breit.")
-                                                 .arg(shownEntryName(tree, node), bytesCounted(faults.bytes))
+                                                 .arg(shownEntryName(tree, node, kept), bytesCounted(faults.bytes))
                                                  .arg(displayWidth)});
     return check;
 }
@@ -188,12 +140,12 @@ NodeFinding routineAsMenuFinding(const MenuNode *node, QStringView function, qui
 }
 
 LevelFindings checkLevel(const MenuTree &tree, const MenuNode *first, int displayWidth, int menuCount,
-                         DisplayCharset charset)
+                         DisplayCharset charset, ShownTexts *kept)
 {
     LevelFindings level;
     qsizetype textLength = 0;
     for (const MenuNode *node = first; node; node = node->next()) {
-        EntryCheck check = checkEntry(tree, node, displayWidth, Detail::Messages, charset);
+        EntryCheck check = checkEntry(tree, node, displayWidth, Detail::Messages, charset, kept);
         textLength += check.bytes + 1;
         if (check.hasKnownWord && isRoutineAsMenu(check.word, menuCount))
             check.findings.insert(check.findings.begin() + check.errors,
@@ -215,9 +167,11 @@ std::vector<LevelFindings> checkMenu(const MenuTree &tree, int displayWidth, Dis
         return levels;
     int menuCount = 1;
     tree.forEachNode([&](MenuNode *node) { menuCount += node->childCount() > 0; });
+    // Each entry is named by its path: the levels of many entries above it are read once.
+    ShownTexts kept;
     std::vector<const MenuNode *> menus{tree.first()};
     for (size_t i = 0; i < menus.size(); ++i) {
-        levels.push_back(checkLevel(tree, menus[i], displayWidth, menuCount, charset));
+        levels.push_back(checkLevel(tree, menus[i], displayWidth, menuCount, charset, &kept));
         for (const MenuNode *node = menus[i]; node; node = node->next()) {
             if (const MenuNode *child = node->child())
                 menus.push_back(child);

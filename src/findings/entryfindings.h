@@ -9,6 +9,7 @@
 
 class MenuNode;
 class MenuTree;
+class ShownTexts;
 
 // What a check finds at one entry of the menu: an error where the export refuses it or the
 // device would walk it wrong, a warning where the device shows or runs what was likely not meant.
@@ -39,12 +40,14 @@ struct EntryCheck
 // keeps a tree's counts up to date builds them only when one is shown.
 enum class Detail { Counts, Messages };
 // For a display of a character ROM (charset), a character it lacks is the export's error and
-// one it shows as another character a warning naming both.
+// one it shows as another character a warning naming both. kept, where given, holds what the
+// siblings of the entry's levels show, for many entries named in turn.
 EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, int displayWidth, Detail detail = Detail::Messages,
-                      DisplayCharset charset = DisplayCharset::Windows1252);
+                      DisplayCharset charset = DisplayCharset::Windows1252, ShownTexts *kept = nullptr);
 // The same with function in place of the node's function text, as one typed but not yet stored.
 EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, QStringView function, int displayWidth,
-                      Detail detail = Detail::Messages, DisplayCharset charset = DisplayCharset::Windows1252);
+                      Detail detail = Detail::Messages, DisplayCharset charset = DisplayCharset::Windows1252,
+                      ShownTexts *kept = nullptr);
 
 // The findings of the level list that first opens which depend on the whole list: too many
 // entries, too long a text. textLength counts each entry's bytes and its closing 00h.
@@ -68,7 +71,7 @@ struct LevelFindings
     std::vector<Entry> entries;
 };
 LevelFindings checkLevel(const MenuTree &tree, const MenuNode *first, int displayWidth, int menuCount,
-                         DisplayCharset charset = DisplayCharset::Windows1252);
+                         DisplayCharset charset = DisplayCharset::Windows1252, ShownTexts *kept = nullptr);
 
 // Every level list of the tree checked, in the order the export writes the menus: the top level,
 // then the menus in the order their submenu nodes are numbered.

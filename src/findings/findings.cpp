@@ -106,8 +106,8 @@ void Findings::setTypedFunctionText(const MenuNode *node, const QString &text)
 EntryCheck Findings::check(const MenuNode *node, Detail detail) const
 {
     if (node == m_typedNode)
-        return checkEntry(m_tree, node, m_typedText, m_displayWidth, detail, m_charset);
-    return checkEntry(m_tree, node, m_displayWidth, detail, m_charset);
+        return checkEntry(m_tree, node, m_typedText, m_displayWidth, detail, m_charset, &m_shown);
+    return checkEntry(m_tree, node, m_displayWidth, detail, m_charset, &m_shown);
 }
 
 int Findings::errorsBelow(const MenuNode *node) const
@@ -339,6 +339,7 @@ void Findings::rebuild()
         m_records.release();
     m_records.clear();
     m_freeRecords.clear();
+    m_shown.clear();
     m_byNode.clear();
     m_topLevel = {};
     m_knownWords.clear();
@@ -588,8 +589,12 @@ void Findings::rowsAboutToBeRemoved(const QModelIndex &parent, int first, int la
     m_errorsBefore = m_errors;
     m_warningsBefore = m_warnings;
     MenuNode *opener = m_tree.nodeAt(parent);
-    for (int row = first; row <= last; ++row)
-        removeSubtree(opener ? opener->childAt(row) : m_tree.topLevelAt(row));
+    m_shown.levelChanged(opener);
+    for (int row = first; row <= last; ++row) {
+        const MenuNode *top = opener ? opener->childAt(row) : m_tree.topLevelAt(row);
+        m_shown.subtreeRemoved(top);
+        removeSubtree(top);
+    }
 }
 
 void Findings::rowsRemoved(const QModelIndex &parent)
@@ -609,6 +614,7 @@ void Findings::rowsInserted(const QModelIndex &parent, int first, int last)
     const int errors = m_errors;
     const int warnings = m_warnings;
     MenuNode *opener = m_tree.nodeAt(parent);
+    m_shown.levelChanged(opener);
     for (int row = first; row <= last; ++row)
         addSubtree(opener ? opener->childAt(row) : m_tree.topLevelAt(row));
     if (opener)
@@ -624,6 +630,7 @@ void Findings::rowsAboutToBeMoved(const QModelIndex &from, int first, int last)
 {
     m_tooManyAt = nullptr;
     MenuNode *opener = m_tree.nodeAt(from);
+    m_shown.levelChanged(opener);
     m_moving.clear();
     m_errorsBefore = m_errors;
     m_warningsBefore = m_warnings;
@@ -644,6 +651,7 @@ void Findings::rowsMoved(const QModelIndex &from, const QModelIndex &to)
     m_moving.clear();
     MenuNode *source = m_tree.nodeAt(from);
     MenuNode *target = m_tree.nodeAt(to);
+    m_shown.levelChanged(target);
     if (source)
         recheckEntry(source);
     if (target && target != source)
@@ -662,8 +670,11 @@ void Findings::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottom
     const int errors = m_errors;
     const int warnings = m_warnings;
     MenuNode *opener = m_tree.nodeAt(topLeft.parent());
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-        recheckEntry(opener ? opener->childAt(row) : m_tree.topLevelAt(row));
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const MenuNode *node = opener ? opener->childAt(row) : m_tree.topLevelAt(row);
+        m_shown.textChanged(node);
+        recheckEntry(node);
+    }
     recheckLevel(opener);
     updateMenuCount();
     finishEdit(errors, warnings);

@@ -2,6 +2,7 @@
 
 #include "entryfindings.h"
 #include "recordblocks.h"
+#include "showntexts.h"
 
 #include <QObject>
 #include <QString>
@@ -161,6 +162,8 @@ private:
     // The node that the export refuses a menu number, beyond the last one there is, found when
     // asked for; nullptr while not known.
     mutable const MenuNode *m_tooManyAt = nullptr;
+    // What the large levels show whose entries a message has named, kept for the next message.
+    mutable ShownTexts m_shown;
 };
 
 // The node's findings as the window shows them: one a line, each after "Fehler: " or

@@ -107,6 +107,8 @@ private slots:
     void typedFunctionTextIsChecked_data();
     void typedFunctionTextIsChecked();
     void belowText();
+    void namesInALongMenuFollowEdits_data();
+    void namesInALongMenuFollowEdits();
     void tooManySubmenusWhereTheExportRefuses();
 };
 
@@ -429,6 +431,63 @@ void TestFindings::typedFunctionTextIsChecked()
     findings.setTypedFunctionText(menu.find(u".1"_qs), QString());
     QCOMPARE(findings.errorCount(), 0);
     QCOMPARE(findings.warningCount(), 0);
+}
+
+// A menu long enough that the index keeps what its entries show: after each edit an entry's name
+// carries its outline number exactly while a sibling shows the same.
+void TestFindings::namesInALongMenuFollowEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<int>("namedRow");
+    QTest::addColumn<bool>("ambiguous");
+
+    // Rows 0 to 69 show "Punkt 1" to "Punkt 70", row 70 "Punkt 1" again.
+    QTest::newRow("unchanged") << "none" << 0 << "" << 0 << true;
+    QTest::newRow("rename to a sibling's text") << "rename" << 4 << "Punkt 9" << 8 << true;
+    QTest::newRow("rename to what a sibling shows, written otherwise") << "rename" << 4 << "Punkt ', '9" << 8 << true;
+    QTest::newRow("rename away from a shared text") << "rename" << 70 << "Punkt 71" << 0 << false;
+    QTest::newRow("rename the annotation only") << "rename" << 70 << "Punkt 1 :alt" << 0 << true;
+    QTest::newRow("insert a sibling with the same text") << "insert" << 0 << "Punkt 5" << 4 << true;
+    QTest::newRow("remove the sibling with the same text") << "remove" << 70 << "" << 0 << false;
+    QTest::newRow("move the sibling with the same text below") << "move" << 70 << "" << 0 << false;
+}
+
+void TestFindings::namesInALongMenuFollowEdits()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, row);
+    QFETCH(QString, argument);
+    QFETCH(int, namedRow);
+    QFETCH(bool, ambiguous);
+
+    QStringList lines;
+    for (int entry = 1; entry <= 70; ++entry)
+        lines.append(QStringLiteral("Punkt %1").arg(entry));
+    lines.append(QStringLiteral("Punkt 1"));
+    MenuTree menu;
+    TreeText::build(menu, lines);
+    Findings findings(menu, displayWidth);
+    // Every entry named once, so that the index keeps the menu before the edit.
+    compareWithFullCheck(menu, findings);
+
+    MenuNode *node = menu.topLevelAt(row);
+    if (edit == u"rename") {
+        QVERIFY(menu.setData(menu.indexOf(node), argument));
+    } else if (edit == u"insert") {
+        QVERIFY(menu.addChildTo(nullptr, u"neu", argument));
+    } else if (edit == u"remove") {
+        menu.remove(node);
+    } else if (edit == u"move") {
+        QVERIFY(menu.setParent(node, menu.topLevelAt(1)));
+    } else {
+        QCOMPARE(edit, u"none");
+    }
+    compareWithFullCheck(menu, findings);
+    const std::vector<NodeFinding> named = findings.findingsOf(menu.topLevelAt(namedRow));
+    QVERIFY(!named.empty());
+    QCOMPARE(named.back().message.startsWith(QStringLiteral("Eintrag %1 ").arg(namedRow + 1)), ambiguous);
 }
 
 void TestFindings::belowText()
