@@ -6,16 +6,58 @@
 #include "tablecompare.h"
 
 #include <QDir>
+#include <QStringEncoder>
+
+#include <cstdio>
 
 namespace {
 
+// The findings' lines gathered in the encoding of the console and written a block at a time,
+// each line built in one string kept for the next.
+class FindingPrinter
+{
+public:
+    explicit FindingPrinter(const QString &file) : m_file(file), m_encoder(QStringEncoder::System) {}
+    ~FindingPrinter() { flush(); }
+
+    void print(const Finding &finding)
+    {
+        m_line.truncate(0);
+        m_line += m_file;
+        if (finding.lineNumber > 0) {
+            m_line += u':';
+            m_line += QString::number(finding.lineNumber);
+        }
+        m_line += finding.severity == Finding::Severity::Error     ? u": Fehler: "
+                  : finding.severity == Finding::Severity::Warning ? u": Warnung: "
+                                                                   : u": Hinweis: ";
+        m_line += finding.message;
+        m_line += u'\n';
+        const qsizetype used = m_bytes.size();
+        m_bytes.resize(used + m_encoder.requiredSpace(m_line.size()));
+        char *end = m_encoder.appendToBuffer(m_bytes.data() + used, m_line);
+        m_bytes.resize(end - m_bytes.constData());
+        if (m_bytes.size() >= blockSize)
+            flush();
+    }
+
+    void flush()
+    {
+        std::fwrite(m_bytes.constData(), 1, size_t(m_bytes.size()), stdout);
+        m_bytes.resize(0);
+    }
+
+private:
+    static constexpr qsizetype blockSize = 1 << 16;
+    const QString &m_file;
+    QStringEncoder m_encoder;
+    QString m_line;
+    QByteArray m_bytes;
+};
+
 void printFinding(const QString &file, const Finding &finding)
 {
-    const QString where = finding.lineNumber > 0 ? QStringLiteral("%1:%2").arg(file).arg(finding.lineNumber) : file;
-    const QString severity = finding.severity == Finding::Severity::Error     ? QStringLiteral("Fehler")
-                             : finding.severity == Finding::Severity::Warning ? QStringLiteral("Warnung")
-                                                                              : QStringLiteral("Hinweis");
-    printLine(QStringLiteral("%1: %2: %3").arg(where, severity, finding.message));
+    FindingPrinter(file).print(finding);
 }
 
 // What the device does otherwise with the assembler file than with the export of the menu file;
@@ -51,7 +93,7 @@ int runCheck(const QStringList &files, int displayWidth, DisplayCharset charset)
 {
     std::vector<TablesSource> sources(size_t(files.size()));
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (Outcome read = readTables(files[i], sources[size_t(i)], charset); !read) {
+        if (Outcome read = readTables(files[i], sources[size_t(i)], charset, ExportTables::Deferred); !read) {
             printError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(files[i]), read.message()));
             return exitRefused;
         }
@@ -83,11 +125,19 @@ int runCheck(const QStringList &files, int displayWidth, DisplayCharset charset)
                                                      : menuFileFindings(*source.tree, displayWidth, charset);
     if (files.size() == 2) {
         const qsizetype menuFile = 1 - checked;
-        const TablesSource &exported = sources[size_t(menuFile)];
-        if (exported.asmBytes != source.asmBytes)
+        // The export's own tables are read back only where its bytes are not the assembler file's.
+        TablesSource &exported = sources[size_t(menuFile)];
+        if (exported.asmBytes != source.asmBytes) {
+            if (Outcome read = readExportTables(exported); !read) {
+                printError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(files[menuFile]), read.message()));
+                return exitRefused;
+            }
             findings.push_back(staleness(QDir::toNativeSeparators(files[menuFile]), exported, shownName, source));
+        }
     }
+    FindingPrinter printer(shownName);
     for (const Finding &finding : findings)
-        printFinding(shownName, finding);
+        printer.print(finding);
+    printer.flush();
     return hasErrors(findings) ? exitRefused : 0;
 }

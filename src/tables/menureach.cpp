@@ -14,8 +14,8 @@ bool MenuReach::opensMenu(const MenuCommand &command, int menuCount)
 MenuReach::MenuReach(const DeviceTables &tables, const std::vector<bool> *meantAsRoutine)
     : m_tables(tables), m_parentMenu(size_t(tables.completeMenuCount()), notReached),
       m_parentEntry(size_t(tables.completeMenuCount()), -1), m_kinds(size_t(tables.completeMenuCount())),
-      m_menuNames(size_t(tables.completeMenuCount())), m_entryTexts(size_t(tables.completeMenuCount())),
-      m_ambiguousTexts(size_t(tables.completeMenuCount()))
+      m_menuNames(size_t(tables.completeMenuCount())), m_levels(size_t(tables.completeMenuCount())),
+      m_ambiguousTexts(size_t(tables.completeMenuCount())), m_outlines(size_t(tables.completeMenuCount()))
 {
     for (size_t menu = 0; menu < m_kinds.size(); ++menu)
         m_kinds[menu].assign(size_t(tables.entryCount(int(menu))), Command::Unwalked);
@@ -80,14 +80,24 @@ bool MenuReach::isAbove(int ancestor, int menu) const
     return false;
 }
 
+const std::vector<QString> &MenuReach::levels(int menu) const
+{
+    std::vector<QString> &levels = m_levels[size_t(menu)];
+    if (levels.empty() && m_tables.entryCount(menu) > 0) {
+        const std::vector<QByteArray> texts = m_tables.entryTexts(menu);
+        levels.reserve(texts.size());
+        for (const QByteArray &text : texts)
+            levels.push_back(EntryPath::level(deviceText(text)));
+    }
+    return levels;
+}
+
 QString MenuReach::entryText(int menu, qsizetype entry) const
 {
-    std::vector<QByteArray> &texts = m_entryTexts[size_t(menu)];
-    if (texts.empty())
-        texts = m_tables.entryTexts(menu);
+    const std::vector<QString> &texts = levels(menu);
     if (entry < 0 || entry >= qsizetype(texts.size()))
         return QStringLiteral("Eintrag %1").arg(entry + 1);
-    return EntryPath::level(deviceText(texts[size_t(entry)]));
+    return texts[size_t(entry)];
 }
 
 const QString &MenuReach::menuName(int menu) const
@@ -154,37 +164,102 @@ bool MenuReach::isTextAmbiguous(int menu, qsizetype entry) const
     return entry < 0 || entry >= qsizetype(flags.size()) || flags[size_t(entry)];
 }
 
-// "1.2 " where a level of the entry's path is ambiguous, else empty; a long number keeps its
-// nearest levels.
-QString MenuReach::outlineNumberInFront(int menu, qsizetype entry) const
-{
-    bool ambiguous = false;
-    for (int m = menu, e = int(entry); m >= 0 && !ambiguous; e = int(parentEntry(m)), m = parentMenu(m))
-        ambiguous = isTextAmbiguous(m, e);
-    if (!ambiguous)
-        return QString();
-    constexpr qsizetype maxCharacters = 72;
-    QString number = QString::number(entry + 1);
-    for (int m = menu; m > 0; m = parentMenu(m)) {
-        if (number.size() > maxCharacters)
-            return QStringLiteral("….") + number + u' ';
-        number.prepend(u'.');
-        number.prepend(QString::number(parentEntry(m) + 1));
-    }
-    return number + u' ';
-}
-
 QString MenuReach::quotedMenuName(int menu) const
 {
     if (menu <= 0 || !isReached(menu))
         return u'„' + menuName(menu) + u'“';
-    return outlineNumberInFront(parentMenu(menu), parentEntry(menu)) + u'„' + menuName(menu) + u'“';
+    QString name;
+    appendOutlineNumberInFront(name, parentMenu(menu), parentEntry(menu));
+    return name + u'„' + menuName(menu) + u'“';
 }
 
 QString MenuReach::quotedEntryName(int menu, qsizetype entry) const
 {
-    const QString name = u'„' + entryName(menu, entry) + u'“';
-    if (menu != 0 && !isReached(menu))
-        return name;
-    return outlineNumberInFront(menu, entry) + name;
+    QString name;
+    appendQuotedEntryName(name, menu, entry);
+    return name;
+}
+
+const MenuReach::MenuOutline &MenuReach::menuOutline(int menu) const
+{
+    // Worked out from the top down, so that each menu's is built on its parent's without recursion.
+    std::vector<int> unknown;
+    for (int m = menu; !m_outlines[size_t(m)].known; m = parentMenu(m)) {
+        unknown.push_back(m);
+        if (m == 0)
+            break;
+    }
+    constexpr qsizetype maxCharacters = 72;
+    for (auto m = unknown.rbegin(); m != unknown.rend(); ++m) {
+        MenuOutline &outline = m_outlines[size_t(*m)];
+        outline.known = true;
+        if (*m == 0)
+            continue;
+        const MenuOutline &above = m_outlines[size_t(parentMenu(*m))];
+        outline.ambiguousAbove = above.ambiguousAbove || isTextAmbiguous(parentMenu(*m), parentEntry(*m));
+        const QString own = QString::number(parentEntry(*m) + 1);
+        outline.isLong = above.isLong || above.number.size() + own.size() + 1 > maxCharacters;
+        if (!outline.isLong)
+            outline.number = above.number + own + u'.';
+    }
+    return m_outlines[size_t(menu)];
+}
+
+// "1.2 " where a level of the entry's path is ambiguous; a long number keeps its nearest levels.
+void MenuReach::appendOutlineNumberInFront(QString &text, int menu, qsizetype entry) const
+{
+    const MenuOutline &outline = menuOutline(menu);
+    if (!outline.ambiguousAbove && !isTextAmbiguous(menu, entry))
+        return;
+    constexpr qsizetype maxCharacters = 72;
+    // Until the whole number is longer than a cut one may be, no level of it is cut.
+    const qsizetype start = text.size();
+    text += outline.number;
+    text += QString::number(entry + 1);
+    if (!outline.isLong && text.size() - start <= maxCharacters) {
+        text += u' ';
+        return;
+    }
+    text.truncate(start);
+    QString number = QString::number(entry + 1);
+    for (int m = menu; m > 0; m = parentMenu(m)) {
+        if (number.size() > maxCharacters) {
+            text += QStringLiteral("….") + number + u' ';
+            return;
+        }
+        number.prepend(u'.');
+        number.prepend(QString::number(parentEntry(m) + 1));
+    }
+    text += number + u' ';
+}
+
+void MenuReach::appendEntryName(QString &text, int menu, qsizetype entry) const
+{
+    const std::vector<QString> &texts = levels(menu);
+    const QString level = entry >= 0 && entry < qsizetype(texts.size()) ? texts[size_t(entry)] : entryText(menu, entry);
+    if (menu == 0) {
+        text += level;
+        return;
+    }
+    // The path kept for reuse, so that a menu's name and the entry are put together in place.
+    m_path.truncate(0);
+    m_path.append(QStringView(menuName(menu)));
+    if (EntryPath::appendLevel(m_path, level)) {
+        text += m_path;
+        return;
+    }
+    text += entryName(menu, entry);
+}
+
+void MenuReach::appendQuotedEntryName(QString &text, int menu, qsizetype entry) const
+{
+    if (menu != 0 && !isReached(menu)) {
+        text += u'„';
+        text += u'“';
+        return;
+    }
+    appendOutlineNumberInFront(text, menu, entry);
+    text += u'„';
+    appendEntryName(text, menu, entry);
+    text += u'“';
 }

@@ -86,6 +86,17 @@ private:
         return QStringLiteral("Menü %1").arg(m_reach.quotedMenuName(menu));
     }
 
+    // The label put behind message, where a warning of every entry builds it in one string.
+    void appendEntryLabel(QString &message, int menu, qsizetype entry) const
+    {
+        if (menu != 0 && !m_reach.isReached(menu)) {
+            message += entryLabel(menu, entry);
+            return;
+        }
+        message += u"Eintrag ";
+        m_reach.appendQuotedEntryName(message, menu, entry);
+    }
+
     QString entryLabel(int menu, qsizetype entry) const
     {
         if (menu != 0 && !m_reach.isReached(menu))
@@ -349,10 +360,15 @@ private:
         const int line = entry == 0 ? firstLine : m_tables.commandLineAt(m_tables.commandOffsets[size_t(menu)] + entry);
         switch (kind) {
         case MenuReach::Command::Routine:
-            if (command.isWithoutRoutine())
-                warning(line, QStringLiteral("%1 hat keine Routine (%2).")
-                                  .arg(entryLabel(menu, entry),
-                                       command.text.isEmpty() ? QStringLiteral("leer") : command.text));
+            if (command.isWithoutRoutine()) {
+                QString message;
+                message.reserve(120 + command.text.size());
+                appendEntryLabel(message, menu, entry);
+                message += u" hat keine Routine (";
+                message += command.text.isEmpty() ? QStringLiteral("leer") : command.text;
+                message += u").";
+                warning(line, std::move(message));
+            }
             break;
         case MenuReach::Command::Submenu:
         case MenuReach::Command::Unwalked:
