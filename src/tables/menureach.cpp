@@ -6,6 +6,23 @@
 #include <algorithm>
 #include <numeric>
 
+namespace {
+
+// Without the string QString::number makes.
+void appendNumber(QString &text, qsizetype number)
+{
+    char16_t digits[20];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    std::reverse(digits, digits + count);
+    text.append(QStringView(digits, count));
+}
+
+} // namespace
+
 bool MenuReach::opensMenu(const MenuCommand &command, int menuCount)
 {
     return command.isNumber && opensMenuWord(command.value, menuCount);
@@ -80,24 +97,39 @@ bool MenuReach::isAbove(int ancestor, int menu) const
     return false;
 }
 
-const std::vector<QString> &MenuReach::levels(int menu) const
+const MenuReach::MenuLevels &MenuReach::levels(int menu) const
 {
-    std::vector<QString> &levels = m_levels[size_t(menu)];
-    if (levels.empty() && m_tables.entryCount(menu) > 0) {
-        const std::vector<QByteArray> texts = m_tables.entryTexts(menu);
-        levels.reserve(texts.size());
-        for (const QByteArray &text : texts)
-            levels.push_back(EntryPath::level(deviceText(text)));
+    MenuLevels &levels = m_levels[size_t(menu)];
+    if (levels.known)
+        return levels;
+    levels.known = true;
+    // Read as DeviceTables::entryTexts reads them, each decoded into one string kept for the next.
+    const int menus = m_tables.completeMenuCount();
+    if (menu >= menus || size_t(menu) >= m_tables.textOffsets.size())
+        return levels;
+    const QByteArrayView memory(m_tables.menueText);
+    qsizetype position = m_tables.textOffsets[size_t(menu)];
+    const qsizetype count = m_tables.entryCount(menu);
+    levels.ends.reserve(size_t(count));
+    for (qsizetype entry = 0; entry < count && position < memory.size(); ++entry) {
+        qsizetype end = memory.indexOf('\0', position);
+        if (end < 0)
+            end = memory.size();
+        const QByteArrayView bytes = memory.sliced(position, end - position);
+        decodeDeviceText(m_decoded, bytes);
+        EntryPath::appendLevelText(levels.text, m_decoded);
+        levels.ends.push_back(int(levels.text.size()));
+        position = end + 1;
     }
     return levels;
 }
 
 QString MenuReach::entryText(int menu, qsizetype entry) const
 {
-    const std::vector<QString> &texts = levels(menu);
-    if (entry < 0 || entry >= qsizetype(texts.size()))
+    const MenuLevels &texts = levels(menu);
+    if (entry < 0 || entry >= texts.count())
         return QStringLiteral("Eintrag %1").arg(entry + 1);
-    return texts[size_t(entry)];
+    return texts.level(entry).toString();
 }
 
 const QString &MenuReach::menuName(int menu) const
@@ -144,17 +176,27 @@ bool MenuReach::isTextAmbiguous(int menu, qsizetype entry) const
         // Sorted rather than counted in a QHash: Qt 6.4 allocates inside its noexcept insertion,
         // where running out of memory ends the program instead of refusing.
         const qsizetype count = m_tables.entryCount(menu);
-        std::vector<QString> texts;
+        const MenuLevels &levelsOfMenu = levels(menu);
+        // Entries beyond the menu's texts are named by their number.
+        std::vector<QString> numbered;
+        numbered.reserve(size_t(std::max<qsizetype>(0, count - levelsOfMenu.count())));
+        std::vector<QStringView> texts;
         texts.reserve(size_t(count));
-        for (qsizetype e = 0; e < count; ++e)
-            texts.push_back(entryText(menu, e));
+        for (qsizetype e = 0; e < count; ++e) {
+            if (e < levelsOfMenu.count()) {
+                texts.push_back(levelsOfMenu.level(e));
+            } else {
+                numbered.push_back(entryText(menu, e));
+                texts.push_back(numbered.back());
+            }
+        }
         std::vector<qsizetype> order(static_cast<size_t>(count));
         std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(),
                   [&](qsizetype a, qsizetype b) { return texts[size_t(a)] < texts[size_t(b)]; });
         std::vector<bool> ambiguous(static_cast<size_t>(count));
         for (size_t i = 0; i < order.size(); ++i) {
-            const QString &text = texts[size_t(order[i])];
+            const QStringView text = texts[size_t(order[i])];
             const bool sameAsNext = i + 1 < order.size() && texts[size_t(order[i + 1])] == text;
             const bool sameAsPrevious = i > 0 && texts[size_t(order[i - 1])] == text;
             ambiguous[size_t(order[i])] = text.isEmpty() || sameAsNext || sameAsPrevious;
@@ -215,7 +257,7 @@ void MenuReach::appendOutlineNumberInFront(QString &text, int menu, qsizetype en
     // Until the whole number is longer than a cut one may be, no level of it is cut.
     const qsizetype start = text.size();
     text += outline.number;
-    text += QString::number(entry + 1);
+    appendNumber(text, entry + 1);
     if (!outline.isLong && text.size() - start <= maxCharacters) {
         text += u' ';
         return;
@@ -235,8 +277,10 @@ void MenuReach::appendOutlineNumberInFront(QString &text, int menu, qsizetype en
 
 void MenuReach::appendEntryName(QString &text, int menu, qsizetype entry) const
 {
-    const std::vector<QString> &texts = levels(menu);
-    const QString level = entry >= 0 && entry < qsizetype(texts.size()) ? texts[size_t(entry)] : entryText(menu, entry);
+    const MenuLevels &texts = levels(menu);
+    QString numbered;
+    const QStringView level = entry >= 0 && entry < texts.count() ? texts.level(entry)
+                                                                  : QStringView(numbered = entryText(menu, entry));
     if (menu == 0) {
         text += level;
         return;

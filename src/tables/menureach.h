@@ -59,7 +59,20 @@ private:
 
     bool isAbove(int ancestor, int menu) const;
     bool isTextAmbiguous(int menu, qsizetype entry) const;
-    const std::vector<QString> &levels(int menu) const;
+    // The levels of a menu's entries, as a message shows them, in one string.
+    struct MenuLevels
+    {
+        bool known = false;
+        QString text;
+        std::vector<int> ends; // the end of each entry's level in text
+        qsizetype count() const { return qsizetype(ends.size()); }
+        QStringView level(qsizetype entry) const
+        {
+            const int start = entry == 0 ? 0 : ends[size_t(entry) - 1];
+            return QStringView(text).sliced(start, ends[size_t(entry)] - start);
+        }
+    };
+    const MenuLevels &levels(int menu) const;
     // What an entry's outline number takes from its menu: "30.16." in front of the entry's own
     // number and whether a level above it is ambiguous, worked out once from the menu above.
     struct MenuOutline
@@ -78,7 +91,8 @@ private:
     std::vector<qsizetype> m_parentEntry;
     std::vector<std::vector<Command>> m_kinds;
     mutable std::vector<QString> m_menuNames;
-    mutable std::vector<std::vector<QString>> m_levels;
+    mutable std::vector<MenuLevels> m_levels;
+    mutable QString m_decoded;
     mutable std::vector<std::vector<bool>> m_ambiguousTexts;
     mutable std::vector<MenuOutline> m_outlines;
     mutable QString m_path;
