@@ -9,29 +9,32 @@
 #include <QStringEncoder>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 // The findings' lines gathered in the encoding of the console and written a block at a time,
 // each line built in one string kept for the next.
-class FindingPrinter
+class FindingPrinter : public FindingSink
 {
 public:
     explicit FindingPrinter(const QString &file) : m_file(file), m_encoder(QStringEncoder::System) {}
     ~FindingPrinter() { flush(); }
 
-    void print(const Finding &finding)
+    void print(const Finding &finding) { take(finding.severity, finding.lineNumber, finding.message); }
+
+    void take(Finding::Severity severity, int lineNumber, QStringView message) override
     {
         m_line.truncate(0);
         m_line += m_file;
-        if (finding.lineNumber > 0) {
+        if (lineNumber > 0) {
             m_line += u':';
-            m_line += QString::number(finding.lineNumber);
+            m_line += QString::number(lineNumber);
         }
-        m_line += finding.severity == Finding::Severity::Error     ? u": Fehler: "
-                  : finding.severity == Finding::Severity::Warning ? u": Warnung: "
-                                                                   : u": Hinweis: ";
-        m_line += finding.message;
+        m_line += severity == Finding::Severity::Error     ? u": Fehler: "
+                  : severity == Finding::Severity::Warning ? u": Warnung: "
+                                                           : u": Hinweis: ";
+        m_line += message;
         m_line += u'\n';
         const qsizetype used = m_bytes.size();
         m_bytes.resize(used + m_encoder.requiredSpace(m_line.size()));
@@ -54,11 +57,6 @@ private:
     QString m_line;
     QByteArray m_bytes;
 };
-
-void printFinding(const QString &file, const Finding &finding)
-{
-    FindingPrinter(file).print(finding);
-}
 
 // What the device does otherwise with the assembler file than with the export of the menu file;
 // a difference it never meets is a note.
@@ -115,14 +113,13 @@ int runCheck(const QStringList &files, int displayWidth, DisplayCharset charset)
         if (menuFile.walkFaults.isEmpty())
             continue;
         const QString name = QDir::toNativeSeparators(files[&menuFile - sources.data()]);
+        FindingPrinter printer(name);
         for (const QString &fault : menuFile.walkFaults)
-            printFinding(name, {Finding::Severity::Error, 0, fault});
+            printer.print({Finding::Severity::Error, 0, fault});
         return exitRefused;
     }
-    CheckOptions options;
-    options.displayWidth = displayWidth;
-    std::vector<Finding> findings = source.isAsmFile ? checkTables(source.tables, options)
-                                                     : menuFileFindings(*source.tree, displayWidth, charset);
+    // Compared first, so that a file that cannot be compared is refused before any finding.
+    std::optional<Finding> stale;
     if (files.size() == 2) {
         const qsizetype menuFile = 1 - checked;
         // The export's own tables are read back only where its bytes are not the assembler file's.
@@ -132,12 +129,26 @@ int runCheck(const QStringList &files, int displayWidth, DisplayCharset charset)
                 printError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(files[menuFile]), read.message()));
                 return exitRefused;
             }
-            findings.push_back(staleness(QDir::toNativeSeparators(files[menuFile]), exported, shownName, source));
+            stale = staleness(QDir::toNativeSeparators(files[menuFile]), exported, shownName, source);
         }
     }
+    CheckOptions options;
+    options.displayWidth = displayWidth;
+    // The findings of an assembler file are printed as the check makes them.
     FindingPrinter printer(shownName);
-    for (const Finding &finding : findings)
-        printer.print(finding);
+    bool errors = false;
+    if (source.isAsmFile) {
+        errors = checkTables(source.tables, options, printer);
+    } else {
+        const std::vector<Finding> findings = menuFileFindings(*source.tree, displayWidth, charset);
+        for (const Finding &finding : findings)
+            printer.print(finding);
+        errors = hasErrors(findings);
+    }
+    if (stale) {
+        printer.print(*stale);
+        errors = errors || stale->severity == Finding::Severity::Error;
+    }
     printer.flush();
-    return hasErrors(findings) ? exitRefused : 0;
+    return errors ? exitRefused : 0;
 }
