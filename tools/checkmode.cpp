@@ -6,17 +6,57 @@
 #include "tablecompare.h"
 
 #include <QDir>
+#include <QStringEncoder>
+
+#include <cstdio>
+#include <optional>
 
 namespace {
 
-void printFinding(const QString &file, const Finding &finding)
+// The findings' lines gathered in the encoding of the console and written a block at a time,
+// each line built in one string kept for the next.
+class FindingPrinter : public FindingSink
 {
-    const QString where = finding.lineNumber > 0 ? QStringLiteral("%1:%2").arg(file).arg(finding.lineNumber) : file;
-    const QString severity = finding.severity == Finding::Severity::Error     ? QStringLiteral("Fehler")
-                             : finding.severity == Finding::Severity::Warning ? QStringLiteral("Warnung")
-                                                                              : QStringLiteral("Hinweis");
-    printLine(QStringLiteral("%1: %2: %3").arg(where, severity, finding.message));
-}
+public:
+    explicit FindingPrinter(const QString &file) : m_file(file), m_encoder(QStringEncoder::System) {}
+    ~FindingPrinter() { flush(); }
+
+    void print(const Finding &finding) { take(finding.severity, finding.lineNumber, finding.message); }
+
+    void take(Finding::Severity severity, int lineNumber, QStringView message) override
+    {
+        m_line.truncate(0);
+        m_line += m_file;
+        if (lineNumber > 0) {
+            m_line += u':';
+            m_line += QString::number(lineNumber);
+        }
+        m_line += severity == Finding::Severity::Error     ? u": Fehler: "
+                  : severity == Finding::Severity::Warning ? u": Warnung: "
+                                                           : u": Hinweis: ";
+        m_line += message;
+        m_line += u'\n';
+        const qsizetype used = m_bytes.size();
+        m_bytes.resize(used + m_encoder.requiredSpace(m_line.size()));
+        char *end = m_encoder.appendToBuffer(m_bytes.data() + used, m_line);
+        m_bytes.resize(end - m_bytes.constData());
+        if (m_bytes.size() >= blockSize)
+            flush();
+    }
+
+    void flush()
+    {
+        std::fwrite(m_bytes.constData(), 1, size_t(m_bytes.size()), stdout);
+        m_bytes.resize(0);
+    }
+
+private:
+    static constexpr qsizetype blockSize = 1 << 16;
+    const QString &m_file;
+    QStringEncoder m_encoder;
+    QString m_line;
+    QByteArray m_bytes;
+};
 
 // What the device does otherwise with the assembler file than with the export of the menu file;
 // a difference it never meets is a note.
@@ -51,7 +91,7 @@ int runCheck(const QStringList &files, int displayWidth, DisplayCharset charset)
 {
     std::vector<TablesSource> sources(size_t(files.size()));
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (Outcome read = readTables(files[i], sources[size_t(i)], charset); !read) {
+        if (Outcome read = readTables(files[i], sources[size_t(i)], charset, ExportTables::Deferred); !read) {
             printError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(files[i]), read.message()));
             return exitRefused;
         }
@@ -73,21 +113,42 @@ int runCheck(const QStringList &files, int displayWidth, DisplayCharset charset)
         if (menuFile.walkFaults.isEmpty())
             continue;
         const QString name = QDir::toNativeSeparators(files[&menuFile - sources.data()]);
+        FindingPrinter printer(name);
         for (const QString &fault : menuFile.walkFaults)
-            printFinding(name, {Finding::Severity::Error, 0, fault});
+            printer.print({Finding::Severity::Error, 0, fault});
         return exitRefused;
+    }
+    // Compared first, so that a file that cannot be compared is refused before any finding.
+    std::optional<Finding> stale;
+    if (files.size() == 2) {
+        const qsizetype menuFile = 1 - checked;
+        // The export's own tables are read back only where its bytes are not the assembler file's.
+        TablesSource &exported = sources[size_t(menuFile)];
+        if (exported.asmBytes != source.asmBytes) {
+            if (Outcome read = readExportTables(exported); !read) {
+                printError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(files[menuFile]), read.message()));
+                return exitRefused;
+            }
+            stale = staleness(QDir::toNativeSeparators(files[menuFile]), exported, shownName, source);
+        }
     }
     CheckOptions options;
     options.displayWidth = displayWidth;
-    std::vector<Finding> findings = source.isAsmFile ? checkTables(source.tables, options)
-                                                     : menuFileFindings(*source.tree, displayWidth, charset);
-    if (files.size() == 2) {
-        const qsizetype menuFile = 1 - checked;
-        const TablesSource &exported = sources[size_t(menuFile)];
-        if (exported.asmBytes != source.asmBytes)
-            findings.push_back(staleness(QDir::toNativeSeparators(files[menuFile]), exported, shownName, source));
+    // The findings of an assembler file are printed as the check makes them.
+    FindingPrinter printer(shownName);
+    bool errors = false;
+    if (source.isAsmFile) {
+        errors = checkTables(source.tables, options, printer);
+    } else {
+        const std::vector<Finding> findings = menuFileFindings(*source.tree, displayWidth, charset);
+        for (const Finding &finding : findings)
+            printer.print(finding);
+        errors = hasErrors(findings);
     }
-    for (const Finding &finding : findings)
-        printFinding(shownName, finding);
-    return hasErrors(findings) ? exitRefused : 0;
+    if (stale) {
+        printer.print(*stale);
+        errors = errors || stale->severity == Finding::Severity::Error;
+    }
+    printer.flush();
+    return errors ? exitRefused : 0;
 }

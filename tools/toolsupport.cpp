@@ -63,7 +63,7 @@ Outcome writeOutput(const QString &path, const QByteArray &bytes)
     return Outcome::success();
 }
 
-Outcome readTables(const QString &path, TablesSource &source, DisplayCharset charset)
+Outcome readTables(const QString &path, TablesSource &source, DisplayCharset charset, ExportTables exportTables)
 {
     QByteArray bytes;
     if (Outcome read = readInputFile(path, bytes); !read)
@@ -78,5 +78,20 @@ Outcome readTables(const QString &path, TablesSource &source, DisplayCharset cha
     QString lastKey;
     if (Outcome read = decodeMenuFile(bytes, tree, lastKey); !read)
         return read;
+    source.charset = charset;
+    if (exportTables == ExportTables::Deferred) {
+        source.tablesDeferred = true;
+        return exportedFile(tree, source.asmBytes, source.meantAsRoutine, source.walkFaults, charset);
+    }
     return exportedTables(tree, source.asmBytes, source.tables, source.meantAsRoutine, source.walkFaults, charset);
+}
+
+Outcome readExportTables(TablesSource &source)
+{
+    if (!source.tablesDeferred)
+        return Outcome::success();
+    source.tablesDeferred = false;
+    const Outcome read = readDeviceTables(source.asmBytes, source.tables);
+    source.tables.charset = source.charset;
+    return read;
 }

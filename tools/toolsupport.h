@@ -42,8 +42,16 @@ struct TablesSource
     DeviceTables tables;
     std::vector<bool> meantAsRoutine;
     QStringList walkFaults;
+    DisplayCharset charset = DisplayCharset::Windows1252;
+    bool tablesDeferred = false;
     // The menu file's tree, which a check of it checks entry by entry.
     std::shared_ptr<MenuTree> tree;
 };
-// A menu file's tables are what the export writes for the display's character set.
-Outcome readTables(const QString &path, TablesSource &source, DisplayCharset charset = DisplayCharset::Windows1252);
+// Whether a menu file's tables are read back from its export at once or only once asked for.
+enum class ExportTables { Read, Deferred };
+// A menu file's tables are what the export writes for the display's character set. Deferred,
+// only its export's bytes, walk faults and routines are there until readExportTables.
+Outcome readTables(const QString &path, TablesSource &source, DisplayCharset charset = DisplayCharset::Windows1252,
+                   ExportTables exportTables = ExportTables::Read);
+// Reads the tables of a menu file's export that readTables deferred.
+Outcome readExportTables(TablesSource &source);

@@ -65,6 +65,11 @@ QString level(QStringView displayText)
     return QuotedText::shown(displayText, maxLevelCharacters);
 }
 
+void appendLevelText(QString &text, QStringView displayText)
+{
+    QuotedText::appendShown(text, displayText, maxLevelCharacters);
+}
+
 bool prependLevel(QString &path, QStringView level)
 {
     if (path.size() + pathSeparator.size() + level.size() > maxPathCharacters) {

@@ -21,6 +21,8 @@ namespace EntryPath {
 
 // One level of a path: its display text as a message shows it.
 QString level(QStringView displayText);
+// The same put behind text.
+void appendLevelText(QString &text, QStringView displayText);
 // Puts level, the one above the levels in path, in front of them; false, with "… > " in
 // front instead, when the path would grow too long: then no level above it counts.
 bool prependLevel(QString &path, QStringView level);

@@ -25,43 +25,51 @@ bool isShownAsItIs(char16_t c)
 
 namespace QuotedText {
 
-QString shown(QStringView text, qsizetype maxCharacters)
+void appendShown(QString &out, QStringView text, qsizetype maxCharacters)
 {
-    QString result;
-    result.reserve(qMin(text.size(), maxCharacters) + 1);
+    const qsizetype start = out.size();
+    // A string that others' texts follow grows as appending grows it, not to the size of each.
+    if (start == 0)
+        out.reserve(qMin(text.size(), maxCharacters) + 1);
     qsizetype i = 0;
     while (i < text.size()) {
-        if (result.size() >= maxCharacters) {
-            result.append(ellipsis);
+        if ((out.size() - start) >= maxCharacters) {
+            out.append(ellipsis);
             break;
         }
         // Characters shown as they are go in as one piece, as far as the limit lets them: the
         // messages of a check name hundreds of thousands of entries by their texts.
-        const qsizetype room = std::min(text.size() - i, maxCharacters - result.size());
+        const qsizetype room = std::min(text.size() - i, maxCharacters - (out.size() - start));
         qsizetype plain = 0;
         while (plain < room && isShownAsItIs(text[i + plain].unicode()))
             ++plain;
         if (plain > 0) {
-            result.append(text.sliced(i, plain));
+            out.append(text.sliced(i, plain));
             i += plain;
             continue;
         }
         const char16_t c = text[i].unicode();
         if (c == u'\r' || c == u'\n') {
-            result.append(lineBreakSign);
+            out.append(lineBreakSign);
             i += c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
             continue;
         }
         if (isShownAsPicture(c)) {
-            result.append(QChar(c == 0x7F ? deletePicture : char16_t(firstControlPicture + c)));
+            out.append(QChar(c == 0x7F ? deletePicture : char16_t(firstControlPicture + c)));
             ++i;
             continue;
         }
         // A surrogate pair stays whole.
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        result.append(text.sliced(i, pair ? 2 : 1));
+        out.append(text.sliced(i, pair ? 2 : 1));
         i += pair ? 2 : 1;
     }
+}
+
+QString shown(QStringView text, qsizetype maxCharacters)
+{
+    QString result;
+    appendShown(result, text, maxCharacters);
     return result;
 }
 

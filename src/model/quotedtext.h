@@ -13,6 +13,9 @@ constexpr qsizetype maxShownCharacters = 40;
 
 // The text as a message shows it, without quotes.
 QString shown(QStringView text, qsizetype maxCharacters = maxShownCharacters);
+// The same put behind out, where the maxCharacters count from out's end: names built of many
+// shown texts go into one string.
+void appendShown(QString &out, QStringView text, qsizetype maxCharacters = maxShownCharacters);
 // The shown text between „ and “.
 QString quoted(QStringView text);
 

@@ -5,6 +5,27 @@
 
 #include <algorithm>
 
+namespace {
+
+void showControlsAsPictures(QString &text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20)
+            c = QChar(char16_t(0x2400 + c.unicode()));
+        else if (c.unicode() == 0x7F)
+            c = QChar(char16_t(0x2421));
+    }
+}
+
+} // namespace
+
+void decodeDeviceText(QString &text, QByteArrayView bytes)
+{
+    text.resize(bytes.size());
+    Windows1252::decodeTo(text.data(), bytes);
+    showControlsAsPictures(text);
+}
+
 QString deviceText(QByteArrayView bytes, DisplayCharset charset)
 {
     QString text = DisplayCharsets::shownText(charset, bytes);
@@ -15,12 +36,7 @@ QString deviceText(QByteArrayView bytes, DisplayCharset charset)
                 text[i] = QChar(char16_t(bytes[i]));
         }
     }
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20)
-            c = QChar(char16_t(0x2400 + c.unicode()));
-        else if (c.unicode() == 0x7F)
-            c = QChar(char16_t(0x2421));
-    }
+    showControlsAsPictures(text);
     return text;
 }
 

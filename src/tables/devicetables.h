@@ -11,6 +11,8 @@
 // A text of the device's bytes as the check and the walk show it: one character a byte, a
 // control byte as its picture (␍, ␊, ␀, ␉).
 QString deviceText(QByteArrayView bytes, DisplayCharset charset = DisplayCharset::Windows1252);
+// The same for Windows-1252 into text, in the storage it has, for a text decoded after another.
+void decodeDeviceText(QString &text, QByteArrayView bytes);
 
 // One word of MenueCmd: a value the assembler computes from the text alone (0003h, 3, 1+1,
 // 'q') or one that only it knows, such as the address of a routine's label (MessU, xxxxh).

@@ -25,13 +25,21 @@ std::vector<bool> routinesOfExport(const MenuTree &tree)
 
 } // namespace
 
-Outcome exportedTables(MenuTree &tree, QByteArray &asmBytes, DeviceTables &tables, std::vector<bool> &meantAsRoutine,
-                       QStringList &walkFaults, DisplayCharset charset)
+Outcome exportedFile(MenuTree &tree, QByteArray &asmBytes, std::vector<bool> &meantAsRoutine, QStringList &walkFaults,
+                     DisplayCharset charset)
 {
     walkFaults.clear();
     if (Outcome encoded = encodeAsmFile(tree, asmBytes, &walkFaults, charset); !encoded)
         return encoded;
     meantAsRoutine = routinesOfExport(tree);
+    return Outcome::success();
+}
+
+Outcome exportedTables(MenuTree &tree, QByteArray &asmBytes, DeviceTables &tables, std::vector<bool> &meantAsRoutine,
+                       QStringList &walkFaults, DisplayCharset charset)
+{
+    if (Outcome exported = exportedFile(tree, asmBytes, meantAsRoutine, walkFaults, charset); !exported)
+        return exported;
     const Outcome read = readDeviceTables(asmBytes, tables);
     tables.charset = charset;
     return read;

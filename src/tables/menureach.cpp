@@ -6,6 +6,23 @@
 #include <algorithm>
 #include <numeric>
 
+namespace {
+
+// Without the string QString::number makes.
+void appendNumber(QString &text, qsizetype number)
+{
+    char16_t digits[20];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    std::reverse(digits, digits + count);
+    text.append(QStringView(digits, count));
+}
+
+} // namespace
+
 bool MenuReach::opensMenu(const MenuCommand &command, int menuCount)
 {
     return command.isNumber && opensMenuWord(command.value, menuCount);
@@ -14,8 +31,8 @@ bool MenuReach::opensMenu(const MenuCommand &command, int menuCount)
 MenuReach::MenuReach(const DeviceTables &tables, const std::vector<bool> *meantAsRoutine)
     : m_tables(tables), m_parentMenu(size_t(tables.completeMenuCount()), notReached),
       m_parentEntry(size_t(tables.completeMenuCount()), -1), m_kinds(size_t(tables.completeMenuCount())),
-      m_menuNames(size_t(tables.completeMenuCount())), m_entryTexts(size_t(tables.completeMenuCount())),
-      m_ambiguousTexts(size_t(tables.completeMenuCount()))
+      m_menuNames(size_t(tables.completeMenuCount())), m_levels(size_t(tables.completeMenuCount())),
+      m_ambiguousTexts(size_t(tables.completeMenuCount())), m_outlines(size_t(tables.completeMenuCount()))
 {
     for (size_t menu = 0; menu < m_kinds.size(); ++menu)
         m_kinds[menu].assign(size_t(tables.entryCount(int(menu))), Command::Unwalked);
@@ -80,14 +97,39 @@ bool MenuReach::isAbove(int ancestor, int menu) const
     return false;
 }
 
+const MenuReach::MenuLevels &MenuReach::levels(int menu) const
+{
+    MenuLevels &levels = m_levels[size_t(menu)];
+    if (levels.known)
+        return levels;
+    levels.known = true;
+    // Read as DeviceTables::entryTexts reads them, each decoded into one string kept for the next.
+    const int menus = m_tables.completeMenuCount();
+    if (menu >= menus || size_t(menu) >= m_tables.textOffsets.size())
+        return levels;
+    const QByteArrayView memory(m_tables.menueText);
+    qsizetype position = m_tables.textOffsets[size_t(menu)];
+    const qsizetype count = m_tables.entryCount(menu);
+    levels.ends.reserve(size_t(count));
+    for (qsizetype entry = 0; entry < count && position < memory.size(); ++entry) {
+        qsizetype end = memory.indexOf('\0', position);
+        if (end < 0)
+            end = memory.size();
+        const QByteArrayView bytes = memory.sliced(position, end - position);
+        decodeDeviceText(m_decoded, bytes);
+        EntryPath::appendLevelText(levels.text, m_decoded);
+        levels.ends.push_back(int(levels.text.size()));
+        position = end + 1;
+    }
+    return levels;
+}
+
 QString MenuReach::entryText(int menu, qsizetype entry) const
 {
-    std::vector<QByteArray> &texts = m_entryTexts[size_t(menu)];
-    if (texts.empty())
-        texts = m_tables.entryTexts(menu);
-    if (entry < 0 || entry >= qsizetype(texts.size()))
+    const MenuLevels &texts = levels(menu);
+    if (entry < 0 || entry >= texts.count())
         return QStringLiteral("Eintrag %1").arg(entry + 1);
-    return EntryPath::level(deviceText(texts[size_t(entry)]));
+    return texts.level(entry).toString();
 }
 
 const QString &MenuReach::menuName(int menu) const
@@ -134,17 +176,27 @@ bool MenuReach::isTextAmbiguous(int menu, qsizetype entry) const
         // Sorted rather than counted in a QHash: Qt 6.4 allocates inside its noexcept insertion,
         // where running out of memory ends the program instead of refusing.
         const qsizetype count = m_tables.entryCount(menu);
-        std::vector<QString> texts;
+        const MenuLevels &levelsOfMenu = levels(menu);
+        // Entries beyond the menu's texts are named by their number.
+        std::vector<QString> numbered;
+        numbered.reserve(size_t(std::max<qsizetype>(0, count - levelsOfMenu.count())));
+        std::vector<QStringView> texts;
         texts.reserve(size_t(count));
-        for (qsizetype e = 0; e < count; ++e)
-            texts.push_back(entryText(menu, e));
+        for (qsizetype e = 0; e < count; ++e) {
+            if (e < levelsOfMenu.count()) {
+                texts.push_back(levelsOfMenu.level(e));
+            } else {
+                numbered.push_back(entryText(menu, e));
+                texts.push_back(numbered.back());
+            }
+        }
         std::vector<qsizetype> order(static_cast<size_t>(count));
         std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(),
                   [&](qsizetype a, qsizetype b) { return texts[size_t(a)] < texts[size_t(b)]; });
         std::vector<bool> ambiguous(static_cast<size_t>(count));
         for (size_t i = 0; i < order.size(); ++i) {
-            const QString &text = texts[size_t(order[i])];
+            const QStringView text = texts[size_t(order[i])];
             const bool sameAsNext = i + 1 < order.size() && texts[size_t(order[i + 1])] == text;
             const bool sameAsPrevious = i > 0 && texts[size_t(order[i - 1])] == text;
             ambiguous[size_t(order[i])] = text.isEmpty() || sameAsNext || sameAsPrevious;
@@ -154,37 +206,104 @@ bool MenuReach::isTextAmbiguous(int menu, qsizetype entry) const
     return entry < 0 || entry >= qsizetype(flags.size()) || flags[size_t(entry)];
 }
 
-// "1.2 " where a level of the entry's path is ambiguous, else empty; a long number keeps its
-// nearest levels.
-QString MenuReach::outlineNumberInFront(int menu, qsizetype entry) const
-{
-    bool ambiguous = false;
-    for (int m = menu, e = int(entry); m >= 0 && !ambiguous; e = int(parentEntry(m)), m = parentMenu(m))
-        ambiguous = isTextAmbiguous(m, e);
-    if (!ambiguous)
-        return QString();
-    constexpr qsizetype maxCharacters = 72;
-    QString number = QString::number(entry + 1);
-    for (int m = menu; m > 0; m = parentMenu(m)) {
-        if (number.size() > maxCharacters)
-            return QStringLiteral("….") + number + u' ';
-        number.prepend(u'.');
-        number.prepend(QString::number(parentEntry(m) + 1));
-    }
-    return number + u' ';
-}
-
 QString MenuReach::quotedMenuName(int menu) const
 {
     if (menu <= 0 || !isReached(menu))
         return u'„' + menuName(menu) + u'“';
-    return outlineNumberInFront(parentMenu(menu), parentEntry(menu)) + u'„' + menuName(menu) + u'“';
+    QString name;
+    appendOutlineNumberInFront(name, parentMenu(menu), parentEntry(menu));
+    return name + u'„' + menuName(menu) + u'“';
 }
 
 QString MenuReach::quotedEntryName(int menu, qsizetype entry) const
 {
-    const QString name = u'„' + entryName(menu, entry) + u'“';
-    if (menu != 0 && !isReached(menu))
-        return name;
-    return outlineNumberInFront(menu, entry) + name;
+    QString name;
+    appendQuotedEntryName(name, menu, entry);
+    return name;
+}
+
+const MenuReach::MenuOutline &MenuReach::menuOutline(int menu) const
+{
+    // Worked out from the top down, so that each menu's is built on its parent's without recursion.
+    std::vector<int> unknown;
+    for (int m = menu; !m_outlines[size_t(m)].known; m = parentMenu(m)) {
+        unknown.push_back(m);
+        if (m == 0)
+            break;
+    }
+    constexpr qsizetype maxCharacters = 72;
+    for (auto m = unknown.rbegin(); m != unknown.rend(); ++m) {
+        MenuOutline &outline = m_outlines[size_t(*m)];
+        outline.known = true;
+        if (*m == 0)
+            continue;
+        const MenuOutline &above = m_outlines[size_t(parentMenu(*m))];
+        outline.ambiguousAbove = above.ambiguousAbove || isTextAmbiguous(parentMenu(*m), parentEntry(*m));
+        const QString own = QString::number(parentEntry(*m) + 1);
+        outline.isLong = above.isLong || above.number.size() + own.size() + 1 > maxCharacters;
+        if (!outline.isLong)
+            outline.number = above.number + own + u'.';
+    }
+    return m_outlines[size_t(menu)];
+}
+
+// "1.2 " where a level of the entry's path is ambiguous; a long number keeps its nearest levels.
+void MenuReach::appendOutlineNumberInFront(QString &text, int menu, qsizetype entry) const
+{
+    const MenuOutline &outline = menuOutline(menu);
+    if (!outline.ambiguousAbove && !isTextAmbiguous(menu, entry))
+        return;
+    constexpr qsizetype maxCharacters = 72;
+    // Until the whole number is longer than a cut one may be, no level of it is cut.
+    const qsizetype start = text.size();
+    text += outline.number;
+    appendNumber(text, entry + 1);
+    if (!outline.isLong && text.size() - start <= maxCharacters) {
+        text += u' ';
+        return;
+    }
+    text.truncate(start);
+    QString number = QString::number(entry + 1);
+    for (int m = menu; m > 0; m = parentMenu(m)) {
+        if (number.size() > maxCharacters) {
+            text += QStringLiteral("….") + number + u' ';
+            return;
+        }
+        number.prepend(u'.');
+        number.prepend(QString::number(parentEntry(m) + 1));
+    }
+    text += number + u' ';
+}
+
+void MenuReach::appendEntryName(QString &text, int menu, qsizetype entry) const
+{
+    const MenuLevels &texts = levels(menu);
+    QString numbered;
+    const QStringView level = entry >= 0 && entry < texts.count() ? texts.level(entry)
+                                                                  : QStringView(numbered = entryText(menu, entry));
+    if (menu == 0) {
+        text += level;
+        return;
+    }
+    // The path kept for reuse, so that a menu's name and the entry are put together in place.
+    m_path.truncate(0);
+    m_path.append(QStringView(menuName(menu)));
+    if (EntryPath::appendLevel(m_path, level)) {
+        text += m_path;
+        return;
+    }
+    text += entryName(menu, entry);
+}
+
+void MenuReach::appendQuotedEntryName(QString &text, int menu, qsizetype entry) const
+{
+    if (menu != 0 && !isReached(menu)) {
+        text += u'„';
+        text += u'“';
+        return;
+    }
+    appendOutlineNumberInFront(text, menu, entry);
+    text += u'„';
+    appendEntryName(text, menu, entry);
+    text += u'“';
 }

@@ -50,19 +50,50 @@ public:
     // number the recovered menu file gives it comes first: 1.2 „Start > “.
     QString quotedMenuName(int menu) const;
     QString quotedEntryName(int menu, qsizetype entry) const;
+    // The same name put behind text, built from what is kept for the entry's menu, so that
+    // naming each entry of a menu allocates nothing beyond text's own growth.
+    void appendQuotedEntryName(QString &text, int menu, qsizetype entry) const;
 
 private:
     static constexpr int notReached = -2;
 
     bool isAbove(int ancestor, int menu) const;
     bool isTextAmbiguous(int menu, qsizetype entry) const;
-    QString outlineNumberInFront(int menu, qsizetype entry) const;
+    // The levels of a menu's entries, as a message shows them, in one string.
+    struct MenuLevels
+    {
+        bool known = false;
+        QString text;
+        std::vector<int> ends; // the end of each entry's level in text
+        qsizetype count() const { return qsizetype(ends.size()); }
+        QStringView level(qsizetype entry) const
+        {
+            const int start = entry == 0 ? 0 : ends[size_t(entry) - 1];
+            return QStringView(text).sliced(start, ends[size_t(entry)] - start);
+        }
+    };
+    const MenuLevels &levels(int menu) const;
+    // What an entry's outline number takes from its menu: "30.16." in front of the entry's own
+    // number and whether a level above it is ambiguous, worked out once from the menu above.
+    struct MenuOutline
+    {
+        bool known = false;
+        bool ambiguousAbove = false;
+        bool isLong = false; // too long to keep; such a number is built level by level
+        QString number;
+    };
+    const MenuOutline &menuOutline(int menu) const;
+    void appendOutlineNumberInFront(QString &text, int menu, qsizetype entry) const;
+    void appendEntryName(QString &text, int menu, qsizetype entry) const;
 
     const DeviceTables &m_tables;
     std::vector<int> m_parentMenu;
     std::vector<qsizetype> m_parentEntry;
     std::vector<std::vector<Command>> m_kinds;
     mutable std::vector<QString> m_menuNames;
-    mutable std::vector<std::vector<QByteArray>> m_entryTexts;
+    mutable std::vector<MenuLevels> m_levels;
+    mutable QString m_decoded;
     mutable std::vector<std::vector<bool>> m_ambiguousTexts;
+    mutable std::vector<MenuOutline> m_outlines;
+    mutable QString m_path;
 };

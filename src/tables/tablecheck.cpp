@@ -43,11 +43,12 @@ struct MenuTexts
 class Checker
 {
 public:
-    Checker(const DeviceTables &tables, const CheckOptions &options)
-        : m_tables(tables), m_options(options), m_reach(tables, options.meantAsRoutine)
+    Checker(const DeviceTables &tables, const CheckOptions &options, FindingSink &sink)
+        : m_tables(tables), m_options(options), m_reach(tables, options.meantAsRoutine), m_sink(sink)
     {}
 
-    std::vector<Finding> run()
+    // Whether an error was found.
+    bool run()
     {
         for (const DeviceTables::OperandFault &fault : m_tables.operandFaults)
             error(fault.lineNumber,
@@ -64,18 +65,16 @@ public:
         for (int menu = 0; menu < m_menus; ++menu)
             checkEntries(menu);
         checkUnreached();
-        return std::move(m_findings);
+        return m_hasErrors;
     }
 
 private:
-    void error(int line, QString message)
+    void error(int line, QStringView message)
     {
-        m_findings.push_back({Finding::Severity::Error, line, std::move(message)});
+        m_hasErrors = true;
+        m_sink.take(Finding::Severity::Error, line, message);
     }
-    void warning(int line, QString message)
-    {
-        m_findings.push_back({Finding::Severity::Warning, line, std::move(message)});
-    }
+    void warning(int line, QStringView message) { m_sink.take(Finding::Severity::Warning, line, message); }
 
     QString menuLabel(int menu) const
     {
@@ -84,6 +83,17 @@ private:
         if (!m_reach.isReached(menu))
             return QStringLiteral("Menü %1").arg(menu);
         return QStringLiteral("Menü %1").arg(m_reach.quotedMenuName(menu));
+    }
+
+    // The label put behind message, where a warning of every entry builds it in one string.
+    void appendEntryLabel(QString &message, int menu, qsizetype entry) const
+    {
+        if (menu != 0 && !m_reach.isReached(menu)) {
+            message += entryLabel(menu, entry);
+            return;
+        }
+        message += u"Eintrag ";
+        m_reach.appendQuotedEntryName(message, menu, entry);
     }
 
     QString entryLabel(int menu, qsizetype entry) const
@@ -349,10 +359,16 @@ private:
         const int line = entry == 0 ? firstLine : m_tables.commandLineAt(m_tables.commandOffsets[size_t(menu)] + entry);
         switch (kind) {
         case MenuReach::Command::Routine:
-            if (command.isWithoutRoutine())
-                warning(line, QStringLiteral("%1 hat keine Routine (%2).")
-                                  .arg(entryLabel(menu, entry),
-                                       command.text.isEmpty() ? QStringLiteral("leer") : command.text));
+            if (command.isWithoutRoutine()) {
+                // Built in one string kept for the next: most entries of a menu file without
+                // routines yet get this warning.
+                m_message.truncate(0);
+                appendEntryLabel(m_message, menu, entry);
+                m_message += u" hat keine Routine (";
+                m_message += command.text.isEmpty() ? QStringView(u"leer") : command.text;
+                m_message += u").";
+                warning(line, m_message);
+            }
             break;
         case MenuReach::Command::Submenu:
         case MenuReach::Command::Unwalked:
@@ -448,7 +464,9 @@ private:
     const DeviceTables &m_tables;
     const CheckOptions &m_options;
     MenuReach m_reach;
-    std::vector<Finding> m_findings;
+    FindingSink &m_sink;
+    bool m_hasErrors = false;
+    QString m_message;
     int m_menus = 0;
     bool m_sizesAgree = true;
     // The menus before the first one whose commands the device finds shifted.
@@ -458,9 +476,30 @@ private:
 
 } // namespace
 
+namespace {
+
+class FindingCollector : public FindingSink
+{
+public:
+    void take(Finding::Severity severity, int lineNumber, QStringView message) override
+    {
+        findings.push_back({severity, lineNumber, message.toString()});
+    }
+    std::vector<Finding> findings;
+};
+
+} // namespace
+
 std::vector<Finding> checkTables(const DeviceTables &tables, const CheckOptions &options)
 {
-    return Checker(tables, options).run();
+    FindingCollector collector;
+    Checker(tables, options, collector).run();
+    return std::move(collector.findings);
+}
+
+bool checkTables(const DeviceTables &tables, const CheckOptions &options, FindingSink &sink)
+{
+    return Checker(tables, options, sink).run();
 }
 
 bool hasErrors(const std::vector<Finding> &findings)

@@ -28,4 +28,16 @@ struct CheckOptions
 // wrong thing. Warnings: an entry without a routine, a text wider than the display.
 std::vector<Finding> checkTables(const DeviceTables &tables, const CheckOptions &options = {});
 
+// Takes each finding as the check makes it; message lives only as long as the call.
+class FindingSink
+{
+public:
+    virtual ~FindingSink() = default;
+    virtual void take(Finding::Severity severity, int lineNumber, QStringView message) = 0;
+};
+
+// The same check with each finding handed to sink as it is made, in the same order, so that a
+// message built for every entry needs no string of its own; whether one was an error.
+bool checkTables(const DeviceTables &tables, const CheckOptions &options, FindingSink &sink);
+
 bool hasErrors(const std::vector<Finding> &findings);
