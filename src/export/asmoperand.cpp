@@ -1164,13 +1164,21 @@ bool isPlainSymbol(QStringView text)
 OperandList splitOperands(QStringView operands)
 {
     OperandList list;
+    splitOperands(operands, list);
+    return list;
+}
+
+void splitOperands(QStringView operands, OperandList &list)
+{
+    list.operands.clear();
+    list.commentStart = -1;
+    list.unclosedQuote = -1;
     forEachOperand(
         operands,
         [&](QStringView text, qsizetype position) {
         list.operands.push_back({text, position});
         },
         &list.commentStart, &list.unclosedQuote);
-    return list;
 }
 
 qsizetype endOfQuoted(QStringView text, qsizetype quote)

@@ -87,6 +87,8 @@ struct OperandList
 };
 
 OperandList splitOperands(QStringView operands);
+// The same into list, which keeps its room from the line before.
+void splitOperands(QStringView operands, OperandList &list);
 
 // Calls visit(text, position) for each operand of operands as splitOperands splits them,
 // without a list; gives the OperandList's commentStart and unclosedQuote through the pointers.

@@ -5,6 +5,7 @@
 #include "windows1252.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -174,6 +175,25 @@ struct ByteCollector
     void byte(char value) { bytes += value; }
 };
 
+// A text in ' or " of a decoded file: its characters are the file's bytes, each of which has a
+// character and back.
+struct RawCollector
+{
+    QByteArray &bytes;
+    const char16_t *decoded;
+    const char *raw;
+    qsizetype characters(QStringView text)
+    {
+        bytes.append(raw + (text.utf16() - decoded), text.size());
+        return -1;
+    }
+    void text(const AsmOperand &operand)
+    {
+        forEachQuotedByte(operand.quoted, [&](char byte) { bytes += byte; });
+    }
+    void byte(char value) { bytes += value; }
+};
+
 // Every character of a quoted text checked to have a byte, and none of them half of a surrogate
 // pair, each UTF-16 unit is one byte.
 struct ByteCounter
@@ -228,6 +248,61 @@ qsizetype byteListLength(QStringView operands, ByteList *failure)
         failure->errorPosition = result.position;
     }
     return -1;
+}
+
+namespace {
+
+// The lines of texts the export writes ('Menü', 00h, 'Ein', 00h), read in the file's bytes in
+// one pass: texts in apostrophes and the byte 00h, with blanks around them and a comma between.
+// Gives false, with bytes as they were, for anything else, which the whole reader takes.
+bool appendExportedTexts(const char *raw, qsizetype size, QByteArray &bytes)
+{
+    const qsizetype before = bytes.size();
+    const auto blank = [&](qsizetype i) { return i < size && (raw[i] == ' ' || raw[i] == '\t'); };
+    qsizetype i = 0;
+    while (true) {
+        while (blank(i))
+            ++i;
+        if (i < size && raw[i] == '\'') {
+            const char *close = static_cast<const char *>(std::memchr(raw + i + 1, '\'', size_t(size - i - 1)));
+            if (!close)
+                break;
+            bytes.append(raw + i + 1, close - raw - i - 1);
+            i = close - raw + 1;
+        } else if (i + 3 <= size && raw[i] == '0' && raw[i + 1] == '0' && raw[i + 2] == 'h') {
+            bytes += char(0);
+            i += 3;
+        } else {
+            break;
+        }
+        while (blank(i))
+            ++i;
+        if (i == size)
+            return true;
+        if (raw[i] != ',')
+            break;
+        ++i;
+    }
+    bytes.truncate(before);
+    return false;
+}
+
+} // namespace
+
+bool appendByteList(QStringView operands, const char *raw, QByteArray &bytes, ByteList &failure)
+{
+    if (appendExportedTexts(raw, operands.size(), bytes))
+        return true;
+    const qsizetype before = bytes.size();
+    RawCollector collector{bytes, operands.utf16(), raw};
+    Scan result = scan(operands, collector);
+    if (result.ok())
+        return true;
+    bytes.truncate(before);
+    failure.bytes.clear();
+    failure.error = std::move(result.error);
+    failure.errorPosition = result.position;
+    return false;
 }
 
 ByteList displayTextBytes(QStringView displayText)

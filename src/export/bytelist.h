@@ -25,6 +25,12 @@ ByteList assembleByteList(QStringView operands);
 // say why and where.
 qsizetype byteListLength(QStringView operands, ByteList *failure = nullptr);
 
+// The same, appending the bytes to bytes, for a reader of a whole file: raw holds the
+// Windows-1252 bytes operands was decoded from, one byte a character, so that a text in ' or "
+// gives its bytes as they stand in the file. Gives false with failure filled in and bytes as
+// they were when operands is not such a list.
+bool appendByteList(QStringView operands, const char *raw, QByteArray &bytes, ByteList &failure);
+
 // The one rule from a display text to the bytes the device holds for it: the export writes it
 // between apostrophes, so that its characters are its bytes, or, where it closes the quote to
 // list further operands ("Don', 27h, 't"), the bytes of that list. Positions of a failure count

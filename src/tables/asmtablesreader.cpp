@@ -99,7 +99,8 @@ void appendWords(const AsmOperand &operand, QStringView text, std::vector<MenuCo
 class TableReader
 {
 public:
-    explicit TableReader(DeviceTables &tables) : m_tables(tables) {}
+    // raw: the bytes the tables' source was decoded from, one byte a character.
+    TableReader(DeviceTables &tables, const char *raw) : m_tables(tables), m_raw(raw) {}
 
     Outcome readLine(QStringView fullLine, int lineNumber)
     {
@@ -185,11 +186,10 @@ private:
             return readByteValues(operands, start, lineNumber, m_tables.menueEntrys);
         if (m_table == Table::CmdPos)
             return readByteValues(operands, start, lineNumber, m_tables.menueCmdPos);
-        const ByteList list = assembleByteList(operands);
-        if (!list.ok())
-            return refusedAt(lineNumber, start + std::max<qsizetype>(list.errorPosition, 0), list.error);
-        m_tables.textLines.push_back({lineNumber, operands, m_tables.menueText.size(), list.bytes.size()});
-        m_tables.menueText += list.bytes;
+        const qsizetype first = m_tables.menueText.size();
+        if (!appendByteList(operands, rawOf(operands), m_tables.menueText, m_failure))
+            return refusedAt(lineNumber, start + std::max<qsizetype>(m_failure.errorPosition, 0), m_failure.error);
+        m_tables.textLines.push_back({lineNumber, operands, first, m_tables.menueText.size() - first});
         return Outcome::success();
     }
 
@@ -198,11 +198,9 @@ private:
     // value meant, and kept so that the check can point to it.
     Outcome readByteValues(QStringView operands, qsizetype start, int lineNumber, QByteArray &values)
     {
-        ByteList list = assembleByteList(operands);
-        if (list.ok()) {
-            values += list.bytes;
+        if (appendByteList(operands, rawOf(operands), values, m_failure))
             return Outcome::success();
-        }
+        ByteList list = std::move(m_failure);
         // Each value with a letter first gets its 0, all in one copy of the line, so that a
         // position in the line is the position read less the 0s put in before it.
         QString patched;
@@ -246,7 +244,8 @@ private:
     Outcome readCommands(QStringView operands, qsizetype start, int lineNumber)
     {
         MenuCommandLine commandLine{lineNumber, qsizetype(m_tables.menueCmd.size()), 0, m_commentColumn};
-        const OperandList list = splitOperands(operands);
+        splitOperands(operands, m_operands);
+        const OperandList &list = m_operands;
         if (list.unclosedQuote >= 0)
             fault(
                 lineNumber, start + list.unclosedQuote,
@@ -312,7 +311,13 @@ private:
         return Outcome::success();
     }
 
+    const char *rawOf(QStringView text) const { return m_raw + (text.data() - m_tables.source.constData()); }
+
     DeviceTables &m_tables;
+    const char *m_raw;
+    // Kept from line to line for their room.
+    ByteList m_failure;
+    OperandList m_operands;
     qsizetype m_commentColumn = 0;
     Table m_table = Table::None;
     int m_next = 0;
@@ -334,9 +339,10 @@ Outcome readDeviceTables(QByteArrayView bytes, DeviceTables &tables)
     tables = DeviceTables();
     // The assembler copies a UTF-8 file's bytes as they stand, so its texts are read byte for
     // byte as well; only the mark goes.
-    tables.source = Windows1252::decode(withoutUtf8Mark(bytes));
+    const QByteArrayView raw = withoutUtf8Mark(bytes);
+    tables.source = Windows1252::decode(raw);
     const QString &text = tables.source;
-    TableReader reader(tables);
+    TableReader reader(tables, raw.data());
     // A line ends at CR LF, LF or a CR alone, as in the menu file, so that no CR reaches a
     // text or a command that a recovered menu file would have to hold.
     LineReader lines(text);
