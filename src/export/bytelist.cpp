@@ -252,13 +252,14 @@ qsizetype byteListLength(QStringView operands, ByteList *failure)
 
 namespace {
 
-// The lines of texts the export writes ('Menü', 00h, 'Ein', 00h), read in the file's bytes in
-// one pass: texts in apostrophes and the byte 00h, with blanks around them and a comma between.
-// Gives false, with bytes as they were, for anything else, which the whole reader takes.
-bool appendExportedTexts(const char *raw, qsizetype size, QByteArray &bytes)
+// The lines of texts the export writes ('Menü', 00h, 'Ein', 00h), read in the file's bytes:
+// texts in apostrophes and the byte 00h, with blanks around them and a comma between. Gives
+// the number of bytes, written to out where given, or -1 for anything else, which the whole
+// reader takes.
+qsizetype exportedTexts(const char *raw, qsizetype size, char *out)
 {
-    const qsizetype before = bytes.size();
     const auto blank = [&](qsizetype i) { return i < size && (raw[i] == ' ' || raw[i] == '\t'); };
+    qsizetype count = 0;
     qsizetype i = 0;
     while (true) {
         while (blank(i))
@@ -266,25 +267,40 @@ bool appendExportedTexts(const char *raw, qsizetype size, QByteArray &bytes)
         if (i < size && raw[i] == '\'') {
             const char *close = static_cast<const char *>(std::memchr(raw + i + 1, '\'', size_t(size - i - 1)));
             if (!close)
-                break;
-            bytes.append(raw + i + 1, close - raw - i - 1);
+                return -1;
+            const qsizetype length = close - raw - i - 1;
+            if (out)
+                std::memcpy(out + count, raw + i + 1, size_t(length));
+            count += length;
             i = close - raw + 1;
         } else if (i + 3 <= size && raw[i] == '0' && raw[i + 1] == '0' && raw[i + 2] == 'h') {
-            bytes += char(0);
+            if (out)
+                out[count] = 0;
+            ++count;
             i += 3;
         } else {
-            break;
+            return -1;
         }
         while (blank(i))
             ++i;
         if (i == size)
-            return true;
+            return count;
         if (raw[i] != ',')
-            break;
+            return -1;
         ++i;
     }
-    bytes.truncate(before);
-    return false;
+}
+
+// Checked and counted first, so that the table grows once a line.
+bool appendExportedTexts(const char *raw, qsizetype size, QByteArray &bytes)
+{
+    const qsizetype count = exportedTexts(raw, size, nullptr);
+    if (count < 0)
+        return false;
+    const qsizetype before = bytes.size();
+    bytes.resize(before + count);
+    exportedTexts(raw, size, bytes.data() + before);
+    return true;
 }
 
 } // namespace

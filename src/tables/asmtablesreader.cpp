@@ -162,6 +162,7 @@ private:
             m_tables.entrysLine = lineNumber;
         else if (m_table == Table::CmdPos)
             m_tables.cmdPosLine = lineNumber;
+        reserveTable(line);
         const qsizetype start = skipBlanks(line, afterColon);
         if (start == line.size())
             return Outcome::success();
@@ -172,6 +173,24 @@ private:
             return refusedAt(lineNumber, start,
                              QStringLiteral("Erwartet wird „%1“ hinter „%2:“.").arg(directive, label));
         return readOperands(line, lineNumber, directiveEnd);
+    }
+
+    // The tables read so far say how large the next one is, each length in MenueEntrys and
+    // each count in MenueCmdPos; the rest of the file bounds it, a text byte taking at least a
+    // character and a command two.
+    void reserveTable(QStringView line)
+    {
+        const qsizetype rest = m_tables.source.size() - (line.data() - m_tables.source.constData());
+        const auto sum = [](const QByteArray &values) {
+            qsizetype total = 0;
+            for (const char value : values)
+                total += quint8(value);
+            return total;
+        };
+        if (m_table == Table::Text)
+            m_tables.menueText.reserve(std::min(sum(m_tables.menueEntrys), rest));
+        else if (m_table == Table::Cmd)
+            m_tables.menueCmd.reserve(size_t(std::min(sum(m_tables.menueCmdPos), rest / 2)));
     }
 
     Outcome readOperands(QStringView line, int lineNumber, qsizetype directiveEnd)
@@ -275,6 +294,11 @@ private:
                     m_tables.menueCmd.push_back({QStringView(), false, 0});
                 continue;
             }
+            // The export writes the same placeholder for every entry without a routine.
+            if (value == m_lastUnknown) {
+                m_tables.menueCmd.push_back({text, false, 0});
+                continue;
+            }
             const AsmOperand read = readOperand(value);
             const QStringView written = text;
             switch (read.kind) {
@@ -296,6 +320,7 @@ private:
                 appendWords(read, written, m_tables.menueCmd);
                 break;
             case AsmOperand::Kind::Unknown:
+                m_lastUnknown = value;
                 m_tables.menueCmd.push_back({written, false, 0});
                 break;
             case AsmOperand::Kind::Unreadable:
@@ -318,6 +343,8 @@ private:
     // Kept from line to line for their room.
     ByteList m_failure;
     OperandList m_operands;
+    // The last operand that depends on a name: read alike again.
+    QStringView m_lastUnknown;
     qsizetype m_commentColumn = 0;
     Table m_table = Table::None;
     int m_next = 0;
