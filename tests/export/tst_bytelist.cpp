@@ -73,6 +73,12 @@ void TestByteList::assemblesOperands_data()
         << QStringLiteral("`\\101\\x42\\u20ac`") << QByteArray("AB\xe2\x82\xac");
     QTest::newRow("x suffix") << QStringLiteral("00X, 0x0, 0b0, $00, 0q") << QByteArray(5, '\0');
     QTest::newRow("character constant in a sum") << QStringLiteral("'a'+1") << QByteArray("b");
+    QTest::newRow("texts as the export writes them")
+        << QStringLiteral("'Menü', 00h, 'Ein', 00h") << QByteArray("Men\xfc\0Ein\0", 9);
+    QTest::newRow("exported texts between blanks and tabs")
+        << QStringLiteral("\t'a' ,00h\t, ''") << QByteArray("a\0", 2);
+    QTest::newRow("00h in upper case") << QStringLiteral("'a', 00H") << QByteArray("a\0", 2);
+    QTest::newRow("byte Windows-1252 leaves undefined") << QStringLiteral("'\u0081', 00h") << QByteArray("\x81\0", 2);
 }
 
 void TestByteList::assemblesOperands()
@@ -98,7 +104,13 @@ void TestByteList::assemblesOperands()
     }
     QCOMPARE(read, bytes);
 
-    const Nasm::Result nasm = Nasm::assemble("db " + Windows1252::encode(operands) + "\n");
+    // A reader of a whole file appends them to what it has read, in the bytes of the file.
+    const QByteArray raw = Windows1252::encode(operands);
+    QByteArray table("read");
+    QVERIFY(appendByteList(operands, raw.constData(), table, failure));
+    QCOMPARE(table, "read" + bytes);
+
+    const Nasm::Result nasm = Nasm::assemble("db " + raw + "\n");
     QVERIFY2(nasm.ok && nasm.messages.isEmpty(), qPrintable(nasm.messages));
     QCOMPARE(nasm.binary, bytes);
 }
@@ -154,6 +166,9 @@ void TestByteList::refusesWhatIsNoByteList_data()
     row("comma first", u", 'a'", u"Vor dem ersten Komma fehlt ein Operand.", 0);
     row("two commas", u"'a',, 'b'", u"Nach dem Komma fehlt ein Operand.", 4);
     row("trailing comma", u"'a', ", u"Nach dem Komma fehlt ein Operand.", 5);
+    row("trailing comma after 00h", u"'a', 00h,", u"Nach dem Komma fehlt ein Operand.", 9);
+    row("text after 00h", u"00h 'a'", u"Nach dem Bytewert „00h“ folgt kein Komma.", 4);
+    row("00h followed by a name", u"00h, 00hx", u"„00hx“ ist keine Zahl, wie ein Assembler sie liest.", 5);
     row("character without a Windows-1252 byte", u"'a', 'Ω'", u"Das Zeichen „Ω“ gibt es in Windows-1252 nicht.", 6);
     row("character beyond 16 bits", u"'😀'", u"Das Zeichen „😀“ gibt es in Windows-1252 nicht.", 1);
     QTest::newRow("long culprit shortened")
@@ -181,6 +196,17 @@ void TestByteList::refusesWhatIsNoByteList()
     QCOMPARE(failure.error, error);
     QCOMPARE(failure.errorPosition, position);
     QCOMPARE(byteListLength(operands), -1);
+
+    // A file's bytes have a character each; the bytes read before stay as they were.
+    if (Windows1252::firstUnencodable(operands) < 0) {
+        const QByteArray raw = Windows1252::encode(operands);
+        QByteArray table("read");
+        ByteList appended;
+        QVERIFY(!appendByteList(operands, raw.constData(), table, appended));
+        QCOMPARE(table, QByteArray("read"));
+        QCOMPARE(appended.error, error);
+        QCOMPARE(appended.errorPosition, position);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestByteList)
