@@ -571,16 +571,22 @@ EntryFaults entryFaults(const MenuNode *node, QStringView function, DisplayChars
     faults.bytes = display.size();
     if (met & Refused) {
         collected.append(refuseWritten(node, display, QStringLiteral("Der Text")).message());
-    } else if (Outcome counted = countElementBytes(node, display, met & Apostrophe, faults.bytes, numbering); !counted) {
-        collected.append(counted.message());
+    } else if (met & Apostrophe) {
+        // Without one, every character is a byte, counted already.
+        if (Outcome counted = countElementBytes(node, display, true, faults.bytes, numbering); !counted)
+            collected.append(counted.message());
     }
     faults.submenu = node->childCount() > 0;
     if (!faults.submenu) {
         const QStringView command = commandOf(function);
-        if (writeChecked(room(command.size()), command) & Refused)
-            collected.append(refuseWritten(node, command, QStringLiteral("Die Funktion")).message());
-        else if (Outcome oneWord = walkFault(numbering, checkOneWord(node, function, command, numbering)); !oneWord)
-            collected.append(oneWord.message());
+        // Most commands are such a name, which the export writes as it stands, one word without a
+        // value known here: nothing more to ask of them.
+        if (!isPlainAsciiSymbol(command)) {
+            if (writeChecked(room(command.size()), command) & Refused)
+                collected.append(refuseWritten(node, command, QStringLiteral("Die Funktion")).message());
+            else if (Outcome oneWord = walkFault(numbering, checkOneWord(node, function, command, numbering)); !oneWord)
+                collected.append(oneWord.message());
+        }
         faults.withoutRoutine = command == noRoutineCommand;
         if (!numbering.knownRoutines.empty()) {
             faults.hasKnownWord = true;

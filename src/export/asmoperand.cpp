@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 
@@ -216,8 +217,28 @@ static_assert(std::adjacent_find(reservedNames.begin(), reservedNames.end(),
                   == reservedNames.end(),
               "a reserved name is listed once, with one kind");
 
+// The letters the listed names of each length start with: most other names are turned away by
+// it without a search.
+constexpr auto listedStarts = [] {
+    std::array<std::uint32_t, 10> starts{};
+    for (const ReservedName &entry : reservedNames)
+        starts[entry.name.size()] |= 1U << (entry.name[0] - 'a');
+    return starts;
+}();
+
+static_assert(std::all_of(
+                  reservedNames.begin(), reservedNames.end(),
+                  [](const ReservedName &entry) {
+    return !entry.name.empty() && entry.name.size() < listedStarts.size() && entry.name[0] >= 'a'
+           && entry.name[0] <= 'z';
+                  }),
+              "every listed name starts with a lower-case letter and is found by its length");
+
 Reserved listedKind(std::string_view name)
 {
+    if (name.empty() || name.size() >= listedStarts.size() || name[0] < 'a' || name[0] > 'z'
+        || !((listedStarts[name.size()] >> (name[0] - 'a')) & 1U))
+        return Reserved::None;
     const auto found = std::lower_bound(reservedNames.begin(), reservedNames.end(), name,
                                         [](const ReservedName &entry, std::string_view wanted) {
         return comesBefore(entry.name, wanted);
@@ -265,7 +286,8 @@ bool isNumberedRegister(std::string_view name)
 
 Reserved reservedKind(QStringView name)
 {
-    if (name.size() >= 4 && name.startsWith(u"__") && name.endsWith(u"__"))
+    const qsizetype size = name.size();
+    if (size >= 4 && name[0] == u'_' && name[1] == u'_' && name[size - 2] == u'_' && name[size - 1] == u'_')
         return Reserved::Macro;
     constexpr qsizetype longest = 9;
     if (name.size() > longest)
@@ -1148,17 +1170,39 @@ QString reservedNameReason(QStringView name)
     return {};
 }
 
-bool isPlainSymbol(QStringView text)
+namespace {
+
+enum class Symbol { None, Plain, PlainAscii };
+
+// Decided in one pass over text: every command of an export is asked.
+Symbol symbolKind(QStringView text)
 {
     // "?" alone is the condition's operator, or a word without a value.
-    if (text.isEmpty() || !isNameStart(text.front().unicode()) || text == u"?")
-        return false;
+    if (text.isEmpty() || !isNameStart(text.front().unicode()) || (text.size() == 1 && text.front() == u'?'))
+        return Symbol::None;
+    bool ascii = true;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x80 && !asciiNameCharacters[u])
-            return false;
+        if (u >= 0x80)
+            ascii = false;
+        else if (!asciiNameCharacters[u])
+            return Symbol::None;
     }
-    return reservedKind(text) == Reserved::None;
+    if (reservedKind(text) != Reserved::None)
+        return Symbol::None;
+    return ascii ? Symbol::PlainAscii : Symbol::Plain;
+}
+
+} // namespace
+
+bool isPlainSymbol(QStringView text)
+{
+    return symbolKind(text) != Symbol::None;
+}
+
+bool isPlainAsciiSymbol(QStringView text)
+{
+    return symbolKind(text) == Symbol::PlainAscii;
 }
 
 OperandList splitOperands(QStringView operands)

@@ -63,6 +63,9 @@ void forEachQuotedByte(QStringView quoted, Sink &&sink);
 // has no value known here, and no register, keyword or macro of the assembler. Cheap, for the
 // export's hot path.
 bool isPlainSymbol(QStringView text);
+// A plain symbol of ASCII characters alone, as most routine names are: each character has its
+// byte and none is a control character, so the export writes it as it stands.
+bool isPlainAsciiSymbol(QStringView text);
 
 // Whether the assembler reads name (as the whole of a token) as something other than a
 // symbol: a register, a keyword, a prefix, or one of its own macros; then why, German.

@@ -108,6 +108,8 @@ private slots:
     void writesCommandsOfOneWord();
     void refusesCommandsNotReadAsMeant_data();
     void refusesCommandsNotReadAsMeant();
+    void checksAnEntryAsTheExportDoes_data();
+    void checksAnEntryAsTheExportDoes();
     void reportsUnwritableFile();
     void replacesTheFileWhole();
     void refusesToWriteOverTheMenuFile();
@@ -666,6 +668,65 @@ void TestAsmExport::refusesCommandsNotReadAsMeant()
     QVERIFY2(outcome.message().startsWith(prefix + reason), qPrintable(outcome.message()));
     QVERIFY2(outcome.message().endsWith(commandAdvice()), qPrintable(outcome.message()));
     QCOMPARE(bytes, QByteArray("unverändert"));
+}
+
+// The check of one entry takes a shortcut for plain names of ASCII characters; on both sides of
+// it, it finds what the export finds.
+void TestAsmExport::checksAnEntryAsTheExportDoes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("function");
+
+    const auto row = [](const char *name, const char16_t *text, const char16_t *function) {
+        QTest::newRow(name) << QString::fromUtf16(text) << QString::fromUtf16(function);
+    };
+    row("plain name", u"A", u"MessU");
+    row("no routine", u"A", u"");
+    row("placeholder typed", u"A", u"xxxxh");
+    row("name with every name character", u"A", u"_.a?@$#~9");
+    row("name with umlauts", u"A", u"Rück");
+    row("name with a character without a byte", u"A", u"Mess\u0101");
+    row("name with a control character", u"A", u"Mess\u0007U");
+    row("register", u"A", u"ax");
+    row("register in capitals", u"A", u"AX");
+    row("numbered register", u"A", u"r8");
+    row("longest register", u"A", u"xmm31");
+    row("size", u"A", u"Byte");
+    row("longest macro", u"A", u"sectalign");
+    row("longer than a macro", u"A", u"sectalignx");
+    row("macro of underscores", u"A", u"__FILE__");
+    row("question mark alone", u"A", u"?");
+    row("two operands", u"A", u"a, b");
+    row("text of three characters", u"A", u"'abc'");
+    row("number beyond a word", u"A", u"10000h");
+    row("address", u"A", u"0F000h");
+    row("escaped register", u"A", u"$ax");
+    row("apostrophe as a byte", u"Don', 27h, 't", u"MessU");
+    row("apostrophe left open", u"a'b", u"MessU");
+    row("byte 0", u"x', 0, 'y", u"MessU");
+    row("text with a character without a byte", u"\u0101", u"MessU");
+    row("text with a control character", u"a\u0007", u"MessU");
+}
+
+void TestAsmExport::checksAnEntryAsTheExportDoes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, function);
+    MenuTree tree;
+    const QString startKey = nextKey(QStringLiteral("."));
+    MenuNode *start = tree.addChildTo(nullptr, startKey, QStringLiteral("Start"));
+    MenuNode *node = tree.addChildTo(start, nextKey(startKey), text);
+    QVERIFY(start && node);
+    setFunctionTextOf(tree, node, function);
+
+    const EntryFaults faults = entryFaults(node);
+    QByteArray bytes;
+    QStringList walkFaults;
+    const Outcome outcome = encodeAsmFile(tree, bytes, &walkFaults);
+
+    const QStringList expected = outcome ? walkFaults : walkFaults + QStringList{outcome.message()};
+    QCOMPARE(faults.errors, expected);
+    QCOMPARE(faults.withoutRoutine, function.trimmed().isEmpty() || function == u"xxxxh");
 }
 
 void TestAsmExport::reportsUnwritableFile()
