@@ -29,21 +29,7 @@ bool isKeyText(QStringView text)
     text = text.trimmed();
     if (text.startsWith(u'.'))
         text = text.sliced(1);
-    if (text.isEmpty())
-        return false;
-    bool digitBefore = false;
-    for (const QChar c : text) {
-        if (c == u'.') {
-            if (!digitBefore)
-                return false;
-            digitBefore = false;
-        } else if (c >= u'0' && c <= u'9') {
-            digitBefore = true;
-        } else {
-            return false;
-        }
-    }
-    return digitBefore;
+    return isOutlineNumber(text);
 }
 
 // A text that carries a key after its last ':' follows the node to its new key; any other

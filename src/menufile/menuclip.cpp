@@ -1,6 +1,7 @@
 #include "menuclip.h"
 
 #include "menufile.h"
+#include "nodetag.h"
 #include "quotedtext.h"
 #include "filefailure.h"
 #include "linereader.h"
@@ -155,23 +156,6 @@ struct LineFormLine
     QStringView function;
     bool hasBar = false;
 };
-
-bool isOutlineNumber(QStringView number)
-{
-    bool digitBefore = false;
-    for (const QChar c : number) {
-        if (c == u'.') {
-            if (!digitBefore)
-                return false;
-            digitBefore = false;
-        } else if (c >= u'0' && c <= u'9') {
-            digitBefore = true;
-        } else {
-            return false;
-        }
-    }
-    return digitBefore;
-}
 
 // A line of the menu file: the outline number, "-", the text, and from the first "|" on the
 // function text, as the menu file's reader splits it.

@@ -121,6 +121,23 @@ int readNumber(QStringView text)
     return int(value);
 }
 
+bool isOutlineNumber(QStringView text)
+{
+    bool digitBefore = false;
+    for (const QChar c : text) {
+        if (c == u'.') {
+            if (!digitBefore)
+                return false;
+            digitBefore = false;
+        } else if (c >= u'0' && c <= u'9') {
+            digitBefore = true;
+        } else {
+            return false;
+        }
+    }
+    return digitBefore;
+}
+
 QString functionTextOf(const MenuNode *node)
 {
     return functionTextViewOf(node).toString();

@@ -19,6 +19,10 @@ void setFunctionTextOf(MenuTree &tree, MenuNode *node, const QString &function);
 int menuNumberOf(const MenuNode *node);
 void setMenuNumberOf(MenuTree &tree, MenuNode *node, int menuNumber);
 
+// Whether a text is decimal numbers joined by ".", such as an outline number "1.2" or a key
+// without its leading ".".
+bool isOutlineNumber(QStringView text);
+
 // Raises the last "."-separated number of a text by one: ".1.9" gives ".1.10", "" gives
 // "1". Works on numbers of any length.
 QString nextKey(const QString &text);
