@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QRegularExpression>
 
 namespace {
 
@@ -27,19 +26,33 @@ QString numbered(const QString &menuFile, int number, const QString &ending)
     return stemOf(menuFile) + (number == 1 ? QString() : u'.' + QString::number(number)) + ending;
 }
 
+// The slot number that a name's part after the stem gives: 1 for ".wiederherstellung" or
+// ".sperre", N for ".N" of one to three digits before them; 0 for any other name.
+int slotNumberOf(QStringView rest)
+{
+    const auto isEnding = [](QStringView ending) { return ending == u".wiederherstellung" || ending == u".sperre"; };
+    if (isEnding(rest))
+        return 1;
+    if (!rest.startsWith(u'.'))
+        return 0;
+    qsizetype digits = 1;
+    while (digits < rest.size() && digits <= 3 && rest[digits].isDigit() && rest[digits].unicode() < 0x80)
+        ++digits;
+    if (digits == 1 || !isEnding(rest.sliced(digits)))
+        return 0;
+    return rest.sliced(1, digits - 1).toInt();
+}
+
 // The highest number a recovery file or lock of menuFile carries in the folder; 0 for none.
 int highestNumberThere(const QString &menuFile)
 {
     const QString stem = QFileInfo(stemOf(menuFile)).fileName();
-    const QRegularExpression name(u'^' + QRegularExpression::escape(stem)
-                                  + QStringLiteral("(?:\\.([0-9]{1,3}))?\\.(?:wiederherstellung|sperre)$"));
     int highest = 0;
     const QStringList entries =
         QDir(RecoveryFile::folder()).entryList({stem + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System);
     for (const QString &entry : entries) {
-        const QRegularExpressionMatch match = name.match(entry);
-        if (match.hasMatch())
-            highest = qMax(highest, match.captured(1).isEmpty() ? 1 : match.captured(1).toInt());
+        if (entry.startsWith(stem))
+            highest = qMax(highest, slotNumberOf(QStringView(entry).sliced(stem.size())));
     }
     return qMin(highest, slotLimit);
 }
