@@ -1,7 +1,7 @@
 #pragma once
 
-// The window as the window tests drive it: a fixture of its own folder, and helpers that
-// type and count keys.
+// The window as the tests of its popup, keys and files drive it, and helpers that type and
+// count keys.
 #include "capturingmainwindow.h"
 #include "mainwindow.h"
 #include "translations.h"
@@ -14,6 +14,7 @@
 #include "testfiles.h"
 #include "treetext.h"
 #include "teststep.h"
+#include "windowfixture.h"
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QAction>
@@ -79,30 +80,11 @@ void typeText(QWidget *control, const QString &text)
 
 // The window in a program directory of its own, shown and active, driven through its
 // controls as a user would.
-class Window
+class Window : public WindowFixture
 {
 public:
-    explicit Window(const QString &programDirectory = {})
-        : form(programDirectory.isEmpty() ? directory.path() : programDirectory)
-    {}
+    using WindowFixture::WindowFixture;
 
-    void show()
-    {
-        QVERIFY(directory.isValid());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-    }
-
-    MenuTree &tree() { return form.state().tree(); }
-    // Replaces the start-up tree; the keys run .1, .2, ... in line order.
-    void setTree(const QStringList &lines)
-    {
-        tree().clear();
-        form.state().setLastKey(TreeText::build(tree(), lines));
-    }
-    MenuNode *node(const QString &key) { return tree().find(key); }
-    MenuTreeView *view() const { return form.treeView(); }
-    QWidget *viewport() const { return form.treeView()->viewport(); }
     QLineEdit *field() const { return form.functionField(); }
     QMenu *menu() const { return form.popupMenu(); }
     QString file(const QString &name) const { return directory.filePath(name); }
@@ -214,9 +196,6 @@ public:
         }
         QTRY_VERIFY(!question());
     }
-
-    QTemporaryDir directory;
-    CapturingMainWindow form;
 };
 
 } // namespace

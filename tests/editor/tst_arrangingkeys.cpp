@@ -3,8 +3,8 @@
 #include "menuclip.h"
 #include "teststep.h"
 #include "treetext.h"
+#include "windowfixture.h"
 
-#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -24,26 +24,10 @@ QStringList shownTree(const MenuTree &tree)
 }
 
 // The window on a tree of the test's, its model watched, driven by keys on the tree.
-class Window
+class Window : public WindowFixture
 {
 public:
-    explicit Window(const QStringList &lines)
-        : form(directory.path()), tester(&form.state().tree(), QAbstractItemModelTester::FailureReportingMode::QtTest)
-    {
-        tree().clear();
-        form.state().setLastKey(TreeText::build(tree(), lines));
-    }
-
-    void show()
-    {
-        QVERIFY(directory.isValid());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-    }
-
-    MenuTree &tree() { return form.state().tree(); }
-    MenuNode *node(const QString &key) { return tree().find(key); }
-    MenuTreeView *view() const { return form.treeView(); }
+    explicit Window(const QStringList &lines) { setTree(lines); }
 
     void select(const QString &key)
     {
@@ -51,8 +35,7 @@ public:
             return;
         MenuNode *selected = node(key);
         QVERIFY2(selected, qPrintable(key));
-        form.state().setSelectedNode(selected);
-        form.history().selectNode(selected);
+        WindowFixture::select(selected);
         view()->setFocus();
         QTRY_VERIFY(view()->hasFocus());
     }
@@ -75,10 +58,6 @@ public:
         const QRect row = view()->visualRect(tree().indexOf(shown));
         return row.isValid() && view()->viewport()->rect().contains(row);
     }
-
-    QTemporaryDir directory;
-    CapturingMainWindow form;
-    QAbstractItemModelTester tester;
 };
 
 } // namespace

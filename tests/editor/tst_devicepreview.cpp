@@ -6,11 +6,11 @@
 #include "nodetag.h"
 #include "testfiles.h"
 #include "teststep.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -38,43 +38,21 @@ const QByteArray workedExample = "1-Start|\r\n"
 
 // The window in a program directory of its own with a menu file loaded, driven through its
 // controls as a user would.
-class Window
+class Window : public WindowFixture
 {
 public:
-    explicit Window(const QByteArray &menuFile = workedExample) : form(directory.path()) { writeMenuFile(menuFile); }
+    explicit Window(const QByteArray &menuFile = workedExample) { writeMenuFile(menuFile); }
 
     void show()
     {
-        QVERIFY(directory.isValid());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        WindowFixture::show();
         command(nullptr, Load);
         QVERIFY(form.failures.isEmpty());
         // Opened without a right click, which would select a node.
         tree().setExpandedFrom(tree().first(), true);
     }
 
-    void writeMenuFile(const QByteArray &bytes)
-    {
-        QFile file(directory.filePath(QStringLiteral("Menü.txt")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    MenuTree &tree() { return form.state().tree(); }
-    MenuTreeView *view() const { return form.treeView(); }
-    QWidget *viewport() const { return form.treeView()->viewport(); }
     DevicePreview *preview() const { return form.devicePreview(); }
-
-    MenuNode *node(const QString &text)
-    {
-        MenuNode *found = nullptr;
-        tree().forEachNode([&](MenuNode *node) {
-            if (!found && node->text() == text)
-                found = node;
-        });
-        return found;
-    }
 
     void activate(QWidget *window)
     {
@@ -168,9 +146,6 @@ public:
     }
 
     QString title() const { return preview()->findChild<QLabel *>(QStringLiteral("Menü"))->text(); }
-
-    QTemporaryDir directory;
-    CapturingMainWindow form;
 };
 
 // A screen as menu2asm --walk prints it: the heading, then its lines.
@@ -369,7 +344,7 @@ void TestDevicePreview::followsTheWindow()
         const QString verb = action.section(u' ', 0, 0);
         const QString argument = action.section(u' ', 1);
         if (verb == u"click") {
-            window.click(window.node(argument));
+            window.click(window.nodeWithText(argument));
         } else if (verb == u"rename") {
             window.rename(argument);
         } else if (verb == u"undo") {
@@ -466,10 +441,10 @@ void TestDevicePreview::popupItemOpensAndClosesIt()
     const qsizetype item = items.indexOf(window.form.popupItem(Preview));
     QCOMPARE(items.at(item)->text(), QStringLiteral("Gerätevorschau"));
     QVERIFY(items.at(item - 1)->isSeparator());
-    window.command(window.node(u"Info"_qs), Preview);
+    window.command(window.nodeWithText(u"Info"_qs), Preview);
     QTRY_VERIFY(window.preview() && window.preview()->isVisible());
     QCOMPARE(window.shownEntries(), (QStringList{u"Messen"_qs, u"Info"_qs}));
-    window.command(window.node(u"Messen"_qs), Preview);
+    window.command(window.nodeWithText(u"Messen"_qs), Preview);
     QTRY_VERIFY(!window.preview()->isVisible());
     QVERIFY(window.form.failures.isEmpty());
 }
@@ -501,7 +476,7 @@ void TestDevicePreview::displaySizes()
     QFETCH(QStringList, display);
     Window window;
     STEP(window.show());
-    window.click(window.node(u"Strom :I"_qs));
+    window.click(window.nodeWithText(u"Strom :I"_qs));
     STEP(window.openPreview());
     auto *sizes = window.preview()->findChild<QComboBox *>(QStringLiteral("Anzeigegröße"));
     auto *columns = window.preview()->findChild<QSpinBox *>(QStringLiteral("Spalten"));
@@ -631,7 +606,7 @@ void TestDevicePreview::findingsLineShowsTheSelectedNodesFindings()
         const QString verb = action.section(u' ', 0, 0);
         const QString argument = action.section(u' ', 1);
         if (verb == u"click") {
-            window.click(window.node(argument));
+            window.click(window.nodeWithText(argument));
         } else if (verb == u"rename") {
             window.rename(argument);
         } else if (verb == u"type") {

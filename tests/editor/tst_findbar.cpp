@@ -3,8 +3,8 @@
 #include "nodetag.h"
 #include "teststep.h"
 #include "treetext.h"
+#include "windowfixture.h"
 
-#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,24 +23,11 @@ namespace {
 const QStringList menu{u"Start"_qs,           u"  Messen |MessU"_qs, u"  Licht"_qs, u"    Licht an |LichtEin"_qs,
                        u"    Lüfter |Fan"_qs, u"Ende |messEnde"_qs};
 
-class Window
+class Window : public WindowFixture
 {
 public:
-    Window()
-        : form(directory.path()), tester(&form.state().tree(), QAbstractItemModelTester::FailureReportingMode::QtTest)
-    {
-        form.state().tree().clear();
-        form.state().setLastKey(TreeText::build(form.state().tree(), menu));
-    }
+    Window() { setTree(menu); }
 
-    void show()
-    {
-        QVERIFY(directory.isValid());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-    }
-
-    MenuTree &tree() { return form.state().tree(); }
     FindBar *bar() const { return form.findBar(); }
     QString selectedKey()
     {
@@ -64,10 +51,6 @@ public:
         QTRY_VERIFY(bar()->searchField()->hasFocus());
         QTest::keyClicks(bar()->searchField(), text);
     }
-
-    QTemporaryDir directory;
-    CapturingMainWindow form;
-    QAbstractItemModelTester tester;
 };
 
 } // namespace

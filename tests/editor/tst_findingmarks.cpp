@@ -3,9 +3,9 @@
 #include "menucommands.h"
 #include "nodetag.h"
 #include "teststep.h"
+#include "windowfixture.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -25,37 +25,18 @@ const QByteArray menu = "1-Start|\r\n"
                         "3-Ruhig|\r\n"
                         "3.1-Aus|Off\r\n";
 
-class Window
+class Window : public WindowFixture
 {
 public:
-    Window()
-    {
-        QFile file(directory.filePath(QStringLiteral("Menü.txt")));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(menu);
-    }
+    Window() { writeMenuFile(menu); }
 
     void show()
     {
-        QVERIFY(directory.isValid());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        QVERIFY(form.history().run(MenuCommands::Load));
+        WindowFixture::show();
+        load();
     }
 
-    MenuNode *node(const QString &text)
-    {
-        MenuNode *found = nullptr;
-        form.state().tree().forEachNode([&](MenuNode *node) {
-            if (!found && node->text() == text)
-                found = node;
-        });
-        return found;
-    }
     int rowOf(const MenuNode *node) { return form.treeView()->rowOfIndex(form.state().tree().indexOf(node)); }
-
-    QTemporaryDir directory;
-    CapturingMainWindow form{directory.path()};
 };
 
 } // namespace
@@ -104,7 +85,7 @@ void TestFindingMarks::closedRowShowsWhatItHides()
     QFETCH(QString, tooltip);
     Window window;
     STEP(window.show());
-    MenuNode *node = window.node(key);
+    MenuNode *node = window.nodeWithText(key);
     QVERIFY(node);
     window.form.state().tree().setExpanded(node, expanded);
     const int row = window.rowOf(node);
@@ -115,7 +96,7 @@ void TestFindingMarks::closedRowShowsWhatItHides()
     // Below a closed row, a second closed row counts its own subtree only.
     if (key == u"Start" && !expanded) {
         window.form.state().tree().setExpanded(node, true);
-        QCOMPARE(int(window.form.treeView()->hiddenMarkerOfRow(window.rowOf(window.node(u"Messen"_qs)))),
+        QCOMPARE(int(window.form.treeView()->hiddenMarkerOfRow(window.rowOf(window.nodeWithText(u"Messen"_qs)))),
                  int(MenuTreeView::Marker::Error));
     }
 }
@@ -128,7 +109,7 @@ void TestFindingMarks::marksFollowTheTypedFunctionText()
     STEP(window.show());
     MenuTree &tree = window.form.state().tree();
     tree.setExpandedFrom(tree.first(), true);
-    MenuNode *info = window.node(u"Info"_qs);
+    MenuNode *info = window.nodeWithText(u"Info"_qs);
     window.form.state().setSelectedNode(info);
     window.form.history().selectNode(info);
     window.form.setPreviewOpen(true);
@@ -144,12 +125,12 @@ void TestFindingMarks::marksFollowTheTypedFunctionText()
     QCOMPARE(window.form.treeView()->markerOfRow(row), MenuTreeView::Marker::Error);
     QCOMPARE(functionTextOf(info), u"ShowInfo"_qs);
     QVERIFY(window.form.devicePreview()->findingsLine()->text().contains(u"Fehler: "_qs));
-    QCOMPARE(window.form.treeView()->hiddenMarkerOfRow(window.rowOf(window.node(u"Start"_qs))),
+    QCOMPARE(window.form.treeView()->hiddenMarkerOfRow(window.rowOf(window.nodeWithText(u"Start"_qs))),
              MenuTreeView::Marker::None);
-    tree.setExpanded(window.node(u"Start"_qs), false);
-    QCOMPARE(window.form.treeView()->hiddenMarkerOfRow(window.rowOf(window.node(u"Start"_qs))),
+    tree.setExpanded(window.nodeWithText(u"Start"_qs), false);
+    QCOMPARE(window.form.treeView()->hiddenMarkerOfRow(window.rowOf(window.nodeWithText(u"Start"_qs))),
              MenuTreeView::Marker::Error);
-    tree.setExpanded(window.node(u"Start"_qs), true);
+    tree.setExpanded(window.nodeWithText(u"Start"_qs), true);
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(field, u"ShowInfo"_qs);
     QCOMPARE(window.form.treeView()->markerOfRow(row), MenuTreeView::Marker::None);

@@ -3,9 +3,9 @@
 #include "devicepreview.h"
 #include "menucommands.h"
 #include "teststep.h"
+#include "windowfixture.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QSettings>
@@ -15,33 +15,22 @@
 namespace {
 
 // The window with a two-entry menu loaded, its first entry selected.
-class Window
+class Window : public WindowFixture
 {
 public:
-    Window()
-    {
-        QFile file(directory.filePath(QStringLiteral("Menü.txt")));
-        if (file.open(QIODevice::WriteOnly))
-            file.write("1-Start|Init\r\n2-Ende|Off\r\n");
-    }
+    Window() { writeMenuFile("1-Start|Init\r\n2-Ende|Off\r\n"); }
 
     void show()
     {
-        QVERIFY(directory.isValid());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        QVERIFY(form.history().run(MenuCommands::Load));
-        form.state().setSelectedNode(form.state().tree().first());
-        form.history().selectNode(form.state().tree().first());
+        WindowFixture::show();
+        load();
+        select(tree().first());
     }
 
     QWidget *control(const QString &name) const
     {
         return name == u"tree" ? static_cast<QWidget *>(form.treeView()) : form.functionField();
     }
-
-    QTemporaryDir directory;
-    CapturingMainWindow form{directory.path()};
 };
 
 } // namespace

@@ -3,9 +3,9 @@
 #include "devicepreview.h"
 #include "menucommands.h"
 #include "teststep.h"
+#include "windowfixture.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,16 +20,14 @@ constexpr qreal readableCellWidth = 7.0;
 
 // The preview open beside a window with a menu whose entries have short findings, long ones
 // and none.
-class Window
+class Window : public WindowFixture
 {
 public:
     Window()
     {
-        QFile file(directory.filePath(QStringLiteral("Menü.txt")));
-        if (file.open(QIODevice::WriteOnly))
-            file.write("1-Start|Init\r\n"
-                       "2-Ein Eintrag mit einem Text weit über jede Breite der Anzeige hinaus|Lang\r\n"
-                       "3-Ohne|\r\n");
+        writeMenuFile("1-Start|Init\r\n"
+                      "2-Ein Eintrag mit einem Text weit über jede Breite der Anzeige hinaus|Lang\r\n"
+                      "3-Ohne|\r\n");
     }
 
     void show()
@@ -37,18 +35,17 @@ public:
         QVERIFY(directory.isValid());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QVERIFY(form.history().run(MenuCommands::Load));
+        load();
         form.setPreviewOpen(true);
         QVERIFY(preview() && QTest::qWaitForWindowExposed(preview()));
     }
 
     void select(int row)
     {
-        MenuNode *node = form.state().tree().first();
+        MenuNode *node = tree().first();
         for (int i = 0; i < row; ++i)
             node = node->next();
-        form.state().setSelectedNode(node);
-        form.history().selectNode(node);
+        WindowFixture::select(node);
         settle();
     }
 
@@ -61,9 +58,6 @@ public:
     DevicePreview *preview() const { return form.devicePreview(); }
     CharacterDisplay *display() const { return preview()->display(); }
     QScrollArea *area() const { return preview()->findChild<QScrollArea *>(QStringLiteral("Anzeigebereich")); }
-
-    QTemporaryDir directory;
-    CapturingMainWindow form{directory.path()};
 };
 
 } // namespace

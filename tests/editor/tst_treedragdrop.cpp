@@ -3,8 +3,8 @@
 #include "teststep.h"
 #include "treedragdrop.h"
 #include "treetext.h"
+#include "windowfixture.h"
 
-#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -22,26 +22,10 @@ QStringList shownTree(const MenuTree &tree)
     return TreeText::flatten(tree, TreeText::Keys::Shown);
 }
 
-class Window
+class Window : public WindowFixture
 {
 public:
-    explicit Window(const QStringList &lines)
-        : form(directory.path()), tester(&form.state().tree(), QAbstractItemModelTester::FailureReportingMode::QtTest)
-    {
-        tree().clear();
-        form.state().setLastKey(TreeText::build(tree(), lines));
-    }
-
-    void show()
-    {
-        QVERIFY(directory.isValid());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-    }
-
-    MenuTree &tree() { return form.state().tree(); }
-    MenuNode *node(const QString &key) { return tree().find(key); }
-    QWidget *viewport() const { return form.treeView()->viewport(); }
+    explicit Window(const QStringList &lines) { setTree(lines); }
 
     // A point in the row of the node: in its top quarter for Before, the bottom quarter for
     // After, the middle for LastChild; below the last row for no node.
@@ -70,9 +54,6 @@ public:
         return drop.isAccepted();
     }
 
-    QTemporaryDir directory;
-    CapturingMainWindow form;
-    QAbstractItemModelTester tester;
     bool hoverAccepted = false;
 };
 
