@@ -50,8 +50,11 @@ void TestDisplayCharset::romsShowTheDataSheetsCharacters_data()
     QTest::newRow("A02 5Ch") << "a02" << 0x5C << u"\\"_qs;
     QTest::newRow("A02 80h") << "a02" << 0x80 << u"Б"_qs;
     QTest::newRow("A02 7Fh") << "a02" << 0x7F << u"⌂"_qs;
-    QTest::newRow("A02 99h") << "a02" << 0x99 << u"θ"_qs;
-    QTest::newRow("A02 AFh") << "a02" << 0xAF << u"´"_qs;
+    QTest::newRow("A02 1Ah") << "a02" << 0x1A << u"→"_qs;
+    QTest::newRow("A02 1Bh") << "a02" << 0x1B << u"←"_qs;
+    QTest::newRow("A02 8Eh") << "a02" << 0x8E << u"Ы"_qs;
+    QTest::newRow("A02 99h, code page 437's Θ") << "a02" << 0x99 << u"Θ"_qs;
+    QTest::newRow("A02 AFh") << "a02" << 0xAF << u"‘"_qs;
     QTest::newRow("A02 D8h, Φ for Ø") << "a02" << 0xD8 << u"Φ"_qs;
     QTest::newRow("A02 F8h") << "a02" << 0xF8 << u"ø"_qs;
     QTest::newRow("1252 E4h") << "1252" << 0xE4 << u"ä"_qs;
@@ -83,6 +86,7 @@ void TestDisplayCharset::codesOfCharacters_data()
     QTest::newRow("A00 has no backslash") << "a00" << u"\\"_qs << -1 << true;
     QTest::newRow("A02 Ä") << "a02" << u"Ä"_qs << 0xC4 << true;
     QTest::newRow("A02 has no €") << "a02" << u"€"_qs << -1 << true;
+    QTest::newRow("A02 has no acute accent") << "a02" << u"´"_qs << -1 << true;
     QTest::newRow("1252 €") << "1252" << u"€"_qs << 0x80 << true;
     QTest::newRow("1252 has no β") << "1252" << u"β"_qs << -1 << true;
 }
