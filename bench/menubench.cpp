@@ -111,6 +111,19 @@ Body repeated(int command)
     };
 }
 
+// The export's tables and the file's bytes made of them, without the file written: the part of
+// "export" that is not the file system's.
+Body encodeAsm()
+{
+    return [](Workspace &workspace, benchmark::State &run) {
+        for (auto _ : run) {
+            QByteArray bytes;
+            check(encodeAsmFile(workspace.state.tree(), bytes), run);
+            benchmark::DoNotOptimize(bytes.data());
+        }
+    };
+}
+
 // Expanding from the first node on a collapsed tree, or collapsing an expanded one.
 Body expandAll(bool expand)
 {
@@ -140,6 +153,7 @@ void registerAll()
         {"load", loadMenuFile()},
         {"save", repeated(Save)},
         {"export", repeated(Export), true},
+        {"encode", encodeAsm(), true},
         {"insert", repeated(Insert)},
         {"delete", onFreshTree(MenuShapes::firstNode, Delete)},
         {"deletechild", onFreshTree(MenuShapes::firstChild, Delete)},
