@@ -130,7 +130,8 @@ bool isBlankOnly(QStringView text)
 QStringView commandOf(QStringView function)
 {
     const QStringView command = withoutSurroundingSpaces(function);
-    return isBlankOnly(command) ? noRoutineCommand : command;
+    // Without its spaces, only a text that starts with a tab can be blanks alone.
+    return command.isEmpty() || (command.front() == u'\t' && isBlankOnly(command)) ? noRoutineCommand : command;
 }
 
 // A byte value for MenueEntrys or MenueCmdPos, at most 255. An assembler reads hexadecimal
@@ -443,9 +444,11 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
         if (met & Refused)
             return refuseWritten(node, display, QStringLiteral("Der Text"));
         element += display.size();
-        qsizetype elementBytes = 0;
-        if (Outcome counted = countElementBytes(node, display, met & Apostrophe, elementBytes, numbering); !counted)
-            return counted;
+        qsizetype elementBytes = display.size();
+        if (met & Apostrophe) {
+            if (Outcome counted = countElementBytes(node, display, true, elementBytes, numbering); !counted)
+                return counted;
+        }
         length += elementBytes + 1;
         std::memcpy(element, next ? "', 00h, " : "', 00h\r\n", 8);
 
@@ -461,10 +464,14 @@ Outcome appendEntries(MenuTree &tree, MenuNode *first, AsmTables &tables, MenuNu
             const QStringView function = clearMenuNumber(tree, node);
             const QStringView command = commandOf(function);
             char *written = commands.extend(command.size() + 2);
-            if (writeChecked(written, command) & Refused)
-                return refuseWritten(node, command, QStringLiteral("Die Funktion"));
-            if (Outcome oneWord = walkFault(numbering, checkOneWord(node, function, command, numbering)); !oneWord)
-                return oneWord;
+            // Most commands are a routine's name, written and settled in one look; the rest are
+            // written and read as the assembler reads them.
+            if (!writePlainAsciiSymbol(written, command)) {
+                if (writeChecked(written, command) & Refused)
+                    return refuseWritten(node, command, QStringLiteral("Die Funktion"));
+                if (Outcome oneWord = walkFault(numbering, checkOneWord(node, function, command, numbering)); !oneWord)
+                    return oneWord;
+            }
             std::memcpy(written + command.size(), ", ", 2);
         }
         node = next;

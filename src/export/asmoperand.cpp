@@ -284,15 +284,39 @@ bool isNumberedRegister(std::string_view name)
     return false;
 }
 
-Reserved reservedKind(QStringView name)
+constexpr qsizetype longestReservedName = 9;
+
+// How the assembler's own macros are written: __LINE__, __?NASM_MAJOR?__.
+bool isFramedByUnderscores(QStringView name)
 {
     const qsizetype size = name.size();
-    if (size >= 4 && name[0] == u'_' && name[1] == u'_' && name[size - 2] == u'_' && name[size - 1] == u'_')
-        return Reserved::Macro;
-    constexpr qsizetype longest = 9;
-    if (name.size() > longest)
+    return size >= 4 && name[0] == u'_' && name[1] == u'_' && name[size - 2] == u'_' && name[size - 1] == u'_';
+}
+
+// Whether name can be reserved at all, told by its length and two characters: a listed name
+// starts with a letter listed for its length, a numbered register ends in a digit, b, w or d,
+// a macro is framed by "__". Most routine names are none of them.
+bool mayBeReserved(QStringView name)
+{
+    const qsizetype size = name.size();
+    if (isFramedByUnderscores(name))
+        return true;
+    if (size == 0 || size > longestReservedName)
+        return false;
+    const char16_t first = name[0].unicode() | 0x20;
+    const char16_t last = name[size - 1].unicode() | 0x20;
+    const bool mayBeListed = first >= u'a' && first <= u'z' && ((listedStarts[size_t(size)] >> (first - u'a')) & 1U);
+    const bool mayBeNumbered = (last >= u'0' && last <= u'9') || last == u'b' || last == u'w' || last == u'd';
+    return mayBeListed || mayBeNumbered;
+}
+
+Reserved reservedKind(QStringView name)
+{
+    if (!mayBeReserved(name))
         return Reserved::None;
-    char lower[longest];
+    if (isFramedByUnderscores(name))
+        return Reserved::Macro;
+    char lower[longestReservedName];
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t c = name[i].unicode();
         if (c >= 0x80)
@@ -1203,6 +1227,46 @@ bool isPlainSymbol(QStringView text)
 bool isPlainAsciiSymbol(QStringView text)
 {
     return symbolKind(text) == Symbol::PlainAscii;
+}
+
+bool writePlainAsciiSymbol(char *out, QStringView text)
+{
+    const char16_t *in = text.utf16();
+    const qsizetype size = text.size();
+    if (size == 0 || in[0] >= 0x80 || !isNameStart(in[0]) || (size == 1 && in[0] == u'?'))
+        return false;
+    // Four characters a look, one branch for them all, the last four looked at again where the
+    // name is no multiple of four long: names are mostly longer than four.
+    const auto writeFour = [&](qsizetype i) {
+        const char16_t c0 = in[i], c1 = in[i + 1], c2 = in[i + 2], c3 = in[i + 3];
+        if ((c0 | c1 | c2 | c3) >= 0x80
+            || !(asciiNameCharacters[c0] & asciiNameCharacters[c1] & asciiNameCharacters[c2] & asciiNameCharacters[c3]))
+            return false;
+        out[i] = char(c0);
+        out[i + 1] = char(c1);
+        out[i + 2] = char(c2);
+        out[i + 3] = char(c3);
+        return true;
+    };
+    if (size >= 4) {
+        for (qsizetype i = 0; i + 4 < size; i += 4) {
+            if (!writeFour(i))
+                return false;
+        }
+        if (!writeFour(size - 4))
+            return false;
+    } else {
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = in[i];
+            if (c >= 0x80 || !asciiNameCharacters[c])
+                return false;
+            out[i] = char(c);
+        }
+    }
+    // Longer than any reserved name and not framed by "__", as most routine names are.
+    if (size > longestReservedName && in[0] != u'_')
+        return true;
+    return !mayBeReserved(text) || reservedKind(text) == Reserved::None;
 }
 
 OperandList splitOperands(QStringView operands)

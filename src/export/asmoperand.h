@@ -66,6 +66,10 @@ bool isPlainSymbol(QStringView text);
 // A plain symbol of ASCII characters alone, as most routine names are: each character has its
 // byte and none is a control character, so the export writes it as it stands.
 bool isPlainAsciiSymbol(QStringView text);
+// The same, and where it is one, its bytes written at out (room for text.size()) in the same
+// look: the export's common case, a routine's name, settled without the reader. Gives false,
+// out of no use, for anything else.
+bool writePlainAsciiSymbol(char *out, QStringView text);
 
 // Whether the assembler reads name (as the whole of a token) as something other than a
 // symbol: a register, a keyword, a prefix, or one of its own macros; then why, German.

@@ -73,6 +73,8 @@ private slots:
     void tellsNamesThatAreNoSymbols();
     void shortcutReadsAsTheWholeReader_data();
     void shortcutReadsAsTheWholeReader();
+    void writesPlainNamesAsTheyAreTold_data();
+    void writesPlainNamesAsTheyAreTold();
     void namesWhatAReservedNameIs_data();
     void namesWhatAReservedNameIs();
     void acceptsOnlyWhatTheAssemblerWritesAsMeant_data();
@@ -634,6 +636,48 @@ void TestAsmOperand::shortcutReadsAsTheWholeReader()
     QCOMPARE(shortcut.kind, whole.kind);
     QCOMPARE(shortcut.value, whole.value);
     QCOMPARE(shortcut.error, whole.error);
+}
+
+// The export's one look at a command writes a name and tells it plain exactly where the
+// character-by-character path does: every character that ends a name, at the start, inside and
+// at the end of names a multiple of four long and not, every length up to longer than any
+// reserved name, characters above ASCII, and reserved names in both cases.
+void TestAsmOperand::writesPlainNamesAsTheyAreTold_data()
+{
+    QTest::addColumn<QString>("text");
+
+    const QString name = QStringLiteral("Routine123456");
+    for (qsizetype length = 0; length <= name.size(); ++length)
+        QTest::addRow("%lld characters", qlonglong(length)) << name.first(length);
+    for (char16_t c = 1; c < 0x80; ++c) {
+        for (const qsizetype length : {1, 3, 4, 7, 8, 11}) {
+            for (const qsizetype position : {qsizetype(0), length / 2, length - 1}) {
+                QString text = name.first(length);
+                text[position] = QChar(c);
+                QTest::addRow("%02Xh at %lld of %lld", unsigned(c), qlonglong(position), qlonglong(length)) << text;
+            }
+        }
+    }
+    for (const char16_t *text : {u"Rück", u"Ärger", u"Routin€1", u"€", u"Routine12345ü", u"RoĀtine"})
+        QTest::newRow(qPrintable(QString::fromUtf16(text))) << QString::fromUtf16(text);
+    for (const char *text :
+         {"ax",      "EAX",       "Word",     "qword", "__FILE__", "__LINE__", "__a",     "a__",      "r15d",
+          "R8",      "r16",       "xmm31",    "xmm32", "k7",       "k8",       "mm7",     "st0",      "Strict",
+          "nosplit", "sectalign", "xrelease", "Use32", "?",        "?x",       ".weiter", "_run2",    "@x",
+          "x$",      "a#b~c",     "xxxxh",    "0002h", "MessU",    "segr7",    "segr8",   "Section12"})
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+void TestAsmOperand::writesPlainNamesAsTheyAreTold()
+{
+    QFETCH(QString, text);
+    QByteArray written(text.size(), '*');
+    const bool plain = writePlainAsciiSymbol(written.data(), text);
+    QCOMPARE(plain, isPlainAsciiSymbol(text));
+    if (!plain)
+        return;
+    QCOMPARE(written, text.toLatin1());
+    QCOMPARE(AsmOperandDetail::readWithoutShortcut(text).kind, AsmOperand::Kind::Unknown);
 }
 
 // Operands put together at random from the pieces of the grammar: whatever the reader takes,
