@@ -31,9 +31,10 @@ const QByteArray dwContinuation = QByteArrayLiteral("                    DW ");
 constexpr qsizetype roomBeforeText = 512 + 6 * (maxMenuNumber + 1);
 
 // The bytes an entry adds to MenueText and to MenueCmd in a menu of short texts and routine
-// names: "'Messen', 00h, " and "MessU, ".
-constexpr qsizetype expectedTextBytes = 16;
-constexpr qsizetype expectedCommandBytes = 10;
+// names, "'Messwert', 00h, " and "MessSpannung, ", with a share of the lines' labels: a little
+// more than most menus need, as too little room copies the whole file once more at its end.
+constexpr qsizetype expectedTextBytes = 20;
+constexpr qsizetype expectedCommandBytes = 16;
 
 // What the export has to look at in a character of a display text or command.
 enum CharacterKind : unsigned char {
