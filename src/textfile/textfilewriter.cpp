@@ -128,6 +128,8 @@ Outcome writeFileAtomically(const QString &path, const QByteArray &bytes, FileSt
     if (!QFileInfo(QFileInfo(path).absolutePath()).isWritable())
         return writtenInPlace(path, bytes, written);
     AtomicFileStream file(path);
+    // Without a stamp asked for, as for the assembler file, the bytes need no hash.
+    file.m_stamping = written != nullptr;
     if (!file.open())
         return refused(path, FileFailure::writeCause(path, file.m_error));
     file.write(bytes);
@@ -152,9 +154,11 @@ void AtomicFileStream::write(QByteArrayView bytes)
 {
     if (m_error != QFileDevice::NoError)
         return;
+    m_error = writeAll(m_file.device(), bytes, m_written);
+    if (!m_stamping)
+        return;
     if (!m_hasher)
         m_hasher.emplace();
-    m_error = writeAll(m_file.device(), bytes, m_written);
     m_hasher->add(bytes);
 }
 
@@ -168,12 +172,10 @@ Outcome AtomicFileStream::commit()
 {
     if (m_error != QFileDevice::NoError)
         return refused(m_path, FileFailure::writeCause(m_path, m_error));
-    if (!m_hasher)
-        m_hasher.emplace();
     takeOverOldFile(m_file, m_path);
     if (const QFileDevice::FileError error = checked(WriteStep::Sync, m_file.sync()); error != QFileDevice::NoError)
         return refused(m_path, FileFailure::writeCause(m_path, error));
-    const std::optional<FileIdentity> identity = m_file.identity();
+    const std::optional<FileIdentity> identity = m_stamping ? m_file.identity() : std::nullopt;
     if (const QFileDevice::FileError error = checked(WriteStep::Close, m_file.close()); error != QFileDevice::NoError)
         return refused(m_path, FileFailure::writeCause(m_path, error));
     QFileDevice::FileError error = injected(WriteStep::Rename);
@@ -190,7 +192,11 @@ Outcome AtomicFileStream::commit()
                                                     "übersteht, ist offen."));
     }
     m_file.finish();
-    m_stamp = FileStamp::of(identityInPlace(m_path, identity), m_written, m_hasher->result());
+    if (m_stamping) {
+        if (!m_hasher)
+            m_hasher.emplace();
+        m_stamp = FileStamp::of(identityInPlace(m_path, identity), m_written, m_hasher->result());
+    }
     return Outcome::success();
 }
 

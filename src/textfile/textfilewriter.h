@@ -54,6 +54,8 @@ private:
     QString m_path;
     ReplacementFile m_file;
     std::optional<ContentHasher> m_hasher;
+    // Whether stamp() is made: writeFileAtomically asks for it only where its caller does.
+    bool m_stamping = true;
     qint64 m_written = 0;
     QFileDevice::FileError m_error = QFileDevice::NoError;
     FileStamp m_stamp;
