@@ -89,31 +89,24 @@ MenuNode::~MenuNode()
 {
     if (hasTagBuffer())
         delete[] tagBuffer();
-    if (m_children.empty())
-        return;
-    // Dismantled with a list of levels instead of recursively, so that a very deep menu cannot
-    // exhaust the stack; in pre-order, the order in which a loaded menu's nodes stand in
-    // memory, so that the walk reads it front to back. A node goes as soon as its children are
-    // taken from it.
-    struct Level
-    {
-        ChildList nodes;
-        size_t next = 0;
-    };
-    std::vector<Level> levels;
-    levels.push_back({std::move(m_children)});
-    while (!levels.empty()) {
-        Level &level = levels.back();
-        if (level.next == level.nodes.size()) {
-            levels.pop_back();
+    // Dismantled without recursion, so that a very deep menu cannot exhaust the stack, and
+    // without allocating, since a destructor that finds no memory can only end the program:
+    // down to the last child's last child, which goes, then on from its parent, through the
+    // parent links set on the way down. Each node goes once its children are gone, so its own
+    // destructor ends at once.
+    MenuNode *node = this;
+    while (true) {
+        if (!node->m_children.empty()) {
+            MenuNode *last = node->m_children[node->m_children.size() - 1].get();
+            last->m_parent = node;
+            node = last;
             continue;
         }
-        std::unique_ptr<MenuNode> node = std::move(level.nodes[level.next++]);
-        if (!node->m_children.empty()) {
-            ChildList children = std::move(node->m_children);
-            node.reset();
-            levels.push_back({std::move(children)});
-        }
+        if (node == this)
+            break;
+        MenuNode *parent = node->m_parent;
+        parent->m_children.erase(parent->m_children.end() - 1);
+        node = parent;
     }
 }
 
