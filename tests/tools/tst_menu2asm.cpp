@@ -286,13 +286,12 @@ void TestMenu2Asm::memoryCapIsARefusal_data()
         << QStringList{u"--check"_qs, u"Menü.txt"_qs, u"Menü.asm"_qs};
 }
 
-// A menu of 50,000 entries, 20 to a menu, in files of under 1 MB, every third entry without a
-// routine, so that --check names entries in its warnings; run with ever more memory for what
-// new allocates, from 1 MB up to the cap at which the mode succeeds, and then on to twice that
-// cap, since a mode that succeeded once may still fail above it where its memory grows in
-// jumps: whatever allocation fails on the way, in reading the files or in each mode's own
-// work, the mode refuses. The steps are 64 KB, so that the failing allocation falls on each of
-// the kinds a mode makes on its way.
+// A menu of 20,000 entries, 60 to a menu, every third entry without a routine, so that --check
+// names entries in its warnings; run with ever more memory for what new allocates, from 64 KB
+// up to the cap at which the mode succeeds, in steps of a 64th of the cap (at least 16 KB), so
+// that the failing allocation falls on each of the kinds a mode makes on its way: whatever
+// allocation fails, in reading the files or in each mode's own work (an optimized mode may
+// need less than 1 MB of it), the mode refuses.
 void TestMenu2Asm::memoryCapIsARefusal()
 {
     QFETCH(QStringList, arguments);
@@ -333,7 +332,7 @@ void TestMenu2Asm::memoryCapIsARefusal()
     constexpr qint64 enough = 256 * 1024 * 1024;
     int refusals = 0;
     qint64 succeededAt = 0;
-    for (qint64 limit = 1024 * 1024; succeededAt == 0;) {
+    for (qint64 limit = 64 * 1024; succeededAt == 0;) {
         QVERIFY2(limit < enough, "the mode fails even with 256 MB");
         std::vector<std::pair<qint64, std::unique_ptr<QProcess>>> runs;
         for (int i = 0; i < concurrent; ++i, limit = nextLimit(limit)) {
