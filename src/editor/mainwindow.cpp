@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "editorfiles.h"
+#include "afterfirstframe.h"
 #include "characterdisplay.h"
 #include "devicepreview.h"
 #include "findbar.h"
@@ -162,6 +163,7 @@ MainWindow::MainWindow(const MenuFilePath &menuFile, StartUpLoad load, QWidget *
     m_state.setClipboard(&m_clipboard);
     setEditorIconAfterFirstFrame(this);
     createControls();
+    runAfterFirstFrame(this, [this] { m_findBar->addClearButton(); });
     createPopupMenu();
     createPreviewKey();
     createCommandKeys();
