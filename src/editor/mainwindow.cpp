@@ -5,6 +5,7 @@
 #include "characterdisplay.h"
 #include "devicepreview.h"
 #include "findbar.h"
+#include "fittedfont.h"
 #include "treedragdrop.h"
 #include "menusearch.h"
 #include "editoricon.h"
@@ -19,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,17 +71,6 @@ private:
     QWidget *m_window;
     std::function<void(const QKeyEvent *)> m_onKeyPress;
 };
-
-// The label stands left of the field in a narrow strip meant for a small system font;
-// a larger default font would run under the field.
-void shrinkFontToFit(QLabel *label, int width)
-{
-    QFont font = label->font();
-    constexpr qreal smallestPointSize = 6.0;
-    while (QFontMetrics(font).horizontalAdvance(label->text()) > width && font.pointSizeF() > smallestPointSize)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    label->setFont(font);
-}
 
 // A rename in place becomes a step of the edit history instead of a bare change of the
 // model.
@@ -172,7 +161,10 @@ MainWindow::MainWindow(const MenuFilePath &menuFile, StartUpLoad load, QWidget *
     connectState();
     resize(WindowLayout::toPixels(WindowLayout::storedInnerSize(), logicalDpiX(), logicalDpiY()));
     placeControls();
-    shrinkFontToFit(m_functionLabel, m_functionField->x() - m_functionLabel->x());
+    // The label's strip is meant for a small system font; a larger default font would run under
+    // the field.
+    m_functionLabel->setFont(fittedFont(m_functionLabel->font(), m_functionLabel->text(),
+                                        m_functionField->x() - m_functionLabel->x(), m_functionLabel->logicalDpiY()));
 
     m_state.startUp(menuFile);
     // The display's character set chosen for this menu file, which "export" writes for.
