@@ -193,6 +193,17 @@ bool ReplacementFile::takeBack()
     return false;
 }
 
+void ReplacementFile::startWriting(qint64 from, qint64 length)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only started: sync waits for it and says whether it failed.
+    ::sync_file_range(m_handle, from, length, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(length);
+#endif
+}
+
 void ReplacementFile::finish()
 {
     if (m_oldKeptAside) {
@@ -290,6 +301,8 @@ bool ReplacementFile::takeBack()
 {
     return false;
 }
+
+void ReplacementFile::startWriting(qint64, qint64) {}
 
 void ReplacementFile::finish()
 {
