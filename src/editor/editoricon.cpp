@@ -1,43 +1,9 @@
 #include "editoricon.h"
 
+#include "afterfirstframe.h"
+
 #include <QApplication>
-#include <QEvent>
 #include <QWidget>
-
-namespace {
-
-class IconAfterFirstFrame : public QObject
-{
-public:
-    explicit IconAfterFirstFrame(QWidget *window) : QObject(window), m_window(window)
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Paint) {
-            m_window->removeEventFilter(this);
-            // Queued: the frame is handed to the window system first.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                const QIcon icon = editorIcon();
-                QApplication::setWindowIcon(icon);
-                m_window->setWindowIcon(icon);
-                deleteLater();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_window;
-};
-
-} // namespace
 
 QIcon editorIcon()
 {
@@ -49,5 +15,9 @@ QIcon editorIcon()
 
 void setEditorIconAfterFirstFrame(QWidget *window)
 {
-    new IconAfterFirstFrame(window);
+    runAfterFirstFrame(window, [window] {
+        const QIcon icon = editorIcon();
+        QApplication::setWindowIcon(icon);
+        window->setWindowIcon(icon);
+    });
 }

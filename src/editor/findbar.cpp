@@ -24,7 +24,6 @@ FindBar::FindBar(const MenuTree &tree, std::function<const MenuNode *()> selecte
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("Suchen"));
     m_search->setMaxLength(std::numeric_limits<int>::max());
-    m_search->setClearButtonEnabled(true);
     searchLabel->setBuddy(m_search);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("Treffer"));
@@ -58,8 +57,14 @@ FindBar::FindBar(const MenuTree &tree, std::function<const MenuNode *()> selecte
     hide();
 }
 
+void FindBar::addClearButton()
+{
+    m_search->setClearButtonEnabled(true);
+}
+
 void FindBar::open(bool withReplace)
 {
+    addClearButton();
     m_replaceRow->setVisible(withReplace || m_replaceRow->isVisible());
     show();
     m_search->setFocus(Qt::ShortcutFocusReason);

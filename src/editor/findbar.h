@@ -24,6 +24,10 @@ public:
     // selected gives the node selected now, where a search starts.
     FindBar(const MenuTree &tree, std::function<const MenuNode *()> selected, QWidget *parent = nullptr);
 
+    // Gives the search field its button that empties it. Its icon is looked up among the icon
+    // themes on disk, which took the bar a third of the window's start-up; the window adds it
+    // after its first frame, and opening the bar at the latest.
+    void addClearButton();
     // Shows the bar, with the replace row or without, and puts the focus into the search
     // field with its text selected.
     void open(bool withReplace);

@@ -1,9 +1,11 @@
 #include "mainwindow.h"
 
 #include "editorfiles.h"
+#include "afterfirstframe.h"
 #include "characterdisplay.h"
 #include "devicepreview.h"
 #include "findbar.h"
+#include "fittedfont.h"
 #include "treedragdrop.h"
 #include "menusearch.h"
 #include "editoricon.h"
@@ -18,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,17 +71,6 @@ private:
     QWidget *m_window;
     std::function<void(const QKeyEvent *)> m_onKeyPress;
 };
-
-// The label stands left of the field in a narrow strip meant for a small system font;
-// a larger default font would run under the field.
-void shrinkFontToFit(QLabel *label, int width)
-{
-    QFont font = label->font();
-    constexpr qreal smallestPointSize = 6.0;
-    while (QFontMetrics(font).horizontalAdvance(label->text()) > width && font.pointSizeF() > smallestPointSize)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    label->setFont(font);
-}
 
 // A rename in place becomes a step of the edit history instead of a bare change of the
 // model.
@@ -162,6 +152,7 @@ MainWindow::MainWindow(const MenuFilePath &menuFile, StartUpLoad load, QWidget *
     m_state.setClipboard(&m_clipboard);
     setEditorIconAfterFirstFrame(this);
     createControls();
+    runAfterFirstFrame(this, [this] { findBar()->addClearButton(); });
     createPopupMenu();
     createPreviewKey();
     createCommandKeys();
@@ -170,7 +161,10 @@ MainWindow::MainWindow(const MenuFilePath &menuFile, StartUpLoad load, QWidget *
     connectState();
     resize(WindowLayout::toPixels(WindowLayout::storedInnerSize(), logicalDpiX(), logicalDpiY()));
     placeControls();
-    shrinkFontToFit(m_functionLabel, m_functionField->x() - m_functionLabel->x());
+    // The label's strip is meant for a small system font; a larger default font would run under
+    // the field.
+    m_functionLabel->setFont(fittedFont(m_functionLabel->font(), m_functionLabel->text(),
+                                        m_functionField->x() - m_functionLabel->x(), m_functionLabel->logicalDpiY()));
 
     m_state.startUp(menuFile);
     // The display's character set chosen for this menu file, which "export" writes for.
@@ -233,12 +227,6 @@ void MainWindow::createControls()
     m_dragDrop = new TreeDragDrop(
         m_treeView, m_state, m_history, [this](const QString &message) { showFailure(message); }, this);
 
-    m_findBar = new FindBar(
-        m_state.tree(), [this]() -> const MenuNode * { return m_state.selectedNode(); }, this);
-    connect(m_findBar, &FindBar::found, this, &MainWindow::selectInSight);
-    connect(m_findBar, &FindBar::closeRequested, this, &MainWindow::closeFindBar);
-    connect(m_findBar, &FindBar::replaceAllRequested, this, &MainWindow::replaceAll);
-
     setTabOrder(m_treeView, m_functionField);
     m_treeView->setFocus();
 }
@@ -284,6 +272,7 @@ void MainWindow::createCommandKeys()
         if (command.keyScope == MenuCommands::KeyScope::TreeAndField) {
             for (QWidget *field : textFields())
                 field->addAction(item);
+            m_fieldCommandItems.append(item);
             m_fieldCommandKeys.append(item->shortcut());
         }
     }
@@ -398,11 +387,33 @@ void MainWindow::createMatchKeys()
         action->setObjectName(name);
         action->setShortcut(key);
         action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [this, forward] { m_findBar->findNext(forward); });
+        connect(action, &QAction::triggered, this, [this, forward] { findBar()->findNext(forward); });
         addAction(action);
     };
     addKey(QStringLiteral("nächster Treffer"), QKeySequence(Qt::Key_F3), true);
     addKey(QStringLiteral("voriger Treffer"), QKeySequence(Qt::SHIFT | Qt::Key_F3), false);
+}
+
+// The bar is hidden until Strg+F or Strg+H opens it, and its search field's icon is looked up on
+// disk: it is made after the window's first frame, or where it is needed before.
+FindBar *MainWindow::findBar() const
+{
+    if (!m_findBar)
+        const_cast<MainWindow *>(this)->createFindBar();
+    return m_findBar;
+}
+
+void MainWindow::createFindBar()
+{
+    m_findBar = new FindBar(
+        m_state.tree(), [this]() -> const MenuNode * { return m_state.selectedNode(); }, this);
+    connect(m_findBar, &FindBar::found, this, &MainWindow::selectInSight);
+    connect(m_findBar, &FindBar::closeRequested, this, &MainWindow::closeFindBar);
+    connect(m_findBar, &FindBar::replaceAllRequested, this, &MainWindow::replaceAll);
+    for (QWidget *field : {m_findBar->searchField(), m_findBar->replaceField()}) {
+        field->addActions(m_fieldCommandItems);
+        field->installEventFilter(this);
+    }
 }
 
 void MainWindow::closeFindBar()
@@ -653,7 +664,7 @@ void MainWindow::placeControls()
     const qreal dpiY = logicalDpiY();
     QRect tree = WindowLayout::toPixels(m_geometry.tree, dpiX, dpiY);
     // The find bar, while it is open, takes the foot of the tree's place.
-    if (m_findBar->isVisible()) {
+    if (m_findBar && m_findBar->isVisible()) {
         const int height = std::min(m_findBar->sizeHint().height(), tree.height() / 2);
         tree.setHeight(tree.height() - height);
         m_findBar->setGeometry(tree.x(), tree.bottom() + 1, tree.width(), height);
@@ -857,7 +868,7 @@ void MainWindow::showAfterwards(MenuCommands::Afterwards afterwards)
         return;
     case Afterwards::OpenFindBar:
     case Afterwards::OpenReplaceBar:
-        m_findBar->open(afterwards == Afterwards::OpenReplaceBar);
+        findBar()->open(afterwards == Afterwards::OpenReplaceBar);
         placeControls();
         return;
     case Afterwards::ShowLastChild: {

@@ -58,7 +58,7 @@ public:
     QLineEdit *functionField() const { return m_functionField; }
     QLabel *functionLabel() const { return m_functionLabel; }
     QMenu *popupMenu() const { return m_popupMenu; }
-    FindBar *findBar() const { return m_findBar; }
+    FindBar *findBar() const;
     TreeDragDrop *dragDrop() const { return m_dragDrop; }
     // The popup item with this index, separators included; nullptr for an index no item has.
     QAction *popupItem(int index) const;
@@ -99,6 +99,7 @@ private:
     void createCommandKeys();
     void createFindingKeys();
     void createMatchKeys();
+    void createFindBar();
     void closeFindBar();
     void replaceAll(const QString &needle, const QString &replacement);
     // The "Funktion :" field and the find bar's fields, where text is typed.
@@ -159,6 +160,8 @@ private:
     QList<QAction *> m_treeKeyPresses;
     // The keys that work in the "Funktion :" field as well as in the tree.
     QList<QKeySequence> m_fieldCommandKeys;
+    // The commands whose keys also work in the text fields.
+    QList<QAction *> m_fieldCommandItems;
     // F4, in the window and in the preview: opens or closes the preview.
     QAction *m_previewAction = nullptr;
     // F6, in the window and in the preview: moves the keyboard focus into the open preview and

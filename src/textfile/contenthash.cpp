@@ -1,5 +1,9 @@
 #include "contenthash.h"
 
+// The hash is compiled in from the header, so that the program loads no library of its own
+// for it: a library in the program's list is searched for every symbol that any library loaded
+// after it looks up, a few hundred thousand instructions of the start-up.
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 #include <new>

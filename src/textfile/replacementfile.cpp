@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QThreadPool>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -192,10 +193,33 @@ bool ReplacementFile::takeBack()
     return false;
 }
 
+void ReplacementFile::startWriting(qint64 from, qint64 length)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only started: sync waits for it and says whether it failed.
+    ::sync_file_range(m_handle, from, length, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(length);
+#endif
+}
+
 void ReplacementFile::finish()
 {
-    if (m_oldKeptAside)
-        ::unlink(native(m_temporaryName).constData());
+    if (m_oldKeptAside) {
+        const QByteArray name = native(m_temporaryName);
+#ifdef O_PATH
+        // The old file's name goes now; its blocks and the pages the system keeps of it, which
+        // for a large file take as long to give back as writing it did, with the last handle
+        // on it, closed on another thread. At the latest the program's end closes it.
+        const int old = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        ::unlink(name.constData());
+        if (old >= 0)
+            QThreadPool::globalInstance()->start([old] { ::close(old); });
+#else
+        ::unlink(name.constData());
+#endif
+    }
     m_oldKeptAside = false;
     m_temporaryName.clear();
 }
@@ -277,6 +301,8 @@ bool ReplacementFile::takeBack()
 {
     return false;
 }
+
+void ReplacementFile::startWriting(qint64, qint64) {}
 
 void ReplacementFile::finish()
 {

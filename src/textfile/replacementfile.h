@@ -32,6 +32,10 @@ public:
     // What the open file is, as the file system tells it now.
     std::optional<FileIdentity> identity() { return fileIdentity(m_file); }
 
+    // Asks the system to start putting the bytes written from from on on the disk, so that
+    // the disk writes them while more are made, and sync has less to wait for. Where the system
+    // cannot, sync writes them all.
+    void startWriting(qint64 from, qint64 length);
     // Asks the system to put the file's bytes on the disk, and says whether it did.
     QFileDevice::FileError sync();
     // Gives a nameless new file its temporary name, and closes the file.

@@ -154,7 +154,10 @@ void AtomicFileStream::write(QByteArrayView bytes)
 {
     if (m_error != QFileDevice::NoError)
         return;
+    const qint64 from = m_written;
     m_error = writeAll(m_file.device(), bytes, m_written);
+    if (m_error == QFileDevice::NoError)
+        m_file.startWriting(from, m_written - from);
     if (!m_stamping)
         return;
     if (!m_hasher)

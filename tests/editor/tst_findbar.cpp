@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -68,6 +69,8 @@ private slots:
     void keysGoRoundTheMatches();
     void escapeGivesTheTreeItsPlaceAndTheFocusBack();
     void replaceAllIsOneStep();
+    void theSearchFieldHasItsClearButton_data();
+    void theSearchFieldHasItsClearButton();
 
 private:
     QTemporaryDir m_dataHome;
@@ -181,6 +184,35 @@ void TestFindBar::replaceAllIsOneStep()
     QCOMPARE(window.form.history().index(), steps + 1);
     window.form.history().undo();
     QCOMPARE(TreeText::flatten(window.tree(), TreeText::Keys::Shown), before);
+}
+
+// The button that empties the search field comes after the window's first frame, or when the
+// bar opens before that; either way the user finds it there, and it empties the field.
+void TestFindBar::theSearchFieldHasItsClearButton_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("after the first frame") << true;
+    QTest::newRow("opened in a window never shown") << false;
+}
+
+void TestFindBar::theSearchFieldHasItsClearButton()
+{
+    QFETCH(bool, shown);
+    Window window;
+    QLineEdit *field = window.bar()->searchField();
+    if (shown) {
+        STEP(window.show());
+        QTRY_VERIFY(field->isClearButtonEnabled());
+        window.openAndType(u"Licht"_qs);
+    } else {
+        window.bar()->open(false);
+        QVERIFY(field->isClearButtonEnabled());
+        field->setText(u"Licht"_qs);
+    }
+    auto *clear = field->findChild<QToolButton *>();
+    QVERIFY(clear);
+    clear->click();
+    QCOMPARE(field->text(), QString());
 }
 
 QTEST_MAIN(TestFindBar)
