@@ -82,7 +82,7 @@ QStringView withoutComment(QStringView line, qsizetype &start)
 }
 
 // The words a DW operand of known value gives: a number one, a text one for every two bytes.
-void appendWords(const AsmOperand &operand, QStringView text, std::vector<MenuCommand> &commands)
+void appendWords(const AsmOperand &operand, QByteArrayView text, std::vector<MenuCommand> &commands)
 {
     if (operand.kind != AsmOperand::Kind::Text) {
         commands.push_back({text, true, operand.word()});
@@ -99,11 +99,16 @@ void appendWords(const AsmOperand &operand, QStringView text, std::vector<MenuCo
 class TableReader
 {
 public:
-    // raw: the bytes the tables' source was decoded from, one byte a character.
-    TableReader(DeviceTables &tables, const char *raw) : m_tables(tables), m_raw(raw) {}
+    explicit TableReader(DeviceTables &tables) : m_tables(tables) {}
 
-    Outcome readLine(QStringView fullLine, int lineNumber)
+    // bytes: a line of source. The grammar reads characters; each line is decoded into one
+    // string kept for the next, and what the tables keep of it are views into bytes.
+    Outcome readLine(QByteArrayView bytes, int lineNumber)
     {
+        m_lineBytes = bytes;
+        m_line.resize(bytes.size());
+        Windows1252::decodeTo(m_line.data(), bytes);
+        const QStringView fullLine = m_line;
         qsizetype comment = -1;
         const QStringView line = withoutComment(fullLine, comment);
         m_commentColumn = comment + 1;
@@ -180,7 +185,7 @@ private:
     // character and a command two.
     void reserveTable(QStringView line)
     {
-        const qsizetype rest = m_tables.source.size() - (line.data() - m_tables.source.constData());
+        const qsizetype rest = m_tables.source.size() - (rawOf(line) - m_tables.source.constData());
         const auto sum = [](const QByteArray &values) {
             qsizetype total = 0;
             for (const char value : values)
@@ -208,7 +213,7 @@ private:
         const qsizetype first = m_tables.menueText.size();
         if (!appendByteList(operands, rawOf(operands), m_tables.menueText, m_failure))
             return refusedAt(lineNumber, start + std::max<qsizetype>(m_failure.errorPosition, 0), m_failure.error);
-        m_tables.textLines.push_back({lineNumber, operands, first, m_tables.menueText.size() - first});
+        m_tables.textLines.push_back({lineNumber, bytesOf(operands), first, m_tables.menueText.size() - first});
         return Outcome::success();
     }
 
@@ -291,16 +296,17 @@ private:
                           QStringLiteral("Das Kommando fehlt; kein Assembler liest ein leeres "
                                          "Kommando."));
                 if (!onlyOperand && !trailing && (i < count - 1 || list.unclosedQuote < 0))
-                    m_tables.menueCmd.push_back({QStringView(), false, 0});
+                    m_tables.menueCmd.push_back({QByteArrayView(), false, 0});
                 continue;
             }
-            // The export writes the same placeholder for every entry without a routine.
-            if (value == m_lastUnknown) {
-                m_tables.menueCmd.push_back({text, false, 0});
+            // The export writes the same placeholder for every entry without a routine. The
+            // bytes are compared, as the one before stood on a line decoded before.
+            const QByteArrayView written = bytesOf(text);
+            if (bytesOf(value) == m_lastUnknown) {
+                m_tables.menueCmd.push_back({written, false, 0});
                 continue;
             }
             const AsmOperand read = readOperand(value);
-            const QStringView written = text;
             switch (read.kind) {
             case AsmOperand::Kind::Number:
                 if (!read.fitsWord())
@@ -320,7 +326,7 @@ private:
                 appendWords(read, written, m_tables.menueCmd);
                 break;
             case AsmOperand::Kind::Unknown:
-                m_lastUnknown = value;
+                m_lastUnknown = bytesOf(value);
                 m_tables.menueCmd.push_back({written, false, 0});
                 break;
             case AsmOperand::Kind::Unreadable:
@@ -336,15 +342,18 @@ private:
         return Outcome::success();
     }
 
-    const char *rawOf(QStringView text) const { return m_raw + (text.data() - m_tables.source.constData()); }
+    // Where a part of the decoded line stands in the line's bytes.
+    const char *rawOf(QStringView text) const { return m_lineBytes.data() + (text.data() - m_line.constData()); }
+    QByteArrayView bytesOf(QStringView text) const { return QByteArrayView(rawOf(text), text.size()); }
 
     DeviceTables &m_tables;
-    const char *m_raw;
+    QByteArrayView m_lineBytes;
+    QString m_line;
     // Kept from line to line for their room.
     ByteList m_failure;
     OperandList m_operands;
     // The last operand that depends on a name: read alike again.
-    QStringView m_lastUnknown;
+    QByteArrayView m_lastUnknown;
     qsizetype m_commentColumn = 0;
     Table m_table = Table::None;
     int m_next = 0;
@@ -361,20 +370,19 @@ QByteArrayView withoutUtf8Mark(QByteArrayView bytes)
 
 } // namespace
 
-Outcome readDeviceTables(QByteArrayView bytes, DeviceTables &tables)
+Outcome readDeviceTables(const QByteArray &bytes, DeviceTables &tables)
 {
     tables = DeviceTables();
+    tables.source = bytes;
     // The assembler copies a UTF-8 file's bytes as they stand, so its texts are read byte for
     // byte as well; only the mark goes.
-    const QByteArrayView raw = withoutUtf8Mark(bytes);
-    tables.source = Windows1252::decode(raw);
-    const QString &text = tables.source;
-    TableReader reader(tables, raw.data());
+    const QByteArrayView raw = withoutUtf8Mark(tables.source);
+    TableReader reader(tables);
     // A line ends at CR LF, LF or a CR alone, as in the menu file, so that no CR reaches a
     // text or a command that a recovered menu file would have to hold.
-    LineReader lines(text);
+    ByteLineReader lines(raw);
     while (!lines.atEnd()) {
-        const QStringView line = lines.nextLine();
+        const QByteArrayView line = lines.nextLine();
         if (Outcome read = reader.readLine(line, int(lines.lineNumber())); !read) {
             tables = DeviceTables();
             return read;

@@ -40,19 +40,24 @@ QString deviceText(QByteArrayView bytes, DisplayCharset charset)
     return text;
 }
 
+QString MenuCommand::writtenText() const
+{
+    return Windows1252::decode(text);
+}
+
 bool MenuCommand::isWithoutRoutine() const
 {
-    return text.isEmpty() || text == noRoutineCommand;
+    return text.isEmpty() || QLatin1StringView(text) == noRoutineCommand;
 }
 
 bool MenuCommand::isWrittenAsMenuNumber() const
 {
     // Four upper-case hexadecimal digits and "h", compared without making the text.
-    if (!isNumber || text.size() != 5 || text[4] != u'h')
+    if (!isNumber || text.size() != 5 || text[4] != 'h')
         return false;
-    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    static constexpr char digits[] = "0123456789ABCDEF";
     for (int i = 0; i < 4; ++i) {
-        if (text[i] != QChar(digits[(value >> (12 - 4 * i)) & 0xF]))
+        if (text[i] != digits[(value >> (12 - 4 * i)) & 0xF])
             return false;
     }
     return true;

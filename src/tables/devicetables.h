@@ -17,12 +17,16 @@ void decodeDeviceText(QString &text, QByteArrayView bytes);
 // One word of MenueCmd: a value the assembler computes from the text alone (0003h, 3, 1+1,
 // 'q') or one that only it knows, such as the address of a routine's label (MessU, xxxxh).
 // The operand's text is kept, so that a routine comes back as it was written: a view into the
-// text of the file it was read from, which its tables hold (DeviceTables::source).
+// bytes of the file it was read from, which its tables hold (DeviceTables::source), one
+// Windows-1252 character a byte.
 struct MenuCommand
 {
-    QStringView text;
+    QByteArrayView text;
     bool isNumber = false; // the value is known
     quint16 value = 0;
+
+    // The operand as written, in characters.
+    QString writtenText() const;
 
     // "xxxxh", the export's placeholder for an entry without a routine, or nothing at all.
     bool isWithoutRoutine() const;
@@ -36,8 +40,8 @@ struct MenuCommand
 struct MenuTextLine
 {
     int lineNumber = 0;
-    QStringView operands; // the line as written, behind its directive and before a comment; a view into source
-    qsizetype offset = 0; // where its bytes start in MenueText
+    QByteArrayView operands; // the line as written, behind its directive and before a comment; a view into source
+    qsizetype offset = 0;    // where its bytes start in MenueText
     qsizetype size = 0;
 };
 
@@ -52,8 +56,10 @@ struct MenuCommandLine
 // The four tables as the device holds them in memory, and the lines they were read from.
 struct DeviceTables
 {
-    // The text of the assembler file, decoded once; the commands' texts are views into it.
-    QString source;
+    // The bytes of the assembler file, shared with the file read; the commands' texts and the
+    // text lines are views into them. A view is read as Windows-1252 text where a message or a
+    // menu file needs it, one character a byte, as the reader read it.
+    QByteArray source;
     // The character set the texts' bytes are meant for.
     DisplayCharset charset = DisplayCharset::Windows1252;
     QByteArray menueEntrys;

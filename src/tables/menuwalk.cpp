@@ -83,7 +83,7 @@ MenuSource::Command TableMenus::command(Menu menu, int entry) const
     const MenuCommand &command = m_tables.menueCmd[size_t(index)];
     if (MenuReach::opensMenu(command, m_tables.menuCount()))
         return {Command::Kind::OpensMenu, command.value, {}};
-    return {command.isWithoutRoutine() ? Command::Kind::NoRoutine : Command::Kind::Routine, 0, command.text.toString()};
+    return {command.isWithoutRoutine() ? Command::Kind::NoRoutine : Command::Kind::Routine, 0, command.writtenText()};
 }
 
 QString TableMenus::title(Menu menu, const QStringList &path) const

@@ -4,6 +4,7 @@
 #include "menureach.h"
 #include "hexformat.h"
 #include "quotedtext.h"
+#include "windows1252.h"
 
 #include <algorithm>
 
@@ -365,7 +366,10 @@ private:
                 m_message.truncate(0);
                 appendEntryLabel(m_message, menu, entry);
                 m_message += u" hat keine Routine (";
-                m_message += command.text.isEmpty() ? QStringView(u"leer") : command.text;
+                if (command.text.isEmpty())
+                    m_message += u"leer";
+                else
+                    Windows1252::appendDecoded(m_message, command.text);
                 m_message += u").";
                 warning(line, m_message);
             }
@@ -376,19 +380,19 @@ private:
             break;
         case MenuReach::Command::NoSuchMenu:
             error(line, QStringLiteral("%1 öffnet mit %2 das Menü %3, das es nicht gibt (Untermenüs 1 bis %4).")
-                            .arg(entryLabel(menu, entry), QuotedText::quoted(command.text))
+                            .arg(entryLabel(menu, entry), QuotedText::quoted(command.writtenText()))
                             .arg(command.value)
                             .arg(menuCount - 1));
             break;
         case MenuReach::Command::MenuReachedTwice:
             error(line, QStringLiteral("%1 öffnet mit %2 das Menü %3, das schon %4 öffnet.")
-                            .arg(entryLabel(menu, entry), QuotedText::quoted(command.text))
+                            .arg(entryLabel(menu, entry), QuotedText::quoted(command.writtenText()))
                             .arg(command.value)
                             .arg(entryLabel(m_reach.parentMenu(command.value), m_reach.parentEntry(command.value))));
             break;
         case MenuReach::Command::OwnSubtree:
             error(line, QStringLiteral("%1 öffnet mit %2 %3, in dem es selbst steht.")
-                            .arg(entryLabel(menu, entry), QuotedText::quoted(command.text),
+                            .arg(entryLabel(menu, entry), QuotedText::quoted(command.writtenText()),
                                  command.value == 0 ? QStringLiteral("das Hauptmenü")
                                  : !m_reach.isReached(command.value)
                                      ? QStringLiteral("ein Menü")
@@ -397,7 +401,7 @@ private:
         case MenuReach::Command::RoutineAsMenu:
             error(line, QStringLiteral("%1 soll die Routine %2 anspringen; als Zahl nicht über der Menüanzahl %3 "
                                        "öffnet das Gerät damit aber ein Menü.")
-                            .arg(entryLabel(menu, entry), QuotedText::quoted(command.text))
+                            .arg(entryLabel(menu, entry), QuotedText::quoted(command.writtenText()))
                             .arg(menuCount));
             break;
         }

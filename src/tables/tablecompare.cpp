@@ -172,10 +172,10 @@ private:
         const bool opensFound = MenuReach::opensMenu(*found, m_actual.menuCount());
         if (opensMeant != opensFound) {
             differ(line, opensFound ? QStringLiteral("%1: das Gerät öffnet mit %2 ein Menü, statt %3 anzuspringen.")
-                                          .arg(entryName(expected, entry), QuotedText::quoted(found->text),
-                                               QuotedText::quoted(meant->text))
+                                          .arg(entryName(expected, entry), QuotedText::quoted(found->writtenText()),
+                                               QuotedText::quoted(meant->writtenText()))
                                     : QStringLiteral("%1: das Gerät springt %2 an, statt ein Menü zu öffnen.")
-                                          .arg(entryName(expected, entry), QuotedText::quoted(found->text)));
+                                          .arg(entryName(expected, entry), QuotedText::quoted(found->writtenText())));
             return false;
         }
         if (opensMeant)
@@ -183,11 +183,12 @@ private:
         const bool same = meant->isNumber == found->isNumber
                           && (meant->isNumber
                                   ? meant->value == found->value
-                                  : meant->text == found->text || spelling(meant->text) == spelling(found->text));
+                                  : meant->text == found->text
+                                        || spelling(meant->writtenText()) == spelling(found->writtenText()));
         if (!same)
             differ(line, QStringLiteral("%1: das Gerät springt %2 an statt %3.")
-                             .arg(entryName(expected, entry), QuotedText::quoted(found->text),
-                                  QuotedText::quoted(meant->text)));
+                             .arg(entryName(expected, entry), QuotedText::quoted(found->writtenText()),
+                                  QuotedText::quoted(meant->writtenText())));
         return same;
     }
 
@@ -201,7 +202,7 @@ private:
                                                                       : m_toActual[size_t(meantMenu)] == foundMenu);
         if (!consistent) {
             differ(line, QStringLiteral("%1: das Gerät öffnet mit %2 ein anderes Menü.")
-                             .arg(entryName(expected, entry), QuotedText::quoted(found.text)));
+                             .arg(entryName(expected, entry), QuotedText::quoted(found.writtenText())));
             return false;
         }
         if (m_toActual[size_t(meantMenu)] < 0)

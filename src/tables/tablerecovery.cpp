@@ -153,18 +153,19 @@ QString displayTextOf(const QByteArray &bytes, DisplayCharset charset)
 }
 
 // The display texts of one menu as they stand in its line, so that the export writes the line
-// again; a text that is not written the way the export writes it is rebuilt from its bytes
-// and kept in rebuilt.
-std::vector<QStringView> displayTexts(const DeviceTables &tables, int menu, std::deque<QString> &rebuilt)
+// again, as views into line, which holds the line decoded; a text that is not written the way
+// the export writes it is rebuilt from its bytes and kept in rebuilt.
+std::vector<QStringView> displayTexts(const DeviceTables &tables, int menu, QString &line, std::deque<QString> &rebuilt)
 {
     // The menu's own line, where it has one to itself; else every text is rebuilt.
     const qsizetype offset = tables.textOffsets[size_t(menu)];
     const qsizetype size = quint8(tables.menueEntrys[menu]);
-    const auto line = std::lower_bound(tables.textLines.begin(), tables.textLines.end(), offset,
-                                       [](const MenuTextLine &l, qsizetype o) { return l.offset < o; });
-    const bool ownLine = line != tables.textLines.end() && line->offset == offset && line->size == size;
+    const auto textLine = std::lower_bound(tables.textLines.begin(), tables.textLines.end(), offset,
+                                           [](const MenuTextLine &l, qsizetype o) { return l.offset < o; });
+    const bool ownLine = textLine != tables.textLines.end() && textLine->offset == offset && textLine->size == size;
     const QByteArrayView lineBytes = QByteArrayView(tables.menueText).sliced(offset, size);
-    const QStringView operands = ownLine ? QStringView(line->operands) : QStringView();
+    line = ownLine ? Windows1252::decode(textLine->operands) : QString();
+    const QStringView operands = line;
     std::vector<QStringView> texts;
     qsizetype position = 0;
     qsizetype byteStart = 0;
@@ -228,13 +229,14 @@ void appendNodeText(QString &text, QStringView displayText)
         text += u" :";
 }
 
-// The function text of an entry without a submenu: none for the routine the export writes
-// for an entry that has none.
-QStringView functionTextOf(const MenuCommand *command)
+// The function text of an entry without a submenu, decoded into text: none for the routine
+// the export writes for an entry that has none.
+QStringView functionTextOf(const MenuCommand *command, QString &text)
 {
-    if (!command || command->text == noRoutineCommand)
-        return QStringView();
-    return command->text;
+    text.resize(0);
+    if (command && !(QLatin1StringView(command->text) == noRoutineCommand))
+        Windows1252::appendDecoded(text, command->text);
+    return text;
 }
 
 struct Level
@@ -243,6 +245,7 @@ struct Level
     qsizetype entry;
     qsizetype outlinePrefixSize; // of the submenu node's outline number and ".", or 0
     MenuNode *parent;
+    QString line; // the menu's text line decoded, which texts point into
     std::vector<QStringView> texts;
 };
 
@@ -255,7 +258,12 @@ void walkRecoveredLines(const DeviceTables &tables, const Submenus &submenus, st
 {
     QString outline;
     std::vector<Level> levels;
-    levels.push_back({0, 0, 0, nullptr, displayTexts(tables, 0, rebuilt)});
+    const auto pushLevel = [&](int menu, qsizetype outlinePrefixSize, MenuNode *parent) {
+        // The texts point into the line's characters, which stay where they are as levels moves.
+        Level &level = levels.emplace_back(Level{menu, 0, outlinePrefixSize, parent, QString(), {}});
+        level.texts = displayTexts(tables, menu, level.line, rebuilt);
+    };
+    pushLevel(0, 0, nullptr);
     while (!levels.empty()) {
         Level &level = levels.back();
         if (level.entry >= tables.entryCount(level.menu)) {
@@ -271,7 +279,7 @@ void walkRecoveredLines(const DeviceTables &tables, const Submenus &submenus, st
         if (submenu != noSubmenu) {
             outline += u'.';
             // levels may move; level is not used past this point.
-            levels.push_back({submenu, 0, outline.size(), node, displayTexts(tables, submenu, rebuilt)});
+            pushLevel(submenu, outline.size(), node);
         }
     }
 }
@@ -293,6 +301,7 @@ RecoveredLines writeRecoveredLines(const DeviceTables &tables, const Submenus &s
     MenuFileLineWriter lines(bytes);
     RecoveredLines written;
     QString annotated;
+    QString functionText;
     walkRecoveredLines(tables, submenus, rebuilt,
                        [&](QStringView outline, QStringView displayText, const MenuCommand *command, MenuNode *) {
         QStringView nodeText = displayText;
@@ -301,7 +310,7 @@ RecoveredLines writeRecoveredLines(const DeviceTables &tables, const Submenus &s
             appendNodeText(annotated, displayText);
             nodeText = annotated;
         }
-        const QStringView function = functionTextOf(command);
+        const QStringView function = functionTextOf(command, functionText);
         written.size += outline.size() + 1 + nodeText.size() + 1 + function.size() + 2;
         if (written.size <= byteLimit && written.storable)
             written.storable = lines.append(outline, nodeText, function);
@@ -319,6 +328,7 @@ Outcome refusedAsSaveRefusesIt(const DeviceTables &tables, const Submenus &subme
     std::deque<QString> rebuilt;
     QString key;
     QString nodeText;
+    QString functionText;
     walkRecoveredLines(tables, submenus, rebuilt,
                        [&](QStringView outline, QStringView displayText, const MenuCommand *command, MenuNode *parent) {
         key.clear();
@@ -327,7 +337,7 @@ Outcome refusedAsSaveRefusesIt(const DeviceTables &tables, const Submenus &subme
         nodeText.clear();
         appendNodeText(nodeText, displayText);
         MenuNode *node = tree.addChildTo(parent, key, nodeText);
-        if (const QStringView function = functionTextOf(command); !function.isEmpty())
+        if (const QStringView function = functionTextOf(command, functionText); !function.isEmpty())
             setFunctionTextOf(tree, node, function.toString());
         return node;
     });

@@ -19,7 +19,7 @@ QStringList commandTexts(const DeviceTables &tables)
 {
     QStringList texts;
     for (const MenuCommand &command : tables.menueCmd)
-        texts.append(command.isNumber ? QStringLiteral("#%1").arg(command.value) : command.text.toString());
+        texts.append(command.isNumber ? QStringLiteral("#%1").arg(command.value) : command.writtenText());
     return texts;
 }
 
@@ -58,7 +58,7 @@ void TestAsmTablesReader::readsTheTablesAsTheDeviceHoldsThem()
     QCOMPARE(tables.menuCount(), 3);
     QCOMPARE(tables.textLines.size(), size_t(3));
     QCOMPARE(tables.textLines[1].lineNumber, 5);
-    QCOMPARE(tables.textLines[1].operands, QStringLiteral("'Messen', 00h, 'Info', 00h"));
+    QCOMPARE(tables.textLines[1].operands, QByteArrayView("'Messen', 00h, 'Info', 00h"));
     QCOMPARE(tables.commandLines[2].lineNumber, 13);
     QCOMPARE(tables.commandLines[2].first, 3);
     QCOMPARE(tables.commandLines[2].count, 2);
@@ -140,7 +140,7 @@ void TestAsmTablesReader::readsTablesAsStreams()
     QVERIFY2(read.ok(), qPrintable(read.message()));
     QCOMPARE(tables.menuCount(), 2);
     QCOMPARE(tables.entryTexts(1), (std::vector<QByteArray>{"b", "c"}));
-    QCOMPARE(tables.commandAt(1, 1)->text, QStringLiteral("Rc"));
+    QCOMPARE(tables.commandAt(1, 1)->text, QByteArrayView("Rc"));
     QCOMPARE(tables.commandAt(0, 0)->value, 1);
     QVERIFY(!tables.commandAt(1, 2));
     QVERIFY(tables.operandFaults.empty());
@@ -267,7 +267,7 @@ void TestAsmTablesReader::findsCommandsNotReadAsMeant()
                             "MenueCmd: DW ax, byte, $$, !MessU, ?, a b, MessU==1, R\n";
     QVERIFY(readDeviceTables(file, tables));
     QCOMPARE(tables.menueCmd.size(), size_t(8));
-    QCOMPARE(tables.menueCmd[7].text, u"R");
+    QCOMPARE(tables.menueCmd[7].text, QByteArrayView("R"));
     const QStringList operands{u"ax"_qs, u"byte"_qs, u"$$"_qs, u"!MessU"_qs, u"?"_qs, u"a b"_qs, u"MessU==1"_qs};
     const int columns[] = {14, 18, 24, 28, 36, 41, 49};
     QCOMPARE(tables.operandFaults.size(), size_t(operands.size()));

@@ -94,6 +94,10 @@ void TestTableCompare::comparesWhatTheDeviceDoes_data()
     QTest::newRow("a routine for a menu")
         << QByteArray(expectedFile).replace(" DW RunY, 3", " DW RunY, RunZ") << TableComparison::Result::Different
         << QStringLiteral("bei Eintrag „B > Z“: das Gerät springt „RunZ“ an, statt ein Menü zu öffnen.") << 9;
+    // The commands are kept as the file's bytes: a message shows them in Windows-1252.
+    QTest::newRow("a routine renamed in Windows-1252")
+        << QByteArray(expectedFile).replace(" DW RunY, 3", " DW R\xfc\x80Y, 3") << TableComparison::Result::Different
+        << QStringLiteral("bei Eintrag „B > Y“: das Gerät springt „Rü€Y“ an statt „RunY“.") << 9;
     QTest::newRow("a menu more") << QByteArray(expectedFile)
                                         .replace("DB 6, 2, 4, 2", "DB 6, 2, 4, 2, 2")
                                         .replace("DB 3, 1, 2, 1", "DB 3, 1, 2, 1, 1")
