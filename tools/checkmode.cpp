@@ -13,32 +13,29 @@
 
 namespace {
 
-// The findings' lines gathered in the encoding of the console and written a block at a time,
-// each line built in one string kept for the next.
+// The findings' lines gathered in the encoding of the console and written a block at a time.
+// Findings of one line come in runs (a warning for each entry of a menu's DW line), so the
+// line's prefix is encoded once for the run, and each message straight behind it.
 class FindingPrinter : public FindingSink
 {
 public:
-    explicit FindingPrinter(const QString &file) : m_file(file), m_encoder(QStringEncoder::System) {}
+    explicit FindingPrinter(const QString &file) : m_file(file), m_encoder(QStringEncoder::System)
+    {
+        m_bytes.reserve(blockSize + blockSize / 4);
+    }
     ~FindingPrinter() { flush(); }
 
     void print(const Finding &finding) { take(finding.severity, finding.lineNumber, finding.message); }
 
     void take(Finding::Severity severity, int lineNumber, QStringView message) override
     {
-        m_line.truncate(0);
-        m_line += m_file;
-        if (lineNumber > 0) {
-            m_line += u':';
-            m_line += QString::number(lineNumber);
-        }
-        m_line += severity == Finding::Severity::Error     ? u": Fehler: "
-                  : severity == Finding::Severity::Warning ? u": Warnung: "
-                                                           : u": Hinweis: ";
-        m_line += message;
-        m_line += u'\n';
+        if (!m_prefixKnown || severity != m_prefixSeverity || lineNumber != m_prefixLine)
+            setPrefix(severity, lineNumber);
+        m_bytes += m_prefix;
         const qsizetype used = m_bytes.size();
-        m_bytes.resize(used + m_encoder.requiredSpace(m_line.size()));
-        char *end = m_encoder.appendToBuffer(m_bytes.data() + used, m_line);
+        m_bytes.resize(used + m_encoder.requiredSpace(message.size()) + 1);
+        char *end = m_encoder.appendToBuffer(m_bytes.data() + used, message);
+        *end++ = '\n';
         m_bytes.resize(end - m_bytes.constData());
         if (m_bytes.size() >= blockSize)
             flush();
@@ -51,10 +48,29 @@ public:
     }
 
 private:
+    void setPrefix(Finding::Severity severity, int lineNumber)
+    {
+        QString prefix = m_file;
+        if (lineNumber > 0) {
+            prefix += u':';
+            prefix += QString::number(lineNumber);
+        }
+        prefix += severity == Finding::Severity::Error     ? u": Fehler: "
+                  : severity == Finding::Severity::Warning ? u": Warnung: "
+                                                           : u": Hinweis: ";
+        m_prefix = m_encoder.encode(prefix);
+        m_prefixKnown = true;
+        m_prefixSeverity = severity;
+        m_prefixLine = lineNumber;
+    }
+
     static constexpr qsizetype blockSize = 1 << 16;
     const QString &m_file;
     QStringEncoder m_encoder;
-    QString m_line;
+    QByteArray m_prefix;
+    bool m_prefixKnown = false;
+    Finding::Severity m_prefixSeverity = Finding::Severity::Error;
+    int m_prefixLine = 0;
     QByteArray m_bytes;
 };
 
