@@ -74,10 +74,11 @@ const QStringView exportComments[] = {
 };
 
 // The line up to a ";" outside quotes, which begins a comment; start is where the comment
-// begins, or -1.
-QStringView withoutComment(QStringView line, qsizetype &start)
+// begins, or -1. bytes are the line's bytes: a line without a ";" has no comment, and its
+// quotes need not be read for one.
+QStringView withoutComment(QStringView line, QByteArrayView bytes, qsizetype &start)
 {
-    start = commentStart(line);
+    start = bytes.contains(';') ? commentStart(line) : -1;
     return start < 0 ? line : line.first(start);
 }
 
@@ -110,7 +111,7 @@ public:
         Windows1252::decodeTo(m_line.data(), bytes);
         const QStringView fullLine = m_line;
         qsizetype comment = -1;
-        const QStringView line = withoutComment(fullLine, comment);
+        const QStringView line = withoutComment(fullLine, bytes, comment);
         m_commentColumn = comment + 1;
         if (comment >= 0
             && std::find(std::begin(exportComments), std::end(exportComments), fullLine.sliced(comment))
