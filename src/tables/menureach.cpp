@@ -103,21 +103,31 @@ const MenuReach::MenuLevels &MenuReach::levels(int menu) const
     if (levels.known)
         return levels;
     levels.known = true;
-    // Read as DeviceTables::entryTexts reads them, each decoded into one string kept for the next.
+    // Read as DeviceTables::entryTexts reads them: where each text ends first, then the menu's
+    // texts decoded at once into one string kept for the next menu, and each shown from there.
     const int menus = m_tables.completeMenuCount();
     if (menu >= menus || size_t(menu) >= m_tables.textOffsets.size())
         return levels;
     const QByteArrayView memory(m_tables.menueText);
-    qsizetype position = m_tables.textOffsets[size_t(menu)];
+    const qsizetype start = std::min(m_tables.textOffsets[size_t(menu)], memory.size());
     const qsizetype count = m_tables.entryCount(menu);
-    levels.ends.reserve(size_t(count));
+    m_textEnds.clear();
+    qsizetype position = start;
     for (qsizetype entry = 0; entry < count && position < memory.size(); ++entry) {
         qsizetype end = memory.indexOf('\0', position);
         if (end < 0)
             end = memory.size();
-        const QByteArrayView bytes = memory.sliced(position, end - position);
-        decodeDeviceText(m_decoded, bytes);
-        EntryPath::appendLevelText(levels.text, m_decoded);
+        m_textEnds.push_back(end);
+        position = end + 1;
+    }
+    const qsizetype bytes = m_textEnds.empty() ? 0 : m_textEnds.back() - start;
+    decodeDeviceText(m_decoded, memory.sliced(start, bytes));
+    // A level is at most its text and the cut's mark.
+    levels.text.reserve(bytes + qsizetype(m_textEnds.size()));
+    levels.ends.reserve(m_textEnds.size());
+    position = start;
+    for (const qsizetype end : m_textEnds) {
+        EntryPath::appendLevelText(levels.text, QStringView(m_decoded).sliced(position - start, end - position));
         levels.ends.push_back(int(levels.text.size()));
         position = end + 1;
     }

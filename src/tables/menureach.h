@@ -93,6 +93,7 @@ private:
     mutable std::vector<QString> m_menuNames;
     mutable std::vector<MenuLevels> m_levels;
     mutable QString m_decoded;
+    mutable std::vector<qsizetype> m_textEnds;
     mutable std::vector<std::vector<bool>> m_ambiguousTexts;
     mutable std::vector<MenuOutline> m_outlines;
     mutable QString m_path;
