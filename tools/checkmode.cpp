@@ -9,21 +9,29 @@
 #include <QStringEncoder>
 
 #include <cstdio>
+#include <new>
 #include <optional>
 
 namespace {
 
-// The findings' lines gathered in the encoding of the console and written a block at a time.
-// Findings of one line come in runs (a warning for each entry of a menu's DW line), so the
-// line's prefix is encoded once for the run, and each message straight behind it.
+// The findings' lines gathered in one string and written a block at a time, in the encoding
+// of the console. Findings of one line come in runs (a warning for each entry of a menu's DW
+// line), so the line's prefix is made once for the run.
 class FindingPrinter : public FindingSink
 {
 public:
     explicit FindingPrinter(const QString &file) : m_file(file), m_encoder(QStringEncoder::System)
     {
-        m_bytes.reserve(blockSize + blockSize / 4);
+        m_lines.reserve(blockSize + blockSize / 4);
     }
-    ~FindingPrinter() { flush(); }
+    // Lines still gathered when a mode gives up, for want of memory, are printed if they can
+    // be encoded: an encoding that fails then loses them, not the refusal that follows.
+    ~FindingPrinter()
+    {
+        try {
+            flush();
+        } catch (const std::bad_alloc &) {}
+    }
 
     void print(const Finding &finding) { take(finding.severity, finding.lineNumber, finding.message); }
 
@@ -31,47 +39,44 @@ public:
     {
         if (!m_prefixKnown || severity != m_prefixSeverity || lineNumber != m_prefixLine)
             setPrefix(severity, lineNumber);
-        m_bytes += m_prefix;
-        const qsizetype used = m_bytes.size();
-        m_bytes.resize(used + m_encoder.requiredSpace(message.size()) + 1);
-        char *end = m_encoder.appendToBuffer(m_bytes.data() + used, message);
-        *end++ = '\n';
-        m_bytes.resize(end - m_bytes.constData());
-        if (m_bytes.size() >= blockSize)
+        m_lines += m_prefix;
+        m_lines += message;
+        m_lines += u'\n';
+        if (m_lines.size() >= blockSize)
             flush();
     }
 
     void flush()
     {
-        std::fwrite(m_bytes.constData(), 1, size_t(m_bytes.size()), stdout);
-        m_bytes.resize(0);
+        const QByteArray bytes = m_encoder.encode(m_lines);
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        m_lines.resize(0);
     }
 
 private:
     void setPrefix(Finding::Severity severity, int lineNumber)
     {
-        QString prefix = m_file;
+        m_prefix = m_file;
         if (lineNumber > 0) {
-            prefix += u':';
-            prefix += QString::number(lineNumber);
+            m_prefix += u':';
+            m_prefix += QString::number(lineNumber);
         }
-        prefix += severity == Finding::Severity::Error     ? u": Fehler: "
-                  : severity == Finding::Severity::Warning ? u": Warnung: "
-                                                           : u": Hinweis: ";
-        m_prefix = m_encoder.encode(prefix);
+        m_prefix += severity == Finding::Severity::Error     ? u": Fehler: "
+                    : severity == Finding::Severity::Warning ? u": Warnung: "
+                                                             : u": Hinweis: ";
         m_prefixKnown = true;
         m_prefixSeverity = severity;
         m_prefixLine = lineNumber;
     }
 
-    static constexpr qsizetype blockSize = 1 << 16;
+    static constexpr qsizetype blockSize = 1 << 15;
     const QString &m_file;
     QStringEncoder m_encoder;
-    QByteArray m_prefix;
+    QString m_prefix;
     bool m_prefixKnown = false;
     Finding::Severity m_prefixSeverity = Finding::Severity::Error;
     int m_prefixLine = 0;
-    QByteArray m_bytes;
+    QString m_lines;
 };
 
 // What the device does otherwise with the assembler file than with the export of the menu file;
