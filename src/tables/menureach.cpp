@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 namespace {
 
@@ -190,14 +191,17 @@ bool MenuReach::isTextAmbiguous(int menu, qsizetype entry) const
         // Entries beyond the menu's texts are named by their number.
         std::vector<QString> numbered;
         numbered.reserve(size_t(std::max<qsizetype>(0, count - levelsOfMenu.count())));
-        std::vector<QStringView> texts;
+        // Only which texts are the same counts, so any order that keeps them together serves:
+        // the standard library's, compared in place.
+        std::vector<std::u16string_view> texts;
         texts.reserve(size_t(count));
+        const auto view = [](QStringView text) { return std::u16string_view(text.utf16(), size_t(text.size())); };
         for (qsizetype e = 0; e < count; ++e) {
             if (e < levelsOfMenu.count()) {
-                texts.push_back(levelsOfMenu.level(e));
+                texts.push_back(view(levelsOfMenu.level(e)));
             } else {
                 numbered.push_back(entryText(menu, e));
-                texts.push_back(numbered.back());
+                texts.push_back(view(numbered.back()));
             }
         }
         std::vector<qsizetype> order(static_cast<size_t>(count));
@@ -206,10 +210,10 @@ bool MenuReach::isTextAmbiguous(int menu, qsizetype entry) const
                   [&](qsizetype a, qsizetype b) { return texts[size_t(a)] < texts[size_t(b)]; });
         std::vector<bool> ambiguous(static_cast<size_t>(count));
         for (size_t i = 0; i < order.size(); ++i) {
-            const QStringView text = texts[size_t(order[i])];
+            const std::u16string_view text = texts[size_t(order[i])];
             const bool sameAsNext = i + 1 < order.size() && texts[size_t(order[i + 1])] == text;
             const bool sameAsPrevious = i > 0 && texts[size_t(order[i - 1])] == text;
-            ambiguous[size_t(order[i])] = text.isEmpty() || sameAsNext || sameAsPrevious;
+            ambiguous[size_t(order[i])] = text.empty() || sameAsNext || sameAsPrevious;
         }
         flags = std::move(ambiguous);
     }
