@@ -110,12 +110,12 @@ Finding staleness(const QString &menuFile, const TablesSource &exported, const Q
 
 int runCheck(const QStringList &files, int displayWidth, DisplayCharset charset)
 {
-    std::vector<TablesSource> sources(size_t(files.size()));
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        if (Outcome read = readTables(files[i], sources[size_t(i)], charset, ExportTables::Deferred); !read) {
-            printError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(files[i]), read.message()));
-            return exitRefused;
-        }
+    std::vector<TablesSource> sources;
+    if (const TablesFailure failure = readAllTables(files, sources, charset, ExportTables::Deferred);
+        failure.file >= 0) {
+        printError(
+            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(files[failure.file]), failure.outcome.message()));
+        return exitRefused;
     }
     qsizetype checked = 0;
     if (files.size() == 2) {

@@ -8,6 +8,9 @@
 #include "textfilewriter.h"
 
 #include <cstdio>
+#include <exception>
+#include <future>
+#include <system_error>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -63,11 +66,11 @@ Outcome writeOutput(const QString &path, const QByteArray &bytes)
     return Outcome::success();
 }
 
-Outcome readTables(const QString &path, TablesSource &source, DisplayCharset charset, ExportTables exportTables)
+namespace {
+
+// The tables of a file read into bytes.
+Outcome tablesOf(const QByteArray &bytes, TablesSource &source, DisplayCharset charset, ExportTables exportTables)
 {
-    QByteArray bytes;
-    if (Outcome read = readInputFile(path, bytes); !read)
-        return read;
     source.isAsmFile = looksLikeAsmFile(bytes);
     if (source.isAsmFile) {
         source.asmBytes = bytes;
@@ -84,6 +87,67 @@ Outcome readTables(const QString &path, TablesSource &source, DisplayCharset cha
         return exportedFile(tree, source.asmBytes, source.meantAsRoutine, source.walkFaults, charset);
     }
     return exportedTables(tree, source.asmBytes, source.tables, source.meantAsRoutine, source.walkFaults, charset);
+}
+
+} // namespace
+
+Outcome readTables(const QString &path, TablesSource &source, DisplayCharset charset, ExportTables exportTables)
+{
+    QByteArray bytes;
+    if (Outcome read = readInputFile(path, bytes); !read)
+        return read;
+    return tablesOf(bytes, source, charset, exportTables);
+}
+
+TablesFailure readAllTables(const QStringList &files, std::vector<TablesSource> &sources, DisplayCharset charset,
+                            ExportTables exportTables)
+{
+    sources.assign(size_t(files.size()), TablesSource());
+    std::vector<QByteArray> bytes(size_t(files.size()));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (Outcome read = readInputFile(files[i], bytes[size_t(i)]); !read)
+            return {i, read};
+    }
+    // An assembler file beside a menu file is read on a second thread while this one reads
+    // and exports the menu file: they share nothing, and the tree stays on the thread of the
+    // program. Their outcomes count in the order of the files all the same, an allocation
+    // that failed too.
+    qsizetype aside = -1;
+    if (files.size() == 2 && looksLikeAsmFile(bytes[0]) != looksLikeAsmFile(bytes[1]))
+        aside = looksLikeAsmFile(bytes[0]) ? 0 : 1;
+    std::future<Outcome> asideRead;
+    if (aside >= 0) {
+        try {
+            asideRead = std::async(std::launch::async, [&, aside] {
+                return tablesOf(bytes[size_t(aside)], sources[size_t(aside)], charset, exportTables);
+            });
+        } catch (const std::system_error &) {
+            // Without a second thread the files are read in turn.
+        }
+    }
+    std::vector<Outcome> outcomes(size_t(files.size()), Outcome::success());
+    std::vector<std::exception_ptr> failures(size_t(files.size()));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (i == aside && asideRead.valid())
+            continue;
+        try {
+            outcomes[size_t(i)] = tablesOf(bytes[size_t(i)], sources[size_t(i)], charset, exportTables);
+        } catch (...) {
+            failures[size_t(i)] = std::current_exception();
+        }
+        // Read in turn, a file after one that failed is not read.
+        if ((!outcomes[size_t(i)] || failures[size_t(i)]) && !asideRead.valid())
+            break;
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (i == aside && asideRead.valid())
+            outcomes[size_t(i)] = asideRead.get();
+        if (failures[size_t(i)])
+            std::rethrow_exception(failures[size_t(i)]);
+        if (!outcomes[size_t(i)])
+            return {i, outcomes[size_t(i)]};
+    }
+    return {};
 }
 
 Outcome readExportTables(TablesSource &source)

@@ -53,5 +53,14 @@ enum class ExportTables { Read, Deferred };
 // only its export's bytes, walk faults and routines are there until readExportTables.
 Outcome readTables(const QString &path, TablesSource &source, DisplayCharset charset = DisplayCharset::Windows1252,
                    ExportTables exportTables = ExportTables::Read);
+// The tables of each file, as readTables reads them, into sources; the first file, in their
+// order, that could not be read, and why.
+struct TablesFailure
+{
+    qsizetype file = -1;
+    Outcome outcome = Outcome::success();
+};
+TablesFailure readAllTables(const QStringList &files, std::vector<TablesSource> &sources, DisplayCharset charset,
+                            ExportTables exportTables);
 // Reads the tables of a menu file's export that readTables deferred.
 Outcome readExportTables(TablesSource &source);

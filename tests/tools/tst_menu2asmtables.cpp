@@ -47,6 +47,8 @@ private slots:
     void recoversAMenuFile();
     void refusesWrongUsage_data();
     void refusesWrongUsage();
+    void refusesTheFirstFileItCannotRead_data();
+    void refusesTheFirstFileItCannotRead();
 };
 
 void TestMenu2AsmTables::writesTheExportToStandardOutput()
@@ -302,6 +304,50 @@ void TestMenu2AsmTables::refusesWrongUsage()
     QVERIFY2(run.standardError.startsWith(QStringLiteral("menu2asm: ")), qPrintable(run.standardError));
     QCOMPARE(run.standardError.count(u'\n'), 1);
     QCOMPARE(run.standardOutput, QByteArray());
+}
+
+// The menu file and the assembler file are read side by side; the refusal is that of the first
+// file named that cannot be read, whatever was read first.
+void TestMenu2AsmTables::refusesTheFirstFileItCannotRead_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("menuReadable");
+    QTest::addColumn<bool>("asmReadable");
+    QTest::addColumn<QString>("refusal");
+
+    const QString menu = QStringLiteral("Menü.txt");
+    const QString assembler = QStringLiteral("Menü.asm");
+    const QStringList menuFirst{QStringLiteral("--check"), menu, assembler};
+    const QStringList asmFirst{QStringLiteral("--check"), assembler, menu};
+    const QString menuRefused = QStringLiteral("menu2asm: Menü.txt: Zeile 2: Das „-“ hinter der Gliederungsnummer "
+                                               "fehlt.\n");
+    const QString asmRefused = QStringLiteral("menu2asm: Menü.asm: Zeile 2, Spalte 12: Erwartet wird „DB“ hinter "
+                                              "„MenueText:“.\n");
+    QTest::newRow("both, the menu file first") << menuFirst << false << false << menuRefused;
+    QTest::newRow("both, the assembler file first") << asmFirst << false << false << asmRefused;
+    QTest::newRow("the menu file, named first") << menuFirst << false << true << menuRefused;
+    QTest::newRow("the menu file, named second") << asmFirst << false << true << menuRefused;
+    QTest::newRow("the assembler file, named first") << asmFirst << true << false << asmRefused;
+    QTest::newRow("the assembler file, named second") << menuFirst << true << false << asmRefused;
+}
+
+void TestMenu2AsmTables::refusesTheFirstFileItCannotRead()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, menuReadable);
+    QFETCH(bool, asmReadable);
+    QFETCH(QString, refusal);
+    const Workspace workspace;
+    if (!menuReadable)
+        writeBytes(workspace.path(QStringLiteral("Menü.txt")), "1-Start|\r\n2 Info|\r\n");
+    if (!asmReadable)
+        writeBytes(workspace.path(QStringLiteral("Menü.asm")), "MenueEntrys: DB 1\nMenueText: DW 3\n");
+
+    const ToolRun run = workspace.run(arguments);
+
+    QCOMPARE(run.standardError, refusal);
+    QCOMPARE(run.standardOutput, QByteArray());
+    QCOMPARE(run.exitCode, 1);
 }
 
 QTEST_GUILESS_MAIN(TestMenu2AsmTables)
