@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 
 #include <cstdio>
+#include <exception>
 #include <new>
 #include <optional>
 
@@ -20,7 +21,9 @@ namespace {
 class FindingPrinter : public FindingSink
 {
 public:
-    explicit FindingPrinter(const QString &file) : m_file(file), m_encoder(QStringEncoder::System)
+    // held, where given, takes the bytes in place of standard output.
+    explicit FindingPrinter(const QString &file, QByteArray *held = nullptr)
+        : m_file(file), m_encoder(QStringEncoder::System), m_held(held)
     {
         m_lines.reserve(blockSize + blockSize / 4);
     }
@@ -49,7 +52,10 @@ public:
     void flush()
     {
         const QByteArray bytes = m_encoder.encode(m_lines);
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        if (m_held)
+            m_held->append(bytes);
+        else
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         m_lines.resize(0);
     }
 
@@ -77,6 +83,17 @@ private:
     Finding::Severity m_prefixSeverity = Finding::Severity::Error;
     int m_prefixLine = 0;
     QString m_lines;
+    QByteArray *m_held;
+};
+
+// The check of an assembler file beside a menu file, made while the menu file is read: its
+// lines are held until the menu file is known to be one whose export can be compared.
+struct HeldCheck
+{
+    bool done = false;
+    bool errors = false;
+    QByteArray lines;
+    std::exception_ptr failure;
 };
 
 // What the device does otherwise with the assembler file than with the export of the menu file;
@@ -110,8 +127,22 @@ Finding staleness(const QString &menuFile, const TablesSource &exported, const Q
 
 int runCheck(const QStringList &files, int displayWidth, DisplayCharset charset)
 {
+    CheckOptions options;
+    options.displayWidth = displayWidth;
+    HeldCheck held;
+    const auto checkAside = [&](qsizetype file, const TablesSource &source) {
+        try {
+            const QString name = QDir::toNativeSeparators(files[file]);
+            FindingPrinter printer(name, &held.lines);
+            held.errors = checkTables(source.tables, options, printer);
+            printer.flush();
+        } catch (...) {
+            held.failure = std::current_exception();
+        }
+        held.done = true;
+    };
     std::vector<TablesSource> sources;
-    if (const TablesFailure failure = readAllTables(files, sources, charset, ExportTables::Deferred);
+    if (const TablesFailure failure = readAllTables(files, sources, charset, ExportTables::Deferred, checkAside);
         failure.file >= 0) {
         printError(
             QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(files[failure.file]), failure.outcome.message()));
@@ -153,12 +184,16 @@ int runCheck(const QStringList &files, int displayWidth, DisplayCharset charset)
             stale = staleness(QDir::toNativeSeparators(files[menuFile]), exported, shownName, source);
         }
     }
-    CheckOptions options;
-    options.displayWidth = displayWidth;
-    // The findings of an assembler file are printed as the check makes them.
+    // The findings of an assembler file are printed as the check makes them, or as it made
+    // them beside the menu file.
     FindingPrinter printer(shownName);
     bool errors = false;
-    if (source.isAsmFile) {
+    if (held.done) {
+        if (held.failure)
+            std::rethrow_exception(held.failure);
+        std::fwrite(held.lines.constData(), 1, size_t(held.lines.size()), stdout);
+        errors = held.errors;
+    } else if (source.isAsmFile) {
         errors = checkTables(source.tables, options, printer);
     } else {
         const std::vector<Finding> findings = menuFileFindings(*source.tree, displayWidth, charset);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <future>
 #include <system_error>
 
@@ -100,7 +101,7 @@ Outcome readTables(const QString &path, TablesSource &source, DisplayCharset cha
 }
 
 TablesFailure readAllTables(const QStringList &files, std::vector<TablesSource> &sources, DisplayCharset charset,
-                            ExportTables exportTables)
+                            ExportTables exportTables, const AsmTablesWork &withAsmTables)
 {
     sources.assign(size_t(files.size()), TablesSource());
     std::vector<QByteArray> bytes(size_t(files.size()));
@@ -108,19 +109,23 @@ TablesFailure readAllTables(const QStringList &files, std::vector<TablesSource> 
         if (Outcome read = readInputFile(files[i], bytes[size_t(i)]); !read)
             return {i, read};
     }
-    // An assembler file beside a menu file is read on a second thread while this one reads
-    // and exports the menu file: they share nothing, and the tree stays on the thread of the
-    // program. Their outcomes count in the order of the files all the same, an allocation
-    // that failed too.
+    // An assembler file beside a menu file is read, and worked on, on a second thread while
+    // this one reads and exports the menu file: they share nothing, and the tree stays on the
+    // thread of the program. Their outcomes count in the order of the files all the same, an
+    // allocation that failed too.
     qsizetype aside = -1;
     if (files.size() == 2 && looksLikeAsmFile(bytes[0]) != looksLikeAsmFile(bytes[1]))
         aside = looksLikeAsmFile(bytes[0]) ? 0 : 1;
+    const auto read = [&](qsizetype i) {
+        Outcome outcome = tablesOf(bytes[size_t(i)], sources[size_t(i)], charset, exportTables);
+        if (outcome && i == aside && withAsmTables)
+            withAsmTables(i, sources[size_t(i)]);
+        return outcome;
+    };
     std::future<Outcome> asideRead;
     if (aside >= 0) {
         try {
-            asideRead = std::async(std::launch::async, [&, aside] {
-                return tablesOf(bytes[size_t(aside)], sources[size_t(aside)], charset, exportTables);
-            });
+            asideRead = std::async(std::launch::async, read, aside);
         } catch (const std::system_error &) {
             // Without a second thread the files are read in turn.
         }
@@ -131,7 +136,7 @@ TablesFailure readAllTables(const QStringList &files, std::vector<TablesSource> 
         if (i == aside && asideRead.valid())
             continue;
         try {
-            outcomes[size_t(i)] = tablesOf(bytes[size_t(i)], sources[size_t(i)], charset, exportTables);
+            outcomes[size_t(i)] = read(i);
         } catch (...) {
             failures[size_t(i)] = std::current_exception();
         }

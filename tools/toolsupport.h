@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,13 +55,16 @@ enum class ExportTables { Read, Deferred };
 Outcome readTables(const QString &path, TablesSource &source, DisplayCharset charset = DisplayCharset::Windows1252,
                    ExportTables exportTables = ExportTables::Read);
 // The tables of each file, as readTables reads them, into sources; the first file, in their
-// order, that could not be read, and why.
+// order, that could not be read, and why. Of a menu file and an assembler file, withAsmTables
+// is given the assembler file's tables once they are read, on the thread that read them,
+// perhaps while the menu file is read: it must touch nothing else.
 struct TablesFailure
 {
     qsizetype file = -1;
     Outcome outcome = Outcome::success();
 };
+using AsmTablesWork = std::function<void(qsizetype file, const TablesSource &source)>;
 TablesFailure readAllTables(const QStringList &files, std::vector<TablesSource> &sources, DisplayCharset charset,
-                            ExportTables exportTables);
+                            ExportTables exportTables, const AsmTablesWork &withAsmTables = {});
 // Reads the tables of a menu file's export that readTables deferred.
 Outcome readExportTables(TablesSource &source);

@@ -49,6 +49,8 @@ private slots:
     void refusesWrongUsage();
     void refusesTheFirstFileItCannotRead_data();
     void refusesTheFirstFileItCannotRead();
+    void givesTheExportsRefusalAlone_data();
+    void givesTheExportsRefusalAlone();
 };
 
 void TestMenu2AsmTables::writesTheExportToStandardOutput()
@@ -347,6 +349,35 @@ void TestMenu2AsmTables::refusesTheFirstFileItCannotRead()
 
     QCOMPARE(run.standardError, refusal);
     QCOMPARE(run.standardOutput, QByteArray());
+    QCOMPARE(run.exitCode, 1);
+}
+
+// The assembler file is checked while the menu file is read; where the export refuses the menu
+// file, its refusal is all that is printed, not the assembler file's findings made meanwhile.
+void TestMenu2AsmTables::givesTheExportsRefusalAlone_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("the menu file first") << QStringList{QStringLiteral("--check"), QStringLiteral("Menü.txt"),
+                                                        QStringLiteral("Menü.asm")};
+    QTest::newRow("the assembler file first")
+        << QStringList{QStringLiteral("--check"), QStringLiteral("Menü.asm"), QStringLiteral("Menü.txt")};
+}
+
+void TestMenu2AsmTables::givesTheExportsRefusalAlone()
+{
+    QFETCH(QStringList, arguments);
+    const Workspace workspace;
+    writeBytes(workspace.path(QStringLiteral("Menü.txt")), "1-Start|\r\n1.1-Zwei|a, b\r\n");
+
+    const ToolRun run = workspace.run(arguments);
+
+    QCOMPARE(run.outputText(),
+             QStringLiteral("Menü.txt: Fehler: Die Funktion des Eintrags „Start > Zwei“ enthält an Stelle 2 ein Komma "
+                            "außerhalb von Anführungszeichen: der Assembler schreibt daraus mehr als ein Wort, und "
+                            "jedes spätere Kommando der Tabelle verschiebt sich. Ein Eintrag springt eine Routine an, "
+                            "einen Namen, eine Adresse oder einen Ausdruck ohne Komma; ein Komma als Zeichen steht in "
+                            "Anführungszeichen („','“).\n"));
+    QCOMPARE(run.standardError, QString());
     QCOMPARE(run.exitCode, 1);
 }
 
