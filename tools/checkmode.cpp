@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <new>
 #include <optional>
 
@@ -86,8 +87,9 @@ private:
     QByteArray *m_held;
 };
 
-// The check of an assembler file beside a menu file, made while the menu file is read: its
-// lines are held until the menu file is known to be one whose export can be compared.
+// The check of an assembler file beside a menu file, made while the menu file is read and its
+// export compared: its lines are held until the menu file is known to be one whose export can
+// be compared.
 struct HeldCheck
 {
     bool done = false;
@@ -142,7 +144,10 @@ int runCheck(const QStringList &files, int displayWidth, DisplayCharset charset)
         held.done = true;
     };
     std::vector<TablesSource> sources;
-    if (const TablesFailure failure = readAllTables(files, sources, charset, ExportTables::Deferred, checkAside);
+    // Let go first, so that the check beside is over before what it uses goes.
+    std::future<void> checkedAside;
+    if (const TablesFailure failure = readAllTables(files, sources, charset, ExportTables::Deferred, checkAside,
+                                                    &checkedAside);
         failure.file >= 0) {
         printError(
             QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(files[failure.file]), failure.outcome.message()));
@@ -188,6 +193,8 @@ int runCheck(const QStringList &files, int displayWidth, DisplayCharset charset)
     // them beside the menu file.
     FindingPrinter printer(shownName);
     bool errors = false;
+    if (checkedAside.valid())
+        checkedAside.get();
     if (held.done) {
         if (held.failure)
             std::rethrow_exception(held.failure);

@@ -101,7 +101,7 @@ Outcome readTables(const QString &path, TablesSource &source, DisplayCharset cha
 }
 
 TablesFailure readAllTables(const QStringList &files, std::vector<TablesSource> &sources, DisplayCharset charset,
-                            ExportTables exportTables, const AsmTablesWork &withAsmTables)
+                            ExportTables exportTables, const AsmTablesWork &withAsmTables, std::future<void> *asideWork)
 {
     sources.assign(size_t(files.size()), TablesSource());
     std::vector<QByteArray> bytes(size_t(files.size()));
@@ -113,40 +113,56 @@ TablesFailure readAllTables(const QStringList &files, std::vector<TablesSource> 
     // this one reads and exports the menu file: they share nothing, and the tree stays on the
     // thread of the program. Their outcomes count in the order of the files all the same, an
     // allocation that failed too.
-    qsizetype aside = -1;
+    qsizetype asmFile = -1;
     if (files.size() == 2 && looksLikeAsmFile(bytes[0]) != looksLikeAsmFile(bytes[1]))
-        aside = looksLikeAsmFile(bytes[0]) ? 0 : 1;
-    const auto read = [&](qsizetype i) {
-        Outcome outcome = tablesOf(bytes[size_t(i)], sources[size_t(i)], charset, exportTables);
-        if (outcome && i == aside && withAsmTables)
-            withAsmTables(i, sources[size_t(i)]);
-        return outcome;
-    };
-    std::future<Outcome> asideRead;
+        asmFile = looksLikeAsmFile(bytes[0]) ? 0 : 1;
+    qsizetype aside = asideWork ? asmFile : -1;
+    std::future<Outcome> asideOutcome;
     if (aside >= 0) {
         try {
-            asideRead = std::async(std::launch::async, read, aside);
+            // The thread holds all it touches, the file's bytes, its promise and its work, but
+            // for the caller's source: it may go on after this returns.
+            std::promise<Outcome> told;
+            asideOutcome = told.get_future();
+            *asideWork = std::async(std::launch::async, [told = std::move(told), fileBytes = bytes[size_t(aside)],
+                                                         &source = sources[size_t(aside)], work = withAsmTables, aside,
+                                                         charset, exportTables]() mutable {
+                Outcome outcome = Outcome::success();
+                try {
+                    outcome = tablesOf(fileBytes, source, charset, exportTables);
+                } catch (...) {
+                    told.set_exception(std::current_exception());
+                    return;
+                }
+                const bool read = outcome.ok();
+                told.set_value(std::move(outcome));
+                if (read && work)
+                    work(aside, source);
+            });
         } catch (const std::system_error &) {
             // Without a second thread the files are read in turn.
+            aside = -1;
         }
     }
     std::vector<Outcome> outcomes(size_t(files.size()), Outcome::success());
     std::vector<std::exception_ptr> failures(size_t(files.size()));
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (i == aside && asideRead.valid())
+        if (i == aside)
             continue;
         try {
-            outcomes[size_t(i)] = read(i);
+            outcomes[size_t(i)] = tablesOf(bytes[size_t(i)], sources[size_t(i)], charset, exportTables);
+            if (outcomes[size_t(i)] && i == asmFile && withAsmTables)
+                withAsmTables(i, sources[size_t(i)]);
         } catch (...) {
             failures[size_t(i)] = std::current_exception();
         }
         // Read in turn, a file after one that failed is not read.
-        if ((!outcomes[size_t(i)] || failures[size_t(i)]) && !asideRead.valid())
+        if ((!outcomes[size_t(i)] || failures[size_t(i)]) && aside < 0)
             break;
     }
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (i == aside && asideRead.valid())
-            outcomes[size_t(i)] = asideRead.get();
+        if (i == aside)
+            outcomes[size_t(i)] = asideOutcome.get();
         if (failures[size_t(i)])
             std::rethrow_exception(failures[size_t(i)]);
         if (!outcomes[size_t(i)])

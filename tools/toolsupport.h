@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -55,9 +56,11 @@ enum class ExportTables { Read, Deferred };
 Outcome readTables(const QString &path, TablesSource &source, DisplayCharset charset = DisplayCharset::Windows1252,
                    ExportTables exportTables = ExportTables::Read);
 // The tables of each file, as readTables reads them, into sources; the first file, in their
-// order, that could not be read, and why. Of a menu file and an assembler file, withAsmTables
-// is given the assembler file's tables once they are read, on the thread that read them,
-// perhaps while the menu file is read: it must touch nothing else.
+// order, that could not be read, and why. Of a menu file and an assembler file,
+// withAsmTables is given the assembler file's tables once they are read. With asideWork, the
+// assembler file is read and given to withAsmTables on a second thread, which may go on after
+// this returns, until asideWork is waited for or let go: withAsmTables must then touch
+// nothing but its own and the tables, and those only to read them.
 struct TablesFailure
 {
     qsizetype file = -1;
@@ -65,6 +68,7 @@ struct TablesFailure
 };
 using AsmTablesWork = std::function<void(qsizetype file, const TablesSource &source)>;
 TablesFailure readAllTables(const QStringList &files, std::vector<TablesSource> &sources, DisplayCharset charset,
-                            ExportTables exportTables, const AsmTablesWork &withAsmTables = {});
+                            ExportTables exportTables, const AsmTablesWork &withAsmTables = {},
+                            std::future<void> *asideWork = nullptr);
 // Reads the tables of a menu file's export that readTables deferred.
 Outcome readExportTables(TablesSource &source);
