@@ -164,7 +164,9 @@ std::vector<QStringView> displayTexts(const DeviceTables &tables, int menu, QStr
                                            [](const MenuTextLine &l, qsizetype o) { return l.offset < o; });
     const bool ownLine = textLine != tables.textLines.end() && textLine->offset == offset && textLine->size == size;
     const QByteArrayView lineBytes = QByteArrayView(tables.menueText).sliced(offset, size);
-    line = ownLine ? Windows1252::decode(textLine->operands) : QString();
+    line.resize(ownLine ? textLine->operands.size() : 0);
+    if (ownLine)
+        Windows1252::decodeTo(line.data(), textLine->operands);
     const QStringView operands = line;
     std::vector<QStringView> texts;
     qsizetype position = 0;
@@ -233,9 +235,10 @@ void appendNodeText(QString &text, QStringView displayText)
 // the export writes for an entry that has none.
 QStringView functionTextOf(const MenuCommand *command, QString &text)
 {
-    text.resize(0);
-    if (command && !(QLatin1StringView(command->text) == noRoutineCommand))
-        Windows1252::appendDecoded(text, command->text);
+    const bool routine = command && !(QLatin1StringView(command->text) == noRoutineCommand);
+    text.resize(routine ? command->text.size() : 0);
+    if (routine)
+        Windows1252::decodeTo(text.data(), command->text);
     return text;
 }
 
@@ -245,7 +248,6 @@ struct Level
     qsizetype entry;
     qsizetype outlinePrefixSize; // of the submenu node's outline number and ".", or 0
     MenuNode *parent;
-    QString line; // the menu's text line decoded, which texts point into
     std::vector<QStringView> texts;
 };
 
@@ -258,10 +260,15 @@ void walkRecoveredLines(const DeviceTables &tables, const Submenus &submenus, st
 {
     QString outline;
     std::vector<Level> levels;
+    // The texts of a level point into its menu's text line, decoded into a string kept for
+    // each depth: a level's string is filled again only once the level is done.
+    std::deque<QString> lines;
     const auto pushLevel = [&](int menu, qsizetype outlinePrefixSize, MenuNode *parent) {
-        // The texts point into the line's characters, which stay where they are as levels moves.
-        Level &level = levels.emplace_back(Level{menu, 0, outlinePrefixSize, parent, QString(), {}});
-        level.texts = displayTexts(tables, menu, level.line, rebuilt);
+        const size_t depth = levels.size();
+        if (lines.size() <= depth)
+            lines.emplace_back();
+        Level &level = levels.emplace_back(Level{menu, 0, outlinePrefixSize, parent, {}});
+        level.texts = displayTexts(tables, menu, lines[depth], rebuilt);
     };
     pushLevel(0, 0, nullptr);
     while (!levels.empty()) {
