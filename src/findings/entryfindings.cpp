@@ -1,6 +1,7 @@
 #include "entryfindings.h"
 
 #include "asmexport.h"
+#include "asmoperand.h"
 #include "bytelist.h"
 #include "menuname.h"
 #include "menutree.h"
@@ -54,6 +55,43 @@ std::vector<std::pair<QChar, QChar>> charactersShownOtherwise(const MenuNode *no
     return found;
 }
 
+// As the export reads a command: a function text of blanks only names no routine.
+bool isBlankOnly(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
+}
+
+// The counts of an entry in which the export finds nothing to refuse, decided without its check,
+// which builds a list of faults and a numbering for each entry: a display text that is its own
+// bytes, and for a command node a command that is a plain ASCII name or none, which the export
+// writes as they stand. False where the export's check has to look. "laden" asks it of every
+// entry, and nearly every entry is such a one.
+bool countPlainEntry(const MenuNode *node, QStringView function, int displayWidth, EntryCheck &check)
+{
+    const std::optional<QStringView> own = ownBytesDisplayText(node->text());
+    if (!own)
+        return false;
+    const QStringView display = *own;
+    check.bytes = display.size();
+    check.submenu = node->childCount() > 0;
+    bool withoutRoutine = false;
+    bool droppedFunction = false;
+    if (check.submenu) {
+        droppedFunction = !function.trimmed().isEmpty();
+    } else {
+        const QStringView command = withoutSurroundingSpaces(function);
+        if (isBlankOnly(command))
+            withoutRoutine = true;
+        else if (!isPlainAsciiSymbol(command))
+            return false;
+        else
+            withoutRoutine = command == noRoutineCommand;
+    }
+    check.warnings = int(withoutRoutine) + int(displayWidth > 0 && check.bytes > displayWidth) + int(display.isEmpty())
+                     + int(droppedFunction);
+    return true;
+}
+
 QString bytesCounted(qsizetype bytes)
 {
     return QStringLiteral("%1 %2").arg(bytes).arg(bytes == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"));
@@ -70,6 +108,11 @@ EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, int displayWid
 EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, QStringView function, int displayWidth, Detail detail,
                       DisplayCharset charset, ShownTexts *kept)
 {
+    if (detail == Detail::Counts && charset == DisplayCharset::Windows1252) {
+        EntryCheck check;
+        if (countPlainEntry(node, function, displayWidth, check))
+            return check;
+    }
     EntryFaults faults = entryFaults(node, function, charset);
     const std::vector<std::pair<QChar, QChar>> shownOtherwise = charactersShownOtherwise(node, charset);
     EntryCheck check;

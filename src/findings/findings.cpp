@@ -402,12 +402,15 @@ void Findings::addAll()
 }
 
 // The record of node, which has none, counted in the level list whose opener has the record in
-// slot opener (or topLevel); returns its slot.
+// slot opener (or topLevel); returns its slot. No record is free while the index is built.
 quint32 Findings::addRecord(const MenuNode *node, quint32 opener)
 {
     const Entry entry = entryOf(node);
-    const quint32 slot = newRecord(node);
-    m_records[slot].entry = entry;
+    const quint32 slot = m_records.append({node, entry, {}, 0, 0});
+    if (m_ownsSlots)
+        node->setIndexSlot(slot);
+    else
+        m_byNode.emplace(node, slot);
     countIn(opener == topLevel ? m_topLevel : m_records[opener].level, node, entry, 1);
     return slot;
 }

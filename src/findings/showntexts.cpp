@@ -9,21 +9,23 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
+#include <array>
 
 namespace {
 
+// The characters that are their own Windows-1252 byte, which the device shows as they are.
+constexpr std::array<bool, 0x100> ownBytes = [] {
+    std::array<bool, 0x100> own{};
+    for (int c = 0x20; c < 0x7F; ++c)
+        own[size_t(c)] = c != u'\'';
+    for (int c = 0xA0; c <= 0xFF; ++c)
+        own[size_t(c)] = true;
+    return own;
+}();
+
 // Below this many entries a level is walked: keeping it would cost more than the walk.
 constexpr int keptFrom = 64;
-
-// A display text of printable ASCII and Latin-1 without an apostrophe: its characters are its
-// Windows-1252 bytes, one each, and the device shows it as it is.
-bool isItsOwnBytes(QStringView display)
-{
-    return std::all_of(display.begin(), display.end(), [](QChar c) {
-        const char16_t code = c.unicode();
-        return ((code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF)) && c != u'\'';
-    });
-}
 
 // The hash of what the entry shows, made without the shown text where it is the display text.
 quint32 shownHash(QStringView display, const MenuNode *node)
@@ -66,6 +68,37 @@ std::vector<quint32> shownHashes(const MenuTree &tree, const MenuNode *parent, i
 }
 
 } // namespace
+
+bool isItsOwnBytes(QStringView display)
+{
+    for (const QChar c : display) {
+        const char16_t code = c.unicode();
+        if (code > 0xFF || !ownBytes[code])
+            return false;
+    }
+    return true;
+}
+
+std::optional<QStringView> ownBytesDisplayText(const QString &text)
+{
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    qsizetype display = size;
+    qsizetype firstOther = size;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t code = chars[i];
+        if (code > 0xFF || !ownBytes[code]) {
+            firstOther = std::min(firstOther, i);
+            continue;
+        }
+        // As displayText cuts it: before the last " :".
+        if (code == u':' && i > 0 && chars[i - 1] == u' ')
+            display = i - 1;
+    }
+    if (firstOther < display)
+        return std::nullopt;
+    return QStringView(chars, display);
+}
 
 QString shownText(const MenuNode *node)
 {

@@ -2,11 +2,21 @@
 
 #include <QString>
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 class MenuNode;
 class MenuTree;
+
+// A display text of printable ASCII and Latin-1 without an apostrophe: its characters are its
+// Windows-1252 bytes, one each, the export writes it as it stands, and the device shows it as
+// it is.
+bool isItsOwnBytes(QStringView display);
+
+// The display text of a node text (displayText) where it is its own bytes, found in one pass over
+// the text; nullopt where it is not.
+std::optional<QStringView> ownBytesDisplayText(const QString &text);
 
 // What the device shows of the entry: the bytes its display text assembles to, or the text as
 // typed where the export refuses it.

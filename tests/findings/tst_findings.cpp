@@ -110,6 +110,8 @@ private slots:
     void namesInALongMenuFollowEdits_data();
     void namesInALongMenuFollowEdits();
     void tooManySubmenusWhereTheExportRefuses();
+    void countsAsTheMessagesDo_data();
+    void countsAsTheMessagesDo();
 };
 
 void TestFindings::followsEdits_data()
@@ -548,6 +550,84 @@ void TestFindings::tooManySubmenusWhereTheExportRefuses()
     menu.remove(menu.topLevelAt(2));
     QCOMPARE(findings.errorCount(), 0);
     menu.forEachNode([&](MenuNode *node) { QCOMPARE(findings.errorsBelow(node), 0); });
+}
+
+void TestFindings::countsAsTheMessagesDo_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<bool>("submenu");
+    QTest::addColumn<int>("width");
+
+    const auto row = [](const char *name, const char16_t *text, const char16_t *function, bool submenu = false,
+                        int width = displayWidth) {
+        QTest::newRow(name) << QString::fromUtf16(text) << QString::fromUtf16(function) << submenu << width;
+    };
+    row("plain", u"Messen", u"MessU");
+    row("umlauts", u"Zähler", u"MessU");
+    row("annotated", u"Strom :I", u"MessI");
+    row("annotation of a character without a byte", u"Strom :\u0101", u"MessI");
+    row("colon without a space", u"a:b", u"MessI");
+    row("two annotations", u"a :b :c", u"MessI");
+    row("annotation alone", u" :nur Notiz", u"MessI");
+    row("empty", u"", u"MessI");
+    row("too wide", u"Einstellungen der Anzeige", u"MessI");
+    row("too wide, no width checked", u"Einstellungen der Anzeige", u"MessI", false, 0);
+    row("apostrophe as a byte", u"Don', 27h, 't", u"MessU");
+    row("apostrophe left open", u"a'b", u"MessU");
+    row("tab", u"a\tb", u"MessU");
+    row("control character", u"a\u0007", u"MessU");
+    row("euro sign", u"5 \u20AC", u"MessU");
+    row("character without a byte", u"\u0101", u"MessU");
+    row("no routine", u"A", u"");
+    row("blanks for a routine", u"A", u"   ");
+    row("tab for a routine", u"A", u"\t");
+    row("placeholder typed", u"A", u"xxxxh");
+    row("spaces around the routine", u"A", u"  MessU  ");
+    row("register", u"A", u"ax");
+    row("macro", u"A", u"__FILE__");
+    row("question mark alone", u"A", u"?");
+    row("umlaut in the routine", u"A", u"Rück");
+    row("routine of a known value", u"A", u"10000h");
+    row("routine of the value of a menu", u"A", u"1");
+    row("two operands", u"A", u"a, b");
+    row("submenu", u"Messen", u"", true);
+    row("submenu with a function", u"Messen", u"MessU", true);
+    row("submenu with blanks for a function", u"Messen", u"  ", true);
+    row("submenu with an apostrophe", u"a'b", u"MessU", true);
+}
+
+// The counts that the index keeps are those of the messages a node's findings show, whichever
+// way an entry is counted.
+void TestFindings::countsAsTheMessagesDo()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, function);
+    QFETCH(bool, submenu);
+    QFETCH(int, width);
+    MenuTree tree;
+    const QString startKey = nextKey(QStringLiteral("."));
+    MenuNode *start = tree.addChildTo(nullptr, startKey, QStringLiteral("Start"));
+    const QString key = nextKey(startKey);
+    MenuNode *node = tree.addChildTo(start, key, text);
+    QVERIFY(start && node);
+    setFunctionTextOf(tree, node, function);
+    if (submenu)
+        QVERIFY(tree.addChildTo(node, nextKey(key), QStringLiteral("Unter")));
+
+    const EntryCheck counted = checkEntry(tree, node, width, Detail::Counts);
+    const EntryCheck shown = checkEntry(tree, node, width, Detail::Messages);
+    const auto warnings = std::count_if(shown.findings.begin(), shown.findings.end(), [](const NodeFinding &finding) {
+        return finding.severity == NodeFinding::Severity::Warning;
+    });
+    QCOMPARE(counted.errors, shown.errors);
+    QCOMPARE(counted.warnings, shown.warnings);
+    QCOMPARE(qsizetype(counted.errors + counted.warnings), qsizetype(shown.findings.size()));
+    QCOMPARE(qsizetype(counted.warnings), qsizetype(warnings));
+    QCOMPARE(counted.bytes, shown.bytes);
+    QCOMPARE(counted.submenu, shown.submenu);
+    QCOMPARE(counted.hasKnownWord, shown.hasKnownWord);
+    QCOMPARE(counted.word, shown.word);
 }
 
 QTEST_GUILESS_MAIN(TestFindings)
