@@ -411,7 +411,14 @@ quint32 Findings::addRecord(const MenuNode *node, quint32 opener)
         node->setIndexSlot(slot);
     else
         m_byNode.emplace(node, slot);
-    countIn(opener == topLevel ? m_topLevel : m_records[opener].level, node, entry, 1);
+    Level &level = opener == topLevel ? m_topLevel : m_records[opener].level;
+    // Most entries add only to their menu's sums.
+    if (entry.errors == 0 && entry.warnings == 0 && !entry.hasKnownWord) {
+        level.textLength += entry.bytes + 1;
+        m_submenus += int(entry.submenu);
+    } else {
+        countIn(level, node, entry, 1);
+    }
     return slot;
 }
 
