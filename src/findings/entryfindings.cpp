@@ -9,8 +9,25 @@
 #include "showntexts.h"
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
 
 namespace {
+
+// The entry's outline number in front of its quoted path, for a path that could be another
+// entry's too.
+QString numbered(const MenuNode *node, const QString &quoted)
+{
+    constexpr qsizetype maxCharacters = 72;
+    QString number = QString::number(node->row() + 1);
+    for (const MenuNode *level = node->parent(); level; level = level->parent()) {
+        if (number.size() > maxCharacters)
+            return QStringLiteral("….") + number + u' ' + quoted;
+        number.prepend(u'.');
+        number.prepend(QString::number(level->row() + 1));
+    }
+    return number + u' ' + quoted;
+}
 
 // The entry named as a check of the tables names it: by the path of what the device shows,
 // with the outline number in front where a level of the path is ambiguous.
@@ -25,18 +42,98 @@ QString shownEntryName(const MenuTree &tree, const MenuNode *node, ShownTexts *k
     for (const MenuNode *level = node; level && !ambiguous; level = level->parent())
         ambiguous = kept ? kept->isAmbiguous(tree, level) : ShownTexts::isAmbiguousUnkept(tree, level);
     const QString quoted = u'„' + path + u'“';
-    if (!ambiguous)
-        return quoted;
-    constexpr qsizetype maxCharacters = 72;
-    QString number = QString::number(node->row() + 1);
-    for (const MenuNode *level = node->parent(); level; level = level->parent()) {
-        if (number.size() > maxCharacters)
-            return QStringLiteral("….") + number + u' ' + quoted;
-        number.prepend(u'.');
-        number.prepend(QString::number(level->row() + 1));
-    }
-    return number + u' ' + quoted;
+    return ambiguous ? numbered(node, quoted) : quoted;
 }
+
+// The entries of one level list named as shownEntryName names them, with what they share found
+// once for all of them: the levels above them as a path shows them, whether one of those is
+// ambiguous, and which of the entries show the same as a sibling. A check of the whole menu
+// names an entry of every few, each by the same levels above it.
+class LevelNames
+{
+public:
+    LevelNames(const MenuTree &tree, const MenuNode *first, ShownTexts *kept)
+        : m_tree(tree), m_parent(first->parent()), m_kept(kept), m_nextAbove(m_parent)
+    {}
+
+    QString of(const MenuNode *node)
+    {
+        QString path = shownLevel(node);
+        for (size_t i = 0;; ++i) {
+            if (i == m_above.size()) {
+                if (!m_nextAbove)
+                    break;
+                m_above.push_back(shownLevel(m_nextAbove));
+                m_nextAbove = m_nextAbove->parent();
+            }
+            if (!EntryPath::prependLevel(path, m_above[i]))
+                break;
+        }
+        const QString quoted = u'„' + path + u'“';
+        return isAmbiguous(node) || isAboveAmbiguous() ? numbered(node, quoted) : quoted;
+    }
+
+private:
+    // What a display text of its own bytes shows is that text.
+    static QString shownLevel(const MenuNode *node)
+    {
+        const QStringView display = displayText(node->text());
+        return isItsOwnBytes(display) ? EntryPath::level(display) : EntryPath::level(shownText(node));
+    }
+
+    bool isAboveAmbiguous()
+    {
+        if (!m_aboveAmbiguous) {
+            bool ambiguous = false;
+            for (const MenuNode *level = m_parent; level && !ambiguous; level = level->parent())
+                ambiguous = m_kept ? m_kept->isAmbiguous(m_tree, level) : ShownTexts::isAmbiguousUnkept(m_tree, level);
+            m_aboveAmbiguous = ambiguous;
+        }
+        return *m_aboveAmbiguous;
+    }
+
+    // Whether the entry shows nothing or what a sibling shows, for every entry of the level
+    // once it is first asked: each sorted by what it shows beside the others.
+    bool isAmbiguous(const MenuNode *node)
+    {
+        if (m_ambiguous.empty()) {
+            const int count = m_parent ? m_parent->childCount() : m_tree.topLevelCount();
+            std::vector<QString> computed;
+            std::vector<QStringView> shown;
+            shown.reserve(size_t(count));
+            computed.reserve(size_t(count));
+            for (int row = 0; row < count; ++row) {
+                const MenuNode *entry = m_parent ? m_parent->childAt(row) : m_tree.topLevelAt(row);
+                const QStringView display = displayText(entry->text());
+                if (isItsOwnBytes(display)) {
+                    shown.push_back(display);
+                } else {
+                    computed.push_back(shownText(entry));
+                    shown.push_back(computed.back());
+                }
+            }
+            std::vector<int> order(shown.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::sort(order.begin(), order.end(), [&](int a, int b) { return shown[size_t(a)] < shown[size_t(b)]; });
+            m_ambiguous.assign(size_t(count), false);
+            for (size_t i = 0; i < order.size(); ++i) {
+                const QStringView text = shown[size_t(order[i])];
+                m_ambiguous[size_t(order[i])] = text.isEmpty() || (i > 0 && shown[size_t(order[i - 1])] == text)
+                                                || (i + 1 < order.size() && shown[size_t(order[i + 1])] == text);
+            }
+        }
+        return m_ambiguous[size_t(node->row())];
+    }
+
+    const MenuTree &m_tree;
+    const MenuNode *m_parent;
+    ShownTexts *m_kept;
+    // The levels above as a path shows them, nearest first, as far as a name has asked.
+    std::vector<QString> m_above;
+    const MenuNode *m_nextAbove;
+    std::optional<bool> m_aboveAmbiguous;
+    std::vector<bool> m_ambiguous;
+};
 
 // The characters of the display text that a display of a character ROM shows as others, each
 // once.
@@ -97,22 +194,11 @@ QString bytesCounted(qsizetype bytes)
     return QStringLiteral("%1 %2").arg(bytes).arg(bytes == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"));
 }
 
-} // namespace
-
-EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, int displayWidth, Detail detail,
-                      DisplayCharset charset, ShownTexts *kept)
+// The check of an entry with its messages, each naming the entry by name(), asked once.
+template <typename Name>
+EntryCheck checkEntryNamed(const MenuNode *node, QStringView function, int displayWidth, Detail detail,
+                           DisplayCharset charset, Name &&name)
 {
-    return checkEntry(tree, node, functionTextViewOf(node), displayWidth, detail, charset, kept);
-}
-
-EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, QStringView function, int displayWidth, Detail detail,
-                      DisplayCharset charset, ShownTexts *kept)
-{
-    if (detail == Detail::Counts && charset == DisplayCharset::Windows1252) {
-        EntryCheck check;
-        if (countPlainEntry(node, function, displayWidth, check))
-            return check;
-    }
     EntryFaults faults = entryFaults(node, function, charset);
     const std::vector<std::pair<QChar, QChar>> shownOtherwise = charactersShownOtherwise(node, charset);
     EntryCheck check;
@@ -129,30 +215,52 @@ EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, QStringView fu
         return check;
     for (QString &error : faults.errors)
         check.findings.push_back({NodeFinding::Severity::Error, std::move(error)});
+    if (check.warnings == 0)
+        return check;
+    const QString entry = name();
     if (empty)
-        check.findings.push_back({NodeFinding::Severity::Warning,
-                                  QStringLiteral("Eintrag %1 hat keinen Text: das Gerät zeigt eine leere Zeile.")
-                                      .arg(shownEntryName(tree, node, kept))});
+        check.findings.push_back(
+            {NodeFinding::Severity::Warning,
+             QStringLiteral("Eintrag %1 hat keinen Text: das Gerät zeigt eine leere Zeile.").arg(entry)});
     if (droppedFunction)
         check.findings.push_back({NodeFinding::Severity::Warning,
                                   QStringLiteral("Eintrag %1 öffnet ein Untermenü; seine Funktion „%2“ lässt der "
                                                  "Export weg.")
-                                      .arg(shownEntryName(tree, node, kept), function.trimmed().toString())});
+                                      .arg(entry, function.trimmed().toString())});
     for (const auto &[character, shown] : shownOtherwise)
         check.findings.push_back(
-            {NodeFinding::Severity::Warning,
-             QStringLiteral("Eintrag %1: die Anzeige %2 zeigt „%3“ als „%4“.")
-                 .arg(shownEntryName(tree, node, kept), DisplayCharsets::label(charset), character, shown)});
+            {NodeFinding::Severity::Warning, QStringLiteral("Eintrag %1: die Anzeige %2 zeigt „%3“ als „%4“.")
+                                                 .arg(entry, DisplayCharsets::label(charset), character, shown)});
     if (faults.withoutRoutine)
         check.findings.push_back(
-            {NodeFinding::Severity::Warning, QStringLiteral("Eintrag %1 hat keine Routine (%2).")
-                                                 .arg(shownEntryName(tree, node, kept), noRoutineCommand.toString())});
+            {NodeFinding::Severity::Warning,
+             QStringLiteral("Eintrag %1 hat keine Routine (%2).").arg(entry, noRoutineCommand.toString())});
     if (displayWidth > 0 && faults.bytes > displayWidth)
         check.findings.push_back(
             {NodeFinding::Severity::Warning, QStringLiteral("Eintrag %1 ist %2 lang, die Anzeige nur %3 breit.")
-                                                 .arg(shownEntryName(tree, node, kept), bytesCounted(faults.bytes))
+                                                 .arg(entry, bytesCounted(faults.bytes))
                                                  .arg(displayWidth)});
     return check;
+}
+
+} // namespace
+
+EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, int displayWidth, Detail detail,
+                      DisplayCharset charset, ShownTexts *kept)
+{
+    return checkEntry(tree, node, functionTextViewOf(node), displayWidth, detail, charset, kept);
+}
+
+EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, QStringView function, int displayWidth, Detail detail,
+                      DisplayCharset charset, ShownTexts *kept)
+{
+    if (detail == Detail::Counts && charset == DisplayCharset::Windows1252) {
+        EntryCheck check;
+        if (countPlainEntry(node, function, displayWidth, check))
+            return check;
+    }
+    return checkEntryNamed(node, function, displayWidth, detail, charset,
+                           [&] { return shownEntryName(tree, node, kept); });
 }
 
 std::vector<NodeFinding> checkLevelAsMenu(const MenuTree &tree, const MenuNode *first, qsizetype textLength)
@@ -187,8 +295,17 @@ LevelFindings checkLevel(const MenuTree &tree, const MenuNode *first, int displa
 {
     LevelFindings level;
     qsizetype textLength = 0;
+    std::optional<LevelNames> names;
     for (const MenuNode *node = first; node; node = node->next()) {
-        EntryCheck check = checkEntry(tree, node, displayWidth, Detail::Messages, charset, kept);
+        const QStringView function = functionTextViewOf(node);
+        EntryCheck check = checkEntry(tree, node, function, displayWidth, Detail::Counts, charset, kept);
+        // Most entries have no finding: only the others are checked again for the messages.
+        if (check.errors + check.warnings > 0) {
+            if (!names)
+                names.emplace(tree, first, kept);
+            check = checkEntryNamed(node, function, displayWidth, Detail::Messages, charset,
+                                    [&] { return names->of(node); });
+        }
         textLength += check.bytes + 1;
         if (check.hasKnownWord && isRoutineAsMenu(check.word, menuCount))
             check.findings.insert(check.findings.begin() + check.errors,
