@@ -9,6 +9,7 @@
 #include "showntexts.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <optional>
 
@@ -320,36 +321,56 @@ LevelFindings checkLevel(const MenuTree &tree, const MenuNode *first, int displa
     return level;
 }
 
-std::vector<LevelFindings> checkMenu(const MenuTree &tree, int displayWidth, DisplayCharset charset)
+namespace {
+
+// The first entries of the level lists in the order the export writes the menus, found in one
+// walk: the top level, then the menus in the order their submenu nodes are numbered. Their number
+// is the number of menus.
+std::vector<const MenuNode *> menusInExportOrder(const MenuTree &tree)
 {
-    std::vector<LevelFindings> levels;
-    if (tree.isEmpty())
-        return levels;
-    int menuCount = 1;
-    tree.forEachNode([&](MenuNode *node) { menuCount += node->childCount() > 0; });
-    // Each entry is named by its path: the levels of many entries above it are read once.
-    ShownTexts kept;
     std::vector<const MenuNode *> menus{tree.first()};
     for (size_t i = 0; i < menus.size(); ++i) {
-        levels.push_back(checkLevel(tree, menus[i], displayWidth, menuCount, charset, &kept));
         for (const MenuNode *node = menus[i]; node; node = node->next()) {
             if (const MenuNode *child = node->child())
                 menus.push_back(child);
         }
     }
+    return menus;
+}
+
+// Each level list checked in the export's order and handed to sink, one at a time.
+template <typename Sink>
+void checkEachLevel(const MenuTree &tree, int displayWidth, DisplayCharset charset, Sink &&sink)
+{
+    if (tree.isEmpty())
+        return;
+    const std::vector<const MenuNode *> menus = menusInExportOrder(tree);
+    const int menuCount = int(std::min<size_t>(menus.size(), size_t(std::numeric_limits<int>::max())));
+    // Each entry is named by its path: the levels of many entries above it are read once.
+    ShownTexts kept;
+    for (const MenuNode *first : menus)
+        sink(checkLevel(tree, first, displayWidth, menuCount, charset, &kept));
+}
+
+} // namespace
+
+std::vector<LevelFindings> checkMenu(const MenuTree &tree, int displayWidth, DisplayCharset charset)
+{
+    std::vector<LevelFindings> levels;
+    checkEachLevel(tree, displayWidth, charset, [&](LevelFindings &&level) { levels.push_back(std::move(level)); });
     return levels;
 }
 
 std::vector<Finding> menuFileFindings(const MenuTree &tree, int displayWidth, DisplayCharset charset)
 {
     std::vector<Finding> findings;
-    for (const LevelFindings &level : checkMenu(tree, displayWidth, charset)) {
-        for (const LevelFindings::Entry &entry : level.entries) {
-            for (const NodeFinding &finding : entry.findings)
+    checkEachLevel(tree, displayWidth, charset, [&](LevelFindings &&level) {
+        for (LevelFindings::Entry &entry : level.entries) {
+            for (NodeFinding &finding : entry.findings)
                 findings.push_back({finding.severity == NodeFinding::Severity::Error ? Finding::Severity::Error
                                                                                      : Finding::Severity::Warning,
-                                    0, finding.message});
+                                    0, std::move(finding.message)});
         }
-    }
+    });
     return findings;
 }
