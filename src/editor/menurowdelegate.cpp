@@ -1,10 +1,10 @@
 #include "menurowdelegate.h"
 
+#include "markerimages.h"
 #include "menutree.h"
 #include "menutreeview.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -28,29 +28,14 @@ void drawMarker(QPainter &painter, const MenuTreeView &view, int textLeft, int t
     const QRectF box = QRectF(QStyle::visualRect(view.layoutDirection(), view.viewport()->rect(),
                                                  QRect(left, top + (height - size) / 2, size, size)));
 
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = marker == Marker::Error ? errorColour : warningColour;
-    if (hidden) {
-        // What the closed row hides: the same shape, hollow.
-        painter.setPen(QPen(colour, std::max(1.5, size / 5.0)));
-        painter.setBrush(Qt::NoBrush);
-    } else {
-        painter.setPen(QPen(view.palette().color(QPalette::Base), 1.0));
-        painter.setBrush(colour);
-    }
-    const qreal inset = hidden ? painter.pen().widthF() / 2 + 0.5 : 0.5;
-    if (marker == Marker::Error) {
-        painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
-    } else {
-        QPainterPath triangle;
-        triangle.moveTo(box.center().x(), box.top() + inset);
-        triangle.lineTo(box.right() - inset, box.bottom() - inset);
-        triangle.lineTo(box.left() + inset, box.bottom() - inset);
-        triangle.closeSubpath();
-        painter.drawPath(triangle);
-    }
-    painter.restore();
+    MarkerImages::Look look;
+    look.marker = marker;
+    look.hidden = hidden;
+    look.size = size;
+    look.colour = marker == Marker::Error ? errorColour : warningColour;
+    look.outline = view.palette().color(QPalette::Base);
+    look.pixelRatio = painter.device()->devicePixelRatio();
+    painter.drawImage(box.topLeft(), MarkerImages::image(look));
 }
 
 } // namespace
