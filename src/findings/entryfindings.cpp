@@ -164,17 +164,17 @@ bool isBlankOnly(QStringView text)
 // bytes, and for a command node a command that is a plain ASCII name or none, which the export
 // writes as they stand. False where the export's check has to look. "laden" asks it of every
 // entry, and nearly every entry is such a one.
-bool countPlainEntry(const MenuNode *node, QStringView function, int displayWidth, EntryCheck &check)
+bool countPlainEntry(const MenuNode *node, QStringView function, int displayWidth, EntryCounts &counts)
 {
     const std::optional<QStringView> own = ownBytesDisplayText(node->text());
     if (!own)
         return false;
     const QStringView display = *own;
-    check.bytes = display.size();
-    check.submenu = node->childCount() > 0;
+    counts.bytes = display.size();
+    counts.submenu = node->childCount() > 0;
     bool withoutRoutine = false;
     bool droppedFunction = false;
-    if (check.submenu) {
+    if (counts.submenu) {
         droppedFunction = !function.trimmed().isEmpty();
     } else {
         const QStringView command = withoutSurroundingSpaces(function);
@@ -185,8 +185,8 @@ bool countPlainEntry(const MenuNode *node, QStringView function, int displayWidt
         else
             withoutRoutine = command == noRoutineCommand;
     }
-    check.warnings = int(withoutRoutine) + int(displayWidth > 0 && check.bytes > displayWidth) + int(display.isEmpty())
-                     + int(droppedFunction);
+    counts.warnings = int(withoutRoutine) + int(displayWidth > 0 && counts.bytes > displayWidth)
+                      + int(display.isEmpty()) + int(droppedFunction);
     return true;
 }
 
@@ -246,6 +246,22 @@ EntryCheck checkEntryNamed(const MenuNode *node, QStringView function, int displ
 
 } // namespace
 
+EntryCounts countEntry(const MenuNode *node, QStringView function, int displayWidth, DisplayCharset charset)
+{
+    EntryCounts counts;
+    if (charset == DisplayCharset::Windows1252 && countPlainEntry(node, function, displayWidth, counts))
+        return counts;
+    const EntryCheck check = checkEntryNamed(node, function, displayWidth, Detail::Counts, charset,
+                                             [] { return QString(); });
+    counts.bytes = check.bytes;
+    counts.errors = check.errors;
+    counts.warnings = check.warnings;
+    counts.submenu = check.submenu;
+    counts.hasKnownWord = check.hasKnownWord;
+    counts.word = check.word;
+    return counts;
+}
+
 EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, int displayWidth, Detail detail,
                       DisplayCharset charset, ShownTexts *kept)
 {
@@ -255,10 +271,16 @@ EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, int displayWid
 EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, QStringView function, int displayWidth, Detail detail,
                       DisplayCharset charset, ShownTexts *kept)
 {
-    if (detail == Detail::Counts && charset == DisplayCharset::Windows1252) {
+    if (detail == Detail::Counts) {
+        const EntryCounts counts = countEntry(node, function, displayWidth, charset);
         EntryCheck check;
-        if (countPlainEntry(node, function, displayWidth, check))
-            return check;
+        check.bytes = counts.bytes;
+        check.errors = counts.errors;
+        check.warnings = counts.warnings;
+        check.submenu = counts.submenu;
+        check.hasKnownWord = counts.hasKnownWord;
+        check.word = counts.word;
+        return check;
     }
     return checkEntryNamed(node, function, displayWidth, detail, charset,
                            [&] { return shownEntryName(tree, node, kept); });

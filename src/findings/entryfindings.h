@@ -36,6 +36,22 @@ struct EntryCheck
     bool hasKnownWord = false;
     quint16 word = 0;
 };
+// What an index of a tree keeps of an entry's check: its counts, and what its menu's check needs.
+struct EntryCounts
+{
+    qsizetype bytes = 0;
+    int errors = 0;
+    int warnings = 0;
+    bool submenu = false;
+    bool hasKnownWord = false;
+    quint16 word = 0;
+};
+// The counts of what checkEntry finds at the entry with function as its function text. Most
+// entries, a display text of its own bytes and a plain routine name or none, are counted without
+// the export's check, which finds nothing in them.
+EntryCounts countEntry(const MenuNode *node, QStringView function, int displayWidth,
+                       DisplayCharset charset = DisplayCharset::Windows1252);
+
 // Counts spares the warnings' messages, which name the entry by its path: an index that
 // keeps a tree's counts up to date builds them only when one is shown.
 enum class Detail { Counts, Messages };

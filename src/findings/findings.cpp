@@ -2,6 +2,7 @@
 
 #include "asmexport.h"
 #include "menutree.h"
+#include "nodetag.h"
 
 #include <algorithm>
 #include <limits>
@@ -424,7 +425,8 @@ quint32 Findings::addRecord(const MenuNode *node, quint32 opener)
 
 Findings::Entry Findings::entryOf(const MenuNode *node) const
 {
-    const EntryCheck check = this->check(node, Detail::Counts);
+    const EntryCounts check = countEntry(
+        node, node == m_typedNode ? QStringView(m_typedText) : functionTextViewOf(node), m_displayWidth, m_charset);
     Entry entry;
     entry.bytes = check.bytes;
     // A handful at most: one a kind of fault.
