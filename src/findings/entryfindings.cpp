@@ -15,19 +15,32 @@
 
 namespace {
 
+// What stands in front of an entry's own row in its outline number, for an own row of ownDigits
+// digits: the rows of the levels above it, the nearest last, cut behind "…." where they grow
+// long.
+QString numberAbove(const MenuNode *parent, qsizetype ownDigits)
+{
+    constexpr qsizetype maxCharacters = 72;
+    // The entry's own row stands in as digits of the same length.
+    QString number(ownDigits, u'0');
+    for (const MenuNode *level = parent; level; level = level->parent()) {
+        if (number.size() > maxCharacters) {
+            number.prepend(QStringLiteral("…."));
+            break;
+        }
+        number.prepend(u'.');
+        number.prepend(QString::number(level->row() + 1));
+    }
+    number.chop(ownDigits);
+    return number;
+}
+
 // The entry's outline number in front of its quoted path, for a path that could be another
 // entry's too.
 QString numbered(const MenuNode *node, const QString &quoted)
 {
-    constexpr qsizetype maxCharacters = 72;
-    QString number = QString::number(node->row() + 1);
-    for (const MenuNode *level = node->parent(); level; level = level->parent()) {
-        if (number.size() > maxCharacters)
-            return QStringLiteral("….") + number + u' ' + quoted;
-        number.prepend(u'.');
-        number.prepend(QString::number(level->row() + 1));
-    }
-    return number + u' ' + quoted;
+    const QString own = QString::number(node->row() + 1);
+    return numberAbove(node->parent(), own.size()) + own + u' ' + quoted;
 }
 
 // The entry named as a check of the tables names it: by the path of what the device shows,
@@ -59,7 +72,32 @@ public:
 
     QString of(const MenuNode *node)
     {
-        QString path = shownLevel(node);
+        const QString own = shownLevel(node);
+        const QString quoted = u'„' + pathAbove(own.size()) + own + u'“';
+        if (!isAmbiguous(node) && !isAboveAmbiguous())
+            return quoted;
+        const QString row = QString::number(node->row() + 1);
+        return numberAbove(row.size()) + row + u' ' + quoted;
+    }
+
+private:
+    // What a display text of its own bytes shows is that text.
+    static QString shownLevel(const MenuNode *node)
+    {
+        const QStringView display = displayText(node->text());
+        return isItsOwnBytes(display) ? EntryPath::level(display) : EntryPath::level(shownText(node));
+    }
+
+    // What the levels above put in front of an entry's own level of ownSize characters, as
+    // EntryPath::prependLevel puts them there: the same for every entry of that size.
+    const QString &pathAbove(qsizetype ownSize)
+    {
+        for (const auto &[size, path] : m_pathsAbove) {
+            if (size == ownSize)
+                return path;
+        }
+        // The entry's own level stands in as characters of the same number.
+        QString path(ownSize, u' ');
         for (size_t i = 0;; ++i) {
             if (i == m_above.size()) {
                 if (!m_nextAbove)
@@ -70,16 +108,19 @@ public:
             if (!EntryPath::prependLevel(path, m_above[i]))
                 break;
         }
-        const QString quoted = u'„' + path + u'“';
-        return isAmbiguous(node) || isAboveAmbiguous() ? numbered(node, quoted) : quoted;
+        path.chop(ownSize);
+        m_pathsAbove.emplace_back(ownSize, std::move(path));
+        return m_pathsAbove.back().second;
     }
 
-private:
-    // What a display text of its own bytes shows is that text.
-    static QString shownLevel(const MenuNode *node)
+    const QString &numberAbove(qsizetype ownDigits)
     {
-        const QStringView display = displayText(node->text());
-        return isItsOwnBytes(display) ? EntryPath::level(display) : EntryPath::level(shownText(node));
+        for (const auto &[digits, number] : m_numbersAbove) {
+            if (digits == ownDigits)
+                return number;
+        }
+        m_numbersAbove.emplace_back(ownDigits, ::numberAbove(m_parent, ownDigits));
+        return m_numbersAbove.back().second;
     }
 
     bool isAboveAmbiguous()
@@ -132,6 +173,9 @@ private:
     // The levels above as a path shows them, nearest first, as far as a name has asked.
     std::vector<QString> m_above;
     const MenuNode *m_nextAbove;
+    // By the size of an entry's own level, or of its own row's number: a few sizes a level.
+    std::vector<std::pair<qsizetype, QString>> m_pathsAbove;
+    std::vector<std::pair<qsizetype, QString>> m_numbersAbove;
     std::optional<bool> m_aboveAmbiguous;
     std::vector<bool> m_ambiguous;
 };
