@@ -9,6 +9,7 @@
 #include "showntexts.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -234,6 +235,20 @@ bool countPlainEntry(const MenuNode *node, QStringView function, int displayWidt
     return true;
 }
 
+// The parts one after the other, in one allocation: the check of a large menu writes a message
+// for every few entries, most of them only an entry's name between fixed words.
+QString joined(std::initializer_list<QStringView> parts)
+{
+    qsizetype size = 0;
+    for (const QStringView part : parts)
+        size += part.size();
+    QString text;
+    text.reserve(size);
+    for (const QStringView part : parts)
+        text.append(part);
+    return text;
+}
+
 QString bytesCounted(qsizetype bytes)
 {
     return QStringLiteral("%1 %2").arg(bytes).arg(bytes == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"));
@@ -264,22 +279,19 @@ EntryCheck checkEntryNamed(const MenuNode *node, QStringView function, int displ
         return check;
     const QString entry = name();
     if (empty)
-        check.findings.push_back(
-            {NodeFinding::Severity::Warning,
-             QStringLiteral("Eintrag %1 hat keinen Text: das Gerät zeigt eine leere Zeile.").arg(entry)});
-    if (droppedFunction)
         check.findings.push_back({NodeFinding::Severity::Warning,
-                                  QStringLiteral("Eintrag %1 öffnet ein Untermenü; seine Funktion „%2“ lässt der "
-                                                 "Export weg.")
-                                      .arg(entry, function.trimmed().toString())});
+                                  joined({u"Eintrag ", entry, u" hat keinen Text: das Gerät zeigt eine leere Zeile."})});
+    if (droppedFunction)
+        check.findings.push_back(
+            {NodeFinding::Severity::Warning, joined({u"Eintrag ", entry, u" öffnet ein Untermenü; seine Funktion „",
+                                                     function.trimmed(), u"“ lässt der Export weg."})});
     for (const auto &[character, shown] : shownOtherwise)
         check.findings.push_back(
             {NodeFinding::Severity::Warning, QStringLiteral("Eintrag %1: die Anzeige %2 zeigt „%3“ als „%4“.")
                                                  .arg(entry, DisplayCharsets::label(charset), character, shown)});
     if (faults.withoutRoutine)
-        check.findings.push_back(
-            {NodeFinding::Severity::Warning,
-             QStringLiteral("Eintrag %1 hat keine Routine (%2).").arg(entry, noRoutineCommand.toString())});
+        check.findings.push_back({NodeFinding::Severity::Warning,
+                                  joined({u"Eintrag ", entry, u" hat keine Routine (", noRoutineCommand, u")."})});
     if (displayWidth > 0 && faults.bytes > displayWidth)
         check.findings.push_back(
             {NodeFinding::Severity::Warning, QStringLiteral("Eintrag %1 ist %2 lang, die Anzeige nur %3 breit.")
@@ -396,7 +408,11 @@ std::vector<const MenuNode *> menusInExportOrder(const MenuTree &tree)
 {
     std::vector<const MenuNode *> menus{tree.first()};
     for (size_t i = 0; i < menus.size(); ++i) {
-        for (const MenuNode *node = menus[i]; node; node = node->next()) {
+        // Every menu but the top level is the whole child list of its submenu node.
+        const MenuNode *parent = menus[i]->parent();
+        const int count = parent ? parent->childCount() : tree.topLevelCount();
+        for (int row = 0; row < count; ++row) {
+            const MenuNode *node = parent ? parent->childAt(row) : tree.topLevelAt(row);
             if (const MenuNode *child = node->child())
                 menus.push_back(child);
         }
