@@ -16,6 +16,20 @@
 
 namespace {
 
+// The parts one after the other, in one allocation: the check of a large menu writes a message
+// for every few entries, most of them only an entry's name between fixed words.
+QString joined(std::initializer_list<QStringView> parts)
+{
+    qsizetype size = 0;
+    for (const QStringView part : parts)
+        size += part.size();
+    QString text;
+    text.reserve(size);
+    for (const QStringView part : parts)
+        text.append(part);
+    return text;
+}
+
 // What stands in front of an entry's own row in its outline number, for an own row of ownDigits
 // digits: the rows of the levels above it, the nearest last, cut behind "…." where they grow
 // long.
@@ -74,11 +88,11 @@ public:
     QString of(const MenuNode *node)
     {
         const QString own = shownLevel(node);
-        const QString quoted = u'„' + pathAbove(own.size()) + own + u'“';
+        const QString quoted = joined({u"„", pathAbove(own.size()), own, u"“"});
         if (!isAmbiguous(node) && !isAboveAmbiguous())
             return quoted;
         const QString row = QString::number(node->row() + 1);
-        return numberAbove(row.size()) + row + u' ' + quoted;
+        return joined({numberAbove(row.size()), row, u" ", quoted});
     }
 
 private:
@@ -235,20 +249,6 @@ bool countPlainEntry(const MenuNode *node, QStringView function, int displayWidt
     return true;
 }
 
-// The parts one after the other, in one allocation: the check of a large menu writes a message
-// for every few entries, most of them only an entry's name between fixed words.
-QString joined(std::initializer_list<QStringView> parts)
-{
-    qsizetype size = 0;
-    for (const QStringView part : parts)
-        size += part.size();
-    QString text;
-    text.reserve(size);
-    for (const QStringView part : parts)
-        text.append(part);
-    return text;
-}
-
 QString bytesCounted(qsizetype bytes)
 {
     return QStringLiteral("%1 %2").arg(bytes).arg(bytes == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"));
@@ -373,9 +373,14 @@ LevelFindings checkLevel(const MenuTree &tree, const MenuNode *first, int displa
                          DisplayCharset charset, ShownTexts *kept)
 {
     LevelFindings level;
+    if (!first)
+        return level;
     qsizetype textLength = 0;
     std::optional<LevelNames> names;
-    for (const MenuNode *node = first; node; node = node->next()) {
+    const MenuNode *parent = first->parent();
+    const int count = parent ? parent->childCount() : tree.topLevelCount();
+    for (int row = first->row(); row < count; ++row) {
+        const MenuNode *node = parent ? parent->childAt(row) : tree.topLevelAt(row);
         const QStringView function = functionTextViewOf(node);
         EntryCheck check = checkEntry(tree, node, function, displayWidth, Detail::Counts, charset, kept);
         // Most entries have no finding: only the others are checked again for the messages.
@@ -391,11 +396,9 @@ LevelFindings checkLevel(const MenuTree &tree, const MenuNode *first, int displa
                                   routineAsMenuFinding(node, check.word, menuCount));
         level.entries.push_back({node, std::move(check.findings)});
     }
-    if (first) {
-        std::vector<NodeFinding> menu = checkLevelAsMenu(tree, first, textLength);
-        auto &own = level.entries.front().findings;
-        own.insert(own.begin(), menu.begin(), menu.end());
-    }
+    std::vector<NodeFinding> menu = checkLevelAsMenu(tree, first, textLength);
+    auto &own = level.entries.front().findings;
+    own.insert(own.begin(), menu.begin(), menu.end());
     return level;
 }
 
