@@ -223,7 +223,23 @@ bool isBlankOnly(QStringView text)
 // bytes, and for a command node a command that is a plain ASCII name or none, which the export
 // writes as they stand. False where the export's check has to look. "laden" asks it of every
 // entry, and nearly every entry is such a one.
-bool countPlainEntry(const MenuNode *node, QStringView function, int displayWidth, EntryCounts &counts)
+// The warnings of an entry, each as the check finds it.
+struct EntryWarnings
+{
+    bool empty = false;
+    bool droppedFunction = false;
+    bool withoutRoutine = false;
+    bool tooWide = false;
+    std::vector<std::pair<QChar, QChar>> shownOtherwise;
+
+    int count() const
+    {
+        return int(empty) + int(droppedFunction) + int(withoutRoutine) + int(tooWide) + int(shownOtherwise.size());
+    }
+};
+
+bool countPlainEntry(const MenuNode *node, QStringView function, int displayWidth, EntryCounts &counts,
+                     EntryWarnings &warnings)
 {
     const std::optional<QStringView> own = ownBytesDisplayText(node->text());
     if (!own)
@@ -231,21 +247,20 @@ bool countPlainEntry(const MenuNode *node, QStringView function, int displayWidt
     const QStringView display = *own;
     counts.bytes = display.size();
     counts.submenu = node->childCount() > 0;
-    bool withoutRoutine = false;
-    bool droppedFunction = false;
     if (counts.submenu) {
-        droppedFunction = !function.trimmed().isEmpty();
+        warnings.droppedFunction = !function.trimmed().isEmpty();
     } else {
         const QStringView command = withoutSurroundingSpaces(function);
         if (isBlankOnly(command))
-            withoutRoutine = true;
+            warnings.withoutRoutine = true;
         else if (!isPlainAsciiSymbol(command))
             return false;
         else
-            withoutRoutine = command == noRoutineCommand;
+            warnings.withoutRoutine = command == noRoutineCommand;
     }
-    counts.warnings = int(withoutRoutine) + int(displayWidth > 0 && counts.bytes > displayWidth)
-                      + int(display.isEmpty()) + int(droppedFunction);
+    warnings.tooWide = displayWidth > 0 && counts.bytes > displayWidth;
+    warnings.empty = display.isEmpty();
+    counts.warnings = warnings.count();
     return true;
 }
 
@@ -254,49 +269,57 @@ QString bytesCounted(qsizetype bytes)
     return QStringLiteral("%1 %2").arg(bytes).arg(bytes == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"));
 }
 
-// The check of an entry with its messages, each naming the entry by name(), asked once.
+// The messages of the entry's warnings, naming the entry as given.
+void appendWarnings(EntryCheck &check, const EntryWarnings &warnings, const QString &entry, QStringView function,
+                    int displayWidth, DisplayCharset charset)
+{
+    if (warnings.empty)
+        check.findings.push_back({NodeFinding::Severity::Warning,
+                                  joined({u"Eintrag ", entry, u" hat keinen Text: das Gerät zeigt eine leere Zeile."})});
+    if (warnings.droppedFunction)
+        check.findings.push_back(
+            {NodeFinding::Severity::Warning, joined({u"Eintrag ", entry, u" öffnet ein Untermenü; seine Funktion „",
+                                                     function.trimmed(), u"“ lässt der Export weg."})});
+    for (const auto &[character, shown] : warnings.shownOtherwise)
+        check.findings.push_back(
+            {NodeFinding::Severity::Warning, QStringLiteral("Eintrag %1: die Anzeige %2 zeigt „%3“ als „%4“.")
+                                                 .arg(entry, DisplayCharsets::label(charset), character, shown)});
+    if (warnings.withoutRoutine)
+        check.findings.push_back({NodeFinding::Severity::Warning,
+                                  joined({u"Eintrag ", entry, u" hat keine Routine (", noRoutineCommand, u")."})});
+    if (warnings.tooWide)
+        check.findings.push_back(
+            {NodeFinding::Severity::Warning, QStringLiteral("Eintrag %1 ist %2 lang, die Anzeige nur %3 breit.")
+                                                 .arg(entry, bytesCounted(check.bytes))
+                                                 .arg(displayWidth)});
+}
+
+// The check of an entry by the export's check, with its messages, each naming the entry by
+// name(), asked once.
 template <typename Name>
 EntryCheck checkEntryNamed(const MenuNode *node, QStringView function, int displayWidth, Detail detail,
                            DisplayCharset charset, Name &&name)
 {
     EntryFaults faults = entryFaults(node, function, charset);
-    const std::vector<std::pair<QChar, QChar>> shownOtherwise = charactersShownOtherwise(node, charset);
+    EntryWarnings warnings;
+    warnings.shownOtherwise = charactersShownOtherwise(node, charset);
     EntryCheck check;
     check.bytes = faults.bytes;
     check.submenu = faults.submenu;
     check.hasKnownWord = faults.hasKnownWord;
     check.word = faults.word;
     check.errors = int(faults.errors.size());
-    const bool empty = displayText(node->text()).isEmpty();
-    const bool droppedFunction = faults.submenu && !function.trimmed().isEmpty();
-    check.warnings = int(faults.withoutRoutine) + int(displayWidth > 0 && faults.bytes > displayWidth) + int(empty)
-                     + int(droppedFunction) + int(shownOtherwise.size());
+    warnings.empty = displayText(node->text()).isEmpty();
+    warnings.droppedFunction = faults.submenu && !function.trimmed().isEmpty();
+    warnings.withoutRoutine = faults.withoutRoutine;
+    warnings.tooWide = displayWidth > 0 && faults.bytes > displayWidth;
+    check.warnings = warnings.count();
     if (detail == Detail::Counts)
         return check;
     for (QString &error : faults.errors)
         check.findings.push_back({NodeFinding::Severity::Error, std::move(error)});
-    if (check.warnings == 0)
-        return check;
-    const QString entry = name();
-    if (empty)
-        check.findings.push_back({NodeFinding::Severity::Warning,
-                                  joined({u"Eintrag ", entry, u" hat keinen Text: das Gerät zeigt eine leere Zeile."})});
-    if (droppedFunction)
-        check.findings.push_back(
-            {NodeFinding::Severity::Warning, joined({u"Eintrag ", entry, u" öffnet ein Untermenü; seine Funktion „",
-                                                     function.trimmed(), u"“ lässt der Export weg."})});
-    for (const auto &[character, shown] : shownOtherwise)
-        check.findings.push_back(
-            {NodeFinding::Severity::Warning, QStringLiteral("Eintrag %1: die Anzeige %2 zeigt „%3“ als „%4“.")
-                                                 .arg(entry, DisplayCharsets::label(charset), character, shown)});
-    if (faults.withoutRoutine)
-        check.findings.push_back({NodeFinding::Severity::Warning,
-                                  joined({u"Eintrag ", entry, u" hat keine Routine (", noRoutineCommand, u")."})});
-    if (displayWidth > 0 && faults.bytes > displayWidth)
-        check.findings.push_back(
-            {NodeFinding::Severity::Warning, QStringLiteral("Eintrag %1 ist %2 lang, die Anzeige nur %3 breit.")
-                                                 .arg(entry, bytesCounted(faults.bytes))
-                                                 .arg(displayWidth)});
+    if (check.warnings > 0)
+        appendWarnings(check, warnings, name(), function, displayWidth, charset);
     return check;
 }
 
@@ -305,7 +328,8 @@ EntryCheck checkEntryNamed(const MenuNode *node, QStringView function, int displ
 EntryCounts countEntry(const MenuNode *node, QStringView function, int displayWidth, DisplayCharset charset)
 {
     EntryCounts counts;
-    if (charset == DisplayCharset::Windows1252 && countPlainEntry(node, function, displayWidth, counts))
+    EntryWarnings warnings;
+    if (charset == DisplayCharset::Windows1252 && countPlainEntry(node, function, displayWidth, counts, warnings))
         return counts;
     const EntryCheck check = checkEntryNamed(node, function, displayWidth, Detail::Counts, charset,
                                              [] { return QString(); });
@@ -382,13 +406,23 @@ LevelFindings checkLevel(const MenuTree &tree, const MenuNode *first, int displa
     for (int row = first->row(); row < count; ++row) {
         const MenuNode *node = parent ? parent->childAt(row) : tree.topLevelAt(row);
         const QStringView function = functionTextViewOf(node);
-        EntryCheck check = checkEntry(tree, node, function, displayWidth, Detail::Counts, charset, kept);
-        // Most entries have no finding: only the others are checked again for the messages.
-        if (check.errors + check.warnings > 0) {
+        const auto name = [&] {
             if (!names)
                 names.emplace(tree, first, kept);
-            check = checkEntryNamed(node, function, displayWidth, Detail::Messages, charset,
-                                    [&] { return names->of(node); });
+            return names->of(node);
+        };
+        EntryCheck check;
+        EntryCounts counts;
+        EntryWarnings warnings;
+        if (charset == DisplayCharset::Windows1252 && countPlainEntry(node, function, displayWidth, counts, warnings)) {
+            // Without errors: its warnings are known from its counting.
+            check.bytes = counts.bytes;
+            check.submenu = counts.submenu;
+            check.warnings = counts.warnings;
+            if (check.warnings > 0)
+                appendWarnings(check, warnings, name(), function, displayWidth, charset);
+        } else {
+            check = checkEntryNamed(node, function, displayWidth, Detail::Messages, charset, name);
         }
         textLength += check.bytes + 1;
         if (check.hasKnownWord && isRoutineAsMenu(check.word, menuCount))

@@ -628,6 +628,21 @@ void TestFindings::countsAsTheMessagesDo()
     QCOMPARE(counted.submenu, shown.submenu);
     QCOMPARE(counted.hasKnownWord, shown.hasKnownWord);
     QCOMPARE(counted.word, shown.word);
+
+    // The check of a whole menu, which takes what it found counting an entry for its messages,
+    // finds the same there; a routine's value is judged against the menus apart.
+    if (counted.hasKnownWord)
+        return;
+    const auto messages = [](const std::vector<NodeFinding> &findings) {
+        QStringList lines;
+        for (const NodeFinding &finding : findings)
+            lines.append(QString::number(int(finding.severity)) + u' ' + finding.message);
+        return lines;
+    };
+    const LevelFindings level = checkLevel(tree, node, width, 2 + int(submenu));
+    QCOMPARE(level.entries.size(), size_t(1));
+    QCOMPARE(level.entries.front().node, node);
+    QCOMPARE(messages(level.entries.front().findings), messages(shown.findings));
 }
 
 QTEST_GUILESS_MAIN(TestFindings)
