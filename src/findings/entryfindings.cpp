@@ -230,13 +230,13 @@ struct EntryWarnings
     bool droppedFunction = false;
     bool withoutRoutine = false;
     bool tooWide = false;
-    std::vector<std::pair<QChar, QChar>> shownOtherwise;
 
-    int count() const
-    {
-        return int(empty) + int(droppedFunction) + int(withoutRoutine) + int(tooWide) + int(shownOtherwise.size());
-    }
+    int count() const { return int(empty) + int(droppedFunction) + int(withoutRoutine) + int(tooWide); }
 };
+
+// The characters of the display text that a display of a character ROM shows as others, each
+// with the one it shows: the warnings of a check for such a display alone.
+using ShownOtherwise = std::vector<std::pair<QChar, QChar>>;
 
 bool countPlainEntry(const MenuNode *node, QStringView function, int displayWidth, EntryCounts &counts,
                      EntryWarnings &warnings)
@@ -270,8 +270,8 @@ QString bytesCounted(qsizetype bytes)
 }
 
 // The messages of the entry's warnings, naming the entry as given.
-void appendWarnings(EntryCheck &check, const EntryWarnings &warnings, const QString &entry, QStringView function,
-                    int displayWidth, DisplayCharset charset)
+void appendWarnings(EntryCheck &check, const EntryWarnings &warnings, const ShownOtherwise &shownOtherwise,
+                    const QString &entry, QStringView function, int displayWidth, DisplayCharset charset)
 {
     if (warnings.empty)
         check.findings.push_back({NodeFinding::Severity::Warning,
@@ -280,7 +280,7 @@ void appendWarnings(EntryCheck &check, const EntryWarnings &warnings, const QStr
         check.findings.push_back(
             {NodeFinding::Severity::Warning, joined({u"Eintrag ", entry, u" öffnet ein Untermenü; seine Funktion „",
                                                      function.trimmed(), u"“ lässt der Export weg."})});
-    for (const auto &[character, shown] : warnings.shownOtherwise)
+    for (const auto &[character, shown] : shownOtherwise)
         check.findings.push_back(
             {NodeFinding::Severity::Warning, QStringLiteral("Eintrag %1: die Anzeige %2 zeigt „%3“ als „%4“.")
                                                  .arg(entry, DisplayCharsets::label(charset), character, shown)});
@@ -302,7 +302,7 @@ EntryCheck checkEntryNamed(const MenuNode *node, QStringView function, int displ
 {
     EntryFaults faults = entryFaults(node, function, charset);
     EntryWarnings warnings;
-    warnings.shownOtherwise = charactersShownOtherwise(node, charset);
+    const ShownOtherwise shownOtherwise = charactersShownOtherwise(node, charset);
     EntryCheck check;
     check.bytes = faults.bytes;
     check.submenu = faults.submenu;
@@ -313,13 +313,13 @@ EntryCheck checkEntryNamed(const MenuNode *node, QStringView function, int displ
     warnings.droppedFunction = faults.submenu && !function.trimmed().isEmpty();
     warnings.withoutRoutine = faults.withoutRoutine;
     warnings.tooWide = displayWidth > 0 && faults.bytes > displayWidth;
-    check.warnings = warnings.count();
+    check.warnings = warnings.count() + int(shownOtherwise.size());
     if (detail == Detail::Counts)
         return check;
     for (QString &error : faults.errors)
         check.findings.push_back({NodeFinding::Severity::Error, std::move(error)});
     if (check.warnings > 0)
-        appendWarnings(check, warnings, name(), function, displayWidth, charset);
+        appendWarnings(check, warnings, shownOtherwise, name(), function, displayWidth, charset);
     return check;
 }
 
@@ -420,7 +420,7 @@ LevelFindings checkLevel(const MenuTree &tree, const MenuNode *first, int displa
             check.submenu = counts.submenu;
             check.warnings = counts.warnings;
             if (check.warnings > 0)
-                appendWarnings(check, warnings, name(), function, displayWidth, charset);
+                appendWarnings(check, warnings, {}, name(), function, displayWidth, charset);
         } else {
             check = checkEntryNamed(node, function, displayWidth, Detail::Messages, charset, name);
         }
