@@ -238,8 +238,8 @@ struct EntryWarnings
 // with the one it shows: the warnings of a check for such a display alone.
 using ShownOtherwise = std::vector<std::pair<QChar, QChar>>;
 
-bool countPlainEntry(const MenuNode *node, QStringView function, int displayWidth, EntryCounts &counts,
-                     EntryWarnings &warnings)
+inline bool countPlainEntry(const MenuNode *node, QStringView function, int displayWidth, EntryCounts &counts,
+                            EntryWarnings &warnings)
 {
     const std::optional<QStringView> own = ownBytesDisplayText(node->text());
     if (!own)
