@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
-#include <numeric>
 #include <optional>
 
 namespace {
@@ -99,8 +98,9 @@ private:
     // What a display text of its own bytes shows is that text.
     static QString shownLevel(const MenuNode *node)
     {
-        const QStringView display = displayText(node->text());
-        return isItsOwnBytes(display) ? EntryPath::level(display) : EntryPath::level(shownText(node));
+        if (const std::optional<QStringView> own = ownBytesDisplayText(node->text()))
+            return EntryPath::level(*own);
+        return EntryPath::level(shownText(node));
     }
 
     // What the levels above put in front of an entry's own level of ownSize characters, as
@@ -161,22 +161,33 @@ private:
             computed.reserve(size_t(count));
             for (int row = 0; row < count; ++row) {
                 const MenuNode *entry = m_parent ? m_parent->childAt(row) : m_tree.topLevelAt(row);
-                const QStringView display = displayText(entry->text());
-                if (isItsOwnBytes(display)) {
-                    shown.push_back(display);
+                if (const std::optional<QStringView> own = ownBytesDisplayText(entry->text())) {
+                    shown.push_back(*own);
                 } else {
                     computed.push_back(shownText(entry));
                     shown.push_back(computed.back());
                 }
             }
-            std::vector<int> order(shown.size());
-            std::iota(order.begin(), order.end(), 0);
-            std::sort(order.begin(), order.end(), [&](int a, int b) { return shown[size_t(a)] < shown[size_t(b)]; });
+            // Sorted by the texts' hashes, numbers compared; only texts of the same hash are
+            // compared as texts.
+            std::vector<std::pair<size_t, int>> order;
+            order.reserve(shown.size());
+            for (int row = 0; row < count; ++row)
+                order.emplace_back(qHash(shown[size_t(row)]), row);
+            std::sort(order.begin(), order.end());
             m_ambiguous.assign(size_t(count), false);
-            for (size_t i = 0; i < order.size(); ++i) {
-                const QStringView text = shown[size_t(order[i])];
-                m_ambiguous[size_t(order[i])] = text.isEmpty() || (i > 0 && shown[size_t(order[i - 1])] == text)
-                                                || (i + 1 < order.size() && shown[size_t(order[i + 1])] == text);
+            for (size_t first = 0; first < order.size();) {
+                size_t end = first + 1;
+                while (end < order.size() && order[end].first == order[first].first)
+                    ++end;
+                for (size_t a = first; a < end; ++a) {
+                    const QStringView text = shown[size_t(order[a].second)];
+                    bool same = text.isEmpty();
+                    for (size_t b = first; b < end && !same; ++b)
+                        same = b != a && shown[size_t(order[b].second)] == text;
+                    m_ambiguous[size_t(order[a].second)] = same;
+                }
+                first = end;
             }
         }
         return m_ambiguous[size_t(node->row())];
