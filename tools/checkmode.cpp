@@ -6,6 +6,7 @@
 #include "tablecompare.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QStringEncoder>
 
 #include <cstdio>
@@ -144,6 +145,7 @@ int runCheck(const QStringList &files, int displayWidth, DisplayCharset charset)
         held.done = true;
     };
     std::vector<TablesSource> sources;
+    const auto keepTrees = qScopeGuard([&sources] { keepTreesUntilExit(sources); });
     // Let go first, so that the check beside is over before what it uses goes.
     std::future<void> checkedAside;
     if (const TablesFailure failure = readAllTables(files, sources, charset, ExportTables::Deferred, checkAside,

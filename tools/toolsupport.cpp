@@ -92,6 +92,22 @@ Outcome tablesOf(const QByteArray &bytes, TablesSource &source, DisplayCharset c
 
 } // namespace
 
+void keepTreesUntilExit(std::vector<TablesSource> &sources) noexcept
+{
+    // Reachable from here to the end, so no leak checker counts them.
+    static std::vector<std::shared_ptr<MenuTree>> *kept = nullptr;
+    try {
+        if (!kept)
+            kept = new std::vector<std::shared_ptr<MenuTree>>;
+        for (TablesSource &source : sources) {
+            if (source.tree)
+                kept->push_back(std::move(source.tree));
+        }
+    } catch (const std::bad_alloc &) {
+        // Then the trees left go with their sources, as any.
+    }
+}
+
 Outcome readTables(const QString &path, TablesSource &source, DisplayCharset charset, ExportTables exportTables)
 {
     QByteArray bytes;

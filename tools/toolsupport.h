@@ -72,3 +72,6 @@ TablesFailure readAllTables(const QStringList &files, std::vector<TablesSource> 
                             std::future<void> *asideWork = nullptr);
 // Reads the tables of a menu file's export that readTables deferred.
 Outcome readExportTables(TablesSource &source);
+// The sources' trees stay as they are until the program ends, which gives their memory back
+// at once: freed node by node, a million nodes took a tenth of a check of their menu file.
+void keepTreesUntilExit(std::vector<TablesSource> &sources) noexcept;
