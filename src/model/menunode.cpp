@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -89,12 +91,59 @@ MenuNode::~MenuNode()
 {
     if (hasTagBuffer())
         delete[] tagBuffer();
-    // Dismantled without recursion, so that a very deep menu cannot exhaust the stack, and
-    // without allocating, since a destructor that finds no memory can only end the program:
-    // down to the last child's last child, which goes, then on from its parent, through the
-    // parent links set on the way down. Each node goes once its children are gone, so its own
-    // destructor ends at once.
-    MenuNode *node = this;
+    if (m_children.empty())
+        return;
+    // Dismantled with a list of levels instead of recursively, so that a very deep menu cannot
+    // exhaust the stack; in pre-order, the order in which a loaded menu's nodes stand in
+    // memory, so that the walk reads it front to back. A node goes as soon as its children are
+    // taken from it. Where the list cannot grow, the rest of that subtree goes the slower way
+    // that needs no memory: a destructor that finds none can only end the program.
+    struct Level
+    {
+        ChildList nodes;
+        size_t next = 0;
+    };
+    std::vector<Level> levels;
+    const auto roomForOneMore = [&levels]() noexcept {
+        if (levels.size() < levels.capacity())
+            return true;
+        try {
+            levels.reserve(std::max<size_t>(16, 2 * levels.capacity()));
+            return true;
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+    };
+    if (!roomForOneMore()) {
+        dismantleWithoutMemory(this);
+        return;
+    }
+    levels.push_back({std::move(m_children)});
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        if (level.next == level.nodes.size()) {
+            levels.pop_back();
+            continue;
+        }
+        std::unique_ptr<MenuNode> node = std::move(level.nodes[level.next++]);
+        if (node->m_children.empty())
+            continue;
+        if (!roomForOneMore()) {
+            dismantleWithoutMemory(node.get());
+            continue;
+        }
+        ChildList children = std::move(node->m_children);
+        node.reset();
+        levels.push_back({std::move(children)});
+    }
+}
+
+// Down to the last child's last child, which goes, then on from its parent, through the parent
+// links set on the way down; each node goes once its children are gone, so its own destructor
+// ends at once. Every node is read twice, against once from the list of levels.
+void MenuNode::dismantleWithoutMemory(MenuNode *top)
+{
+    MenuNode *node = top;
     while (true) {
         if (!node->m_children.empty()) {
             MenuNode *last = node->m_children[node->m_children.size() - 1].get();
@@ -102,7 +151,7 @@ MenuNode::~MenuNode()
             node = last;
             continue;
         }
-        if (node == this)
+        if (node == top)
             break;
         MenuNode *parent = node->m_parent;
         parent->m_children.erase(parent->m_children.end() - 1);

@@ -97,6 +97,8 @@ private:
     // The tag becomes head followed by tail; tail may lie in the tag itself, head may not.
     void writeTag(QStringView head, QStringView tail = {});
     void renumberChildrenFrom(int row);
+    // Frees the node's subtree, leaving it without children, in constant memory.
+    static void dismantleWithoutMemory(MenuNode *top);
 
     QString m_text;
     // The tree's invisible root for a top-level node; only the root itself has none.

@@ -7,15 +7,16 @@
 #include <memory>
 #include <new>
 
-// While set, every allocation through new fails, as when the memory has run out. A tree must
-// still go: a destructor that needs memory can only end the program.
+// While not negative, the number of allocations through new that still succeed before every
+// further one fails, as when the memory runs out. A tree must still go: a destructor that
+// needs memory can only end the program.
 namespace {
-std::atomic<bool> newFails{false};
+std::atomic<int> allocationsLeft{-1};
 }
 
 void *operator new(std::size_t size)
 {
-    if (!newFails)
+    if (allocationsLeft < 0 || allocationsLeft-- > 0)
         if (void *memory = std::malloc(size == 0 ? 1 : size))
             return memory;
     throw std::bad_alloc();
@@ -44,11 +45,14 @@ void TestTreeTeardown::aTreeGoesWithoutMemory_data()
 {
     QTest::addColumn<int>("depth");
     QTest::addColumn<int>("width");
+    QTest::addColumn<int>("allocations");
 
-    QTest::newRow("one entry") << 1 << 1;
-    QTest::newRow("one menu") << 1 << 300;
-    QTest::newRow("a chain deeper than the stack would take") << 200000 << 1;
-    QTest::newRow("menus of menus") << 4 << 12;
+    QTest::newRow("one entry") << 1 << 1 << 0;
+    QTest::newRow("one menu") << 1 << 300 << 0;
+    QTest::newRow("a chain deeper than the stack would take") << 200000 << 1 << 0;
+    QTest::newRow("menus of menus") << 4 << 12 << 0;
+    QTest::newRow("memory that runs out on the way down") << 200000 << 1 << 1;
+    QTest::newRow("menus of menus, memory to spare") << 4 << 12 << 1000;
 }
 
 // Every node of a level gets the same number of children, down to the depth.
@@ -56,6 +60,7 @@ void TestTreeTeardown::aTreeGoesWithoutMemory()
 {
     QFETCH(int, depth);
     QFETCH(int, width);
+    QFETCH(int, allocations);
     auto tree = std::make_unique<MenuTree>();
     int made = 0;
     std::vector<MenuNode *> level{nullptr};
@@ -73,9 +78,9 @@ void TestTreeTeardown::aTreeGoesWithoutMemory()
     }
     QCOMPARE(tree->nodeCount(), made);
 
-    newFails = true;
+    allocationsLeft = allocations;
     tree.reset();
-    newFails = false;
+    allocationsLeft = -1;
 }
 
 QTEST_GUILESS_MAIN(TestTreeTeardown)
