@@ -862,7 +862,7 @@ void MainWindow::showAfterwards(MenuCommands::Afterwards afterwards)
     case Afterwards::RenameSelected:
         if (!selected)
             return;
-        m_treeView->scrollTo(tree.indexOf(selected), QAbstractItemView::EnsureVisible);
+        m_treeView->scrollToWithLayout(tree.indexOf(selected), QAbstractItemView::EnsureVisible);
         if (afterwards == Afterwards::RenameSelected)
             m_treeView->edit(tree.indexOf(selected));
         return;
@@ -878,7 +878,7 @@ void MainWindow::showAfterwards(MenuCommands::Afterwards afterwards)
         if (selected)
             tree.setExpanded(selected, true);
         MenuNode *last = selected ? selected->childAt(count - 1) : tree.topLevelAt(count - 1);
-        m_treeView->scrollTo(tree.indexOf(last), QAbstractItemView::EnsureVisible);
+        m_treeView->scrollToWithLayout(tree.indexOf(last), QAbstractItemView::EnsureVisible);
         return;
     }
     }

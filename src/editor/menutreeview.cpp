@@ -14,6 +14,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -141,7 +142,7 @@ void MenuTreeView::rowsMarked()
     ++m_rowsVersion;
     m_rowsResetToAnnounce = true;
     m_geometryOutOfDate = true;
-    scheduleDelayedItemsLayout();
+    scheduleLayout();
 }
 
 // An edit changes the rows and their findings together, and the findings hear of it first:
@@ -149,6 +150,12 @@ void MenuTreeView::rowsMarked()
 // The layout repaints the whole viewport; without a change of the rows it costs next to nothing.
 void MenuTreeView::findingsChanged()
 {
+    scheduleLayout();
+}
+
+void MenuTreeView::scheduleLayout()
+{
+    m_layoutPending = true;
     scheduleDelayedItemsLayout();
 }
 
@@ -238,6 +245,11 @@ int MenuTreeView::verticalOffset() const
 
 QRect MenuTreeView::visualRect(const QModelIndex &index) const
 {
+    if (m_rowRectsWithheld)
+        return {};
+    // The place asked for is where the row will be drawn.
+    if (m_pendingScroll)
+        const_cast<MenuTreeView *>(this)->executeDelayedItemsLayout();
     const MenuNode *node = m_tree ? m_tree->nodeAt(index) : nullptr;
     return rowRect(rowOf(node));
 }
@@ -315,9 +327,29 @@ void MenuTreeView::toggle(MenuNode *node)
 
 void MenuTreeView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
-    MenuNode *node = m_tree ? m_tree->nodeAt(index) : nullptr;
+    m_pendingScroll.reset();
+    if (MenuNode *node = openTo(index))
+        scrollToNow(node, hint);
+}
+
+void MenuTreeView::scrollToWithLayout(const QModelIndex &index, ScrollHint hint)
+{
+    MenuNode *node = openTo(index);
     if (!node)
         return;
+    // Scrolled now, the view would repaint before the layout, and the layout again; a view
+    // not shown lays out only when it is.
+    if (m_layoutPending && isVisible())
+        m_pendingScroll = PendingScroll{QPersistentModelIndex(index), hint};
+    else
+        scrollToNow(node, hint);
+}
+
+MenuNode *MenuTreeView::openTo(const QModelIndex &index)
+{
+    MenuNode *node = m_tree ? m_tree->nodeAt(index) : nullptr;
+    if (!node)
+        return nullptr;
     // The node is opened to, as a tree view does, unless the tree is in the middle of a change.
     if (state() == NoState) {
         for (MenuNode *up = node->parent(); up; up = up->parent()) {
@@ -325,6 +357,11 @@ void MenuTreeView::scrollTo(const QModelIndex &index, ScrollHint hint)
                 setNodeExpanded(up, true);
         }
     }
+    return node;
+}
+
+void MenuTreeView::scrollToNow(MenuNode *node, ScrollHint hint)
+{
     const int row = rowOf(node);
     if (row < 0)
         return;
@@ -360,11 +397,16 @@ void MenuTreeView::scrollTo(const QModelIndex &index, ScrollHint hint)
 void MenuTreeView::doItemsLayout()
 {
     m_shown.nodes();
+    m_layoutPending = false;
     if (m_rowsResetToAnnounce) {
         m_rowsResetToAnnounce = false;
         announceRowsReset(this);
     }
     QAbstractItemView::doItemsLayout();
+    if (const std::optional<PendingScroll> pending = std::exchange(m_pendingScroll, std::nullopt)) {
+        if (MenuNode *node = m_tree ? m_tree->nodeAt(pending->index) : nullptr)
+            scrollToNow(node, pending->hint);
+    }
 }
 
 void MenuTreeView::reset()
@@ -409,7 +451,8 @@ void MenuTreeView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
         QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))
         return;
-    viewport()->update();
+    if (!m_layoutPending)
+        viewport()->update();
     // A renamed node (F2, or its undo) is told of; nothing else changes a text one at a time.
     if (topLeft == bottomRight)
         announceRename(this, topLeft);
@@ -417,6 +460,8 @@ void MenuTreeView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
 
 void MenuTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
+    // The base class moves the current row off the nodes that go; the layout repaints both.
+    scheduleLayout();
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
     // The rows still hold the nodes that are about to go.
     rowsChanged();
@@ -424,13 +469,21 @@ void MenuTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, in
 
 void MenuTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
+    // The rows of both are repainted with the layout. The current row is cleared before its
+    // node goes or the tree is replaced, so its repaint waits for the layout of that change.
+    if (!current.isValid())
+        scheduleLayout();
+    m_rowRectsWithheld = m_layoutPending;
     QAbstractItemView::currentChanged(current, previous);
+    m_rowRectsWithheld = false;
     announceFocus(this, current);
 }
 
 void MenuTreeView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
-    QAbstractItemView::selectionChanged(selected, deselected);
+    // The base class only repaints the rows, which the pending layout does.
+    if (!m_layoutPending)
+        QAbstractItemView::selectionChanged(selected, deselected);
     announceSelectionChange(this, selected, deselected);
 }
 
@@ -695,6 +748,9 @@ bool MenuTreeView::viewportEvent(QEvent *event)
 void MenuTreeView::paintEvent(QPaintEvent *event)
 {
     executeDelayedItemsLayout();
+    // A layout the base class dropped would leave the rows it was to repaint as they were.
+    if (m_layoutPending)
+        doItemsLayout();
     const auto &shown = m_shown.nodes();
     if (!m_tree || shown.empty())
         return;

@@ -6,6 +6,9 @@
 
 #include <QAbstractItemView>
 #include <QElapsedTimer>
+#include <QPersistentModelIndex>
+
+#include <optional>
 
 class Findings;
 class MenuNode;
@@ -48,7 +51,9 @@ public:
     ~MenuTreeView() override;
 
     // Lays the rows out now when a change of the tree has left that for later; the window
-    // calls it before it paints, so that the layout's repaint is part of that paint.
+    // calls it before it paints, so that the layout's repaint is part of that paint. Until
+    // then an edit that selects or changes rows repaints nothing of its own (nor one that
+    // scrolls with scrollToWithLayout), and the layout repaints the rows once.
     void layOutPendingRows() { executeDelayedItemsLayout(); }
 
     // The model must be a MenuTree.
@@ -56,6 +61,10 @@ public:
 
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // As scrollTo, but while a change of the rows awaits its layout the row is placed by that
+    // layout: the view after an edit, which so repaints once. Until then the view reads the
+    // place it had, but for visualRect, which lays the rows out first.
+    void scrollToWithLayout(const QModelIndex &index, ScrollHint hint = EnsureVisible);
     QModelIndex indexAt(const QPoint &point) const override;
     void keyboardSearch(const QString &search) override;
     void doItemsLayout() override;
@@ -140,6 +149,11 @@ private:
     void installFindingRoles();
     // The rows are out of date; they are rebuilt when next asked for.
     void rowsChanged();
+    // A layout will repaint the whole viewport before the next paint.
+    void scheduleLayout();
+    // The node, its ancestors opened as scrollTo opens them, or nullptr.
+    MenuNode *openTo(const QModelIndex &index);
+    void scrollToNow(MenuNode *node, ScrollHint hint);
     // The rows changed, and ShownRows has marked them or brought them up to date.
     void rowsMarked();
     // Repaints the rows for a change of their findings with the next layout.
@@ -177,6 +191,18 @@ private:
     // The rows changed since the accessibility clients were last told.
     bool m_rowsResetToAnnounce = true;
     bool m_geometryOutOfDate = true;
+    // A layout is scheduled, which repaints the viewport: the rows, the selection and the
+    // current row wait for it instead of asking for repaints of their own.
+    bool m_layoutPending = true;
+    // Where scrollTo asked to be while the layout was pending.
+    struct PendingScroll
+    {
+        QPersistentModelIndex index;
+        ScrollHint hint;
+    };
+    std::optional<PendingScroll> m_pendingScroll;
+    // The base class's handlers look no row up for a repaint while the layout is pending.
+    bool m_rowRectsWithheld = false;
     mutable int m_rowHeight = 0;
     // A press on an indicator expands or collapses; its move and release select nothing.
     bool m_pressOnIndicator = false;
