@@ -460,11 +460,10 @@ void MenuTreeView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
 
 void MenuTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
-    // The base class moves the current row off the nodes that go; the layout repaints both.
+    // The base class moves the current row off the nodes that go, among the rows that still
+    // hold them; the layout repaints both, and the rows lose them once they are gone.
     scheduleLayout();
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
-    // The rows still hold the nodes that are about to go.
-    rowsChanged();
 }
 
 void MenuTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -28,6 +28,18 @@ bool comesBefore(const MenuNode *row, const std::vector<const MenuNode *> &path)
     return up->row() < path[size_t(level)]->row();
 }
 
+// The node after this one in pre-order among the shown nodes of the subtree, or nullptr.
+MenuNode *nextShownWithin(MenuNode *node, const MenuNode *subtree)
+{
+    if (node->isExpanded() && node->child())
+        return node->child();
+    for (; node != subtree; node = node->parent()) {
+        if (MenuNode *next = node->next())
+            return next;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 ShownRows::~ShownRows()
@@ -51,17 +63,40 @@ void ShownRows::setTree(MenuTree *tree, std::function<void()> changed)
     };
     m_connections =
         {
-            QObject::connect(tree, &QAbstractItemModel::rowsInserted, marked),
-            QObject::connect(tree, &QAbstractItemModel::rowsRemoved, marked),
             QObject::connect(
-                tree, &QAbstractItemModel::rowsAboutToBeMoved,
-                [this, marked](const QModelIndex &parent, int first, int last, const QModelIndex &destination, int row) {
-        if (!planRotation(parent, first, last, destination, row))
+                tree, &QAbstractItemModel::rowsInserted,
+                [this, marked, changed](const QModelIndex &parent, int first, int last) {
+        if (!insertRows(parent, first, last)) {
             marked();
+            return;
+        }
+        if (changed)
+            changed();
                 }),
             QObject::connect(
-                tree, &QAbstractItemModel::rowsMoved,
+                tree, &QAbstractItemModel::rowsAboutToBeRemoved,
+                [this](const QModelIndex &parent, int first, int last) { planRemoval(parent, first, last); }),
+            QObject::connect(
+                tree, &QAbstractItemModel::rowsRemoved,
                 [this, marked, changed] {
+        if (!m_removal) {
+            marked();
+            return;
+        }
+        const Removal removal = *std::exchange(m_removal, std::nullopt);
+        m_rows.erase(m_rows.begin() + removal.first, m_rows.begin() + removal.end);
+        if (changed)
+            changed();
+                }),
+    QObject::connect(
+        tree, &QAbstractItemModel::rowsAboutToBeMoved,
+        [this, marked](const QModelIndex &parent, int first, int last, const QModelIndex &destination, int row) {
+        if (!planRotation(parent, first, last, destination, row))
+            marked();
+        }),
+        QObject::connect(
+            tree, &QAbstractItemModel::rowsMoved,
+            [this, marked, changed] {
         if (!m_rotation) {
             marked();
             return;
@@ -70,13 +105,13 @@ void ShownRows::setTree(MenuTree *tree, std::function<void()> changed)
         std::rotate(m_rows.begin() + rotation.first, m_rows.begin() + rotation.middle, m_rows.begin() + rotation.end);
         if (changed)
             changed();
-                }),
-    QObject::connect(tree, &QAbstractItemModel::modelAboutToBeReset, marked),
-    QObject::connect(tree, &QAbstractItemModel::modelReset, marked),
-    QObject::connect(tree, &QAbstractItemModel::layoutAboutToBeChanged, marked),
-    QObject::connect(tree, &QAbstractItemModel::layoutChanged, marked),
-    QObject::connect(tree, &MenuTree::expandedChanged, marked),
-    };
+            }),
+        QObject::connect(tree, &QAbstractItemModel::modelAboutToBeReset, marked),
+        QObject::connect(tree, &QAbstractItemModel::modelReset, marked),
+        QObject::connect(tree, &QAbstractItemModel::layoutAboutToBeChanged, marked),
+        QObject::connect(tree, &QAbstractItemModel::layoutChanged, marked),
+        QObject::connect(tree, &MenuTree::expandedChanged, marked),
+        };
 }
 
 // A move among the children of one shown, open parent only rotates the rows from the first
@@ -87,31 +122,108 @@ bool ShownRows::planRotation(const QModelIndex &parent, int first, int last, con
     m_rotation.reset();
     if (m_outOfDate || parent != destination || !m_tree)
         return false;
-    MenuNode *node = m_tree->nodeAt(parent);
-    if (node && (!node->isExpanded() || !isShown(node)))
+    const MenuNode *node = m_tree->nodeAt(parent);
+    if (!childrenShown(node))
         return false;
-    const auto childAt = [this, node](int i) { return node ? node->childAt(i) : m_tree->topLevelAt(i); };
-    const int count = node ? node->childCount() : m_tree->topLevelCount();
-    // The row where child i's rows start; past the last child, where the parent's rows end:
-    // at the next node after it in pre-order, which is shown as its parent is.
-    const auto rowStart = [&](int i) -> int {
-        if (i < count)
-            return rowOf(childAt(i));
-        for (const MenuNode *up = node; up; up = up->parent()) {
-            if (const MenuNode *next = up->next())
-                return rowOf(next);
-        }
-        return int(m_rows.size());
-    };
     Rotation rotation;
     if (row < first)
-        rotation = {rowStart(row), rowStart(first), rowStart(last + 1)};
+        rotation = {rowStart(node, row), rowStart(node, first), rowStart(node, last + 1)};
     else
-        rotation = {rowStart(first), rowStart(last + 1), rowStart(row)};
+        rotation = {rowStart(node, first), rowStart(node, last + 1), rowStart(node, row)};
     if (rotation.first < 0 || rotation.middle < rotation.first || rotation.end < rotation.middle)
         return false;
     m_rotation = rotation;
     return true;
+}
+
+bool ShownRows::childrenShown(const MenuNode *parent)
+{
+    return !parent || (parent->isExpanded() && isShown(parent));
+}
+
+// Past the last child, the parent's rows end at the next node after it in pre-order, which is
+// shown as its parent is.
+int ShownRows::rowStart(const MenuNode *parent, int i) const
+{
+    const int count = parent ? parent->childCount() : m_tree->topLevelCount();
+    if (i < count)
+        return rowOf(parent ? parent->childAt(i) : m_tree->topLevelAt(i));
+    for (const MenuNode *up = parent; up; up = up->parent()) {
+        if (const MenuNode *next = up->next())
+            return rowOf(next);
+    }
+    return int(m_rows.size());
+}
+
+int ShownRows::insertionRow(const MenuNode *node) const
+{
+    m_path.clear();
+    for (const MenuNode *up = node; up; up = up->parent())
+        m_path.push_back(up);
+    std::reverse(m_path.begin(), m_path.end());
+    return int(std::partition_point(m_rows.begin(), m_rows.end(),
+                                    [this](const MenuNode *row) { return comesBefore(row, m_path); })
+               - m_rows.begin());
+}
+
+// Counted while the nodes are still in the tree, where their levels are known.
+bool ShownRows::planRemoval(const QModelIndex &parent, int first, int last)
+{
+    m_removal.reset();
+    if (m_outOfDate || !m_tree)
+        return false;
+    const MenuNode *node = m_tree->nodeAt(parent);
+    if (!childrenShown(node)) {
+        m_removal = Removal{};
+        return true;
+    }
+    const Removal removal{rowStart(node, first), rowStart(node, last + 1)};
+    if (removal.first < 0 || removal.end < removal.first)
+        return false;
+    countLevels(removal.first, removal.end, -1);
+    m_removal = removal;
+    return true;
+}
+
+bool ShownRows::insertRows(const QModelIndex &parent, int first, int last)
+{
+    if (m_outOfDate || !m_tree)
+        return false;
+    MenuNode *node = m_tree->nodeAt(parent);
+    if (!childrenShown(node))
+        return true;
+    const auto childAt = [this, node](int i) { return node ? node->childAt(i) : m_tree->topLevelAt(i); };
+    const int at = insertionRow(childAt(first));
+    std::vector<MenuNode *> added;
+    for (int i = first; i <= last; ++i) {
+        MenuNode *child = childAt(i);
+        for (MenuNode *shown = child; shown; shown = nextShownWithin(shown, child))
+            added.push_back(shown);
+    }
+    m_rows.insert(m_rows.begin() + at, added.begin(), added.end());
+    countLevels(at, at + int(added.size()), 1);
+    return true;
+}
+
+// A row's level follows from the row before it: one deeper below it, the same beside it;
+// only a row that climbs out of a subtree counts its level up the tree.
+void ShownRows::countLevels(int from, int to, qsizetype sign) const
+{
+    int level = 0;
+    const MenuNode *previous = nullptr;
+    for (int row = from; row < to; ++row) {
+        const MenuNode *node = m_rows[size_t(row)];
+        if (previous && node->parent() == previous)
+            ++level;
+        else if (!previous || node->parent() != previous->parent())
+            level = node->level();
+        previous = node;
+        if (size_t(level) >= m_levelCounts.size())
+            m_levelCounts.resize(size_t(level) + 1);
+        m_levelCounts[size_t(level)] += sign;
+    }
+    while (!m_levelCounts.empty() && m_levelCounts.back() == 0)
+        m_levelCounts.pop_back();
 }
 
 const std::vector<MenuNode *> &ShownRows::nodes() const
@@ -124,12 +236,14 @@ const std::vector<MenuNode *> &ShownRows::nodes() const
 void ShownRows::rebuild() const
 {
     m_rows.clear();
-    m_deepestLevel = 0;
+    m_levelCounts.clear();
     int level = 0;
     MenuNode *node = m_tree ? m_tree->first() : nullptr;
     while (node) {
         m_rows.push_back(node);
-        m_deepestLevel = std::max(m_deepestLevel, level);
+        if (size_t(level) >= m_levelCounts.size())
+            m_levelCounts.resize(size_t(level) + 1);
+        ++m_levelCounts[size_t(level)];
         if (node->isExpanded() && node->child()) {
             node = node->child();
             ++level;
@@ -157,7 +271,7 @@ MenuNode *ShownRows::nodeAt(int row) const
 int ShownRows::deepestLevel() const
 {
     nodes();
-    return m_deepestLevel;
+    return std::max(0, int(m_levelCounts.size()) - 1);
 }
 
 bool ShownRows::isShown(const MenuNode *node)

@@ -13,9 +13,11 @@ class QModelIndex;
 // The rows a view of the menu tree shows: every node whose ancestors are all expanded, in
 // pre-order, one row a node. It keeps nothing per node: the expanded state is the nodes'
 // own flag, and the rows are one list of node pointers, rebuilt in one walk the first time
-// they are needed after a change of the tree. So a million shown nodes cost 8 bytes each,
-// and removing or moving nodes costs nothing but the next rebuild; a move among the children
-// of one open parent (nach oben, nach unten) rotates the rows it passes instead.
+// they are needed after a change of the tree. So a million shown nodes cost 8 bytes each.
+// A local change leaves the rest of the list as it is: nodes added or removed under a shown,
+// open parent (or at the top level) insert or erase their own rows, nodes under a hidden or
+// closed one change no row, and a move among the children of one open parent (nach oben,
+// nach unten) rotates the rows it passes; any other change rebuilds the rows.
 class ShownRows
 {
 public:
@@ -50,6 +52,17 @@ public:
 private:
     void rebuild() const;
     bool planRotation(const QModelIndex &parent, int first, int last, const QModelIndex &destination, int row);
+    // Whether the children of the parent (the top level when nullptr) have rows.
+    static bool childrenShown(const MenuNode *parent);
+    // The row where the rows of the parent's child i start; past its last child, where the
+    // parent's rows end. The rows must be up to date.
+    int rowStart(const MenuNode *parent, int i) const;
+    // The first row whose node comes after the node in pre-order: where its row goes.
+    int insertionRow(const MenuNode *node) const;
+    bool planRemoval(const QModelIndex &parent, int first, int last);
+    bool insertRows(const QModelIndex &parent, int first, int last);
+    // Counts the rows of each level, rows from..to having gone (-1) or come (+1).
+    void countLevels(int from, int to, qsizetype sign) const;
 
     // The rows from first to end, whose part from middle on comes first once the move is done.
     struct Rotation
@@ -59,11 +72,19 @@ private:
         int end = 0;
     };
     std::optional<Rotation> m_rotation;
+    // The rows of the nodes about to go, from first to end; empty when none of them is shown.
+    struct Removal
+    {
+        int first = 0;
+        int end = 0;
+    };
+    std::optional<Removal> m_removal;
 
     MenuTree *m_tree = nullptr;
     std::vector<QMetaObject::Connection> m_connections;
     mutable std::vector<MenuNode *> m_rows;
-    mutable int m_deepestLevel = 0;
+    // The rows of each level, the deepest last with rows.
+    mutable std::vector<qsizetype> m_levelCounts;
     mutable bool m_outOfDate = true;
     // The ancestors of the node rowOf looks for, kept to spare an allocation a look-up.
     mutable std::vector<const MenuNode *> m_path;

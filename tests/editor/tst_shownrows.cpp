@@ -72,6 +72,10 @@ private slots:
     void eachChangeIsToldOnce();
     void movesAmongSiblingsKeepTheRowsARebuildGives_data();
     void movesAmongSiblingsKeepTheRowsARebuildGives();
+    // Nodes added and removed insert and erase their own rows; the rows and the deepest level
+    // are those a rebuild of the same tree gives, in the open, in closed and in hidden parts.
+    void additionsAndRemovalsKeepTheRowsARebuildGives_data();
+    void additionsAndRemovalsKeepTheRowsARebuildGives();
 };
 
 void TestShownRows::rowsFollowTheTree_data()
@@ -205,10 +209,9 @@ void TestShownRows::movesAmongSiblingsKeepTheRowsARebuildGives_data()
         QTest::addRow("seed %u", seed) << seed;
 }
 
-void TestShownRows::movesAmongSiblingsKeepTheRowsARebuildGives()
+// Sixty nodes of up to five levels, each line at most one level below the one before.
+QStringList randomMenu(QRandomGenerator &random)
 {
-    QFETCH(quint32, seed);
-    QRandomGenerator random(seed);
     QStringList lines;
     for (int i = 0; i < 60; ++i)
         lines.append(QString(2 * int(random.bounded(std::min(i, 4) + 1)) % 8, u' ') + u"N%1"_qs.arg(i));
@@ -219,6 +222,14 @@ void TestShownRows::movesAmongSiblingsKeepTheRowsARebuildGives()
         line = QString(2 * level, u' ') + line.trimmed();
         previous = level;
     }
+    return lines;
+}
+
+void TestShownRows::movesAmongSiblingsKeepTheRowsARebuildGives()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    const QStringList lines = randomMenu(random);
     MenuTree tree;
     QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
     TreeText::build(tree, lines);
@@ -255,6 +266,51 @@ void TestShownRows::movesAmongSiblingsKeepTheRowsARebuildGives()
             (void)tree.move(node, target, MenuTree::Place(random.bounded(3)));
             break;
         }
+        ShownRows rebuilt;
+        rebuilt.setTree(&tree);
+        QCOMPARE(rows.nodes(), rebuilt.nodes());
+        QCOMPARE(rows.deepestLevel(), rebuilt.deepestLevel());
+    }
+}
+
+void TestShownRows::additionsAndRemovalsKeepTheRowsARebuildGives_data()
+{
+    movesAmongSiblingsKeepTheRowsARebuildGives_data();
+}
+
+void TestShownRows::additionsAndRemovalsKeepTheRowsARebuildGives()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    MenuTree tree;
+    QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    TreeText::build(tree, randomMenu(random));
+    ShownRows rows;
+    int told = 0;
+    rows.setTree(&tree, [&told] { ++told; });
+    const auto anyNode = [&] {
+        std::vector<MenuNode *> nodes;
+        tree.forEachNode([&](MenuNode *node) { nodes.push_back(node); });
+        return nodes.empty() ? nullptr : nodes[size_t(random.bounded(qsizetype(nodes.size())))];
+    };
+    int added = 0;
+    for (int step = 0; step < 400; ++step) {
+        MenuNode *node = anyNode();
+        const int toldBefore = told;
+        // A removal may have taken the whole tree.
+        switch (node ? random.bounded(5) : 1) {
+        case 0:
+            tree.setExpanded(node, !node->isExpanded());
+            break;
+        case 1:
+        case 2:
+            QVERIFY(tree.addChildTo(random.bounded(8) ? node : nullptr, u"#%1"_qs.arg(++added), u"Neu"_qs));
+            break;
+        default:
+            tree.remove(node);
+            break;
+        }
+        QVERIFY(told > toldBefore);
         ShownRows rebuilt;
         rebuilt.setTree(&tree);
         QCOMPARE(rows.nodes(), rebuilt.nodes());
