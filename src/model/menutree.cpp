@@ -315,6 +315,9 @@ void MenuTree::announceTag(const MenuNode *node)
 
 void MenuTree::setExpanded(MenuNode *node, bool expanded)
 {
+    // Views rebuild their rows on the signal; a node already so changes none.
+    if (node->m_expanded == expanded)
+        return;
     node->m_expanded = expanded;
     emit expandedChanged(indexOf(node), expanded);
 }

@@ -140,6 +140,7 @@ public:
                                           const std::function<QString()> &issueKey);
 
     // The expanded state is no content: never recorded, whether a recorder is set or not.
+    // expandedChanged tells a change only, not a node left as it was.
     void setExpanded(MenuNode *node, bool expanded);
     // Sets the expanded state of first and of every node after it in pre-order.
     void setExpandedFrom(MenuNode *first, bool expanded);
