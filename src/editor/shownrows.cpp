@@ -91,18 +91,33 @@ void ShownRows::setTree(MenuTree *tree, std::function<void()> changed)
     QObject::connect(
         tree, &QAbstractItemModel::rowsAboutToBeMoved,
         [this, marked](const QModelIndex &parent, int first, int last, const QModelIndex &destination, int row) {
-        if (!planRotation(parent, first, last, destination, row))
+        m_moved.reset();
+        if (planRotation(parent, first, last, destination, row))
+            return;
+        // Elsewhere the moved rows go and the rows of the nodes at their new place come.
+        if (!planRemoval(parent, first, last)) {
             marked();
+            return;
+        }
+        const MenuNode *from = m_tree->nodeAt(parent);
+        m_moved = Moved{from ? from->childAt(first) : m_tree->topLevelAt(first), last - first + 1};
         }),
         QObject::connect(
             tree, &QAbstractItemModel::rowsMoved,
             [this, marked, changed] {
-        if (!m_rotation) {
+        if (m_rotation) {
+            const Rotation rotation = *std::exchange(m_rotation, std::nullopt);
+            std::rotate(m_rows.begin() + rotation.first, m_rows.begin() + rotation.middle,
+                        m_rows.begin() + rotation.end);
+        } else if (m_moved && m_removal) {
+            const Removal removal = *std::exchange(m_removal, std::nullopt);
+            m_rows.erase(m_rows.begin() + removal.first, m_rows.begin() + removal.end);
+            const Moved moved = *std::exchange(m_moved, std::nullopt);
+            insertSiblings(moved.first, moved.count);
+        } else {
             marked();
             return;
         }
-        const Rotation rotation = *std::exchange(m_rotation, std::nullopt);
-        std::rotate(m_rows.begin() + rotation.first, m_rows.begin() + rotation.middle, m_rows.begin() + rotation.end);
         if (changed)
             changed();
             }),
@@ -110,7 +125,16 @@ void ShownRows::setTree(MenuTree *tree, std::function<void()> changed)
         QObject::connect(tree, &QAbstractItemModel::modelReset, marked),
         QObject::connect(tree, &QAbstractItemModel::layoutAboutToBeChanged, marked),
         QObject::connect(tree, &QAbstractItemModel::layoutChanged, marked),
-        QObject::connect(tree, &MenuTree::expandedChanged, marked),
+        QObject::connect(
+            tree, &MenuTree::expandedChanged,
+            [this, marked, changed](const QModelIndex &index, bool expanded) {
+        if (!toggleRows(m_tree->nodeAt(index), expanded)) {
+            marked();
+            return;
+        }
+        if (changed)
+            changed();
+            }),
         };
 }
 
@@ -178,7 +202,7 @@ bool ShownRows::planRemoval(const QModelIndex &parent, int first, int last)
         return true;
     }
     const Removal removal{rowStart(node, first), rowStart(node, last + 1)};
-    if (removal.first < 0 || removal.end < removal.first)
+    if (removal.first < 0 || removal.end < removal.first || !affordable(m_rows.size() - size_t(removal.first)))
         return false;
     countLevels(removal.first, removal.end, -1);
     m_removal = removal;
@@ -189,19 +213,65 @@ bool ShownRows::insertRows(const QModelIndex &parent, int first, int last)
 {
     if (m_outOfDate || !m_tree)
         return false;
-    MenuNode *node = m_tree->nodeAt(parent);
-    if (!childrenShown(node))
-        return true;
-    const auto childAt = [this, node](int i) { return node ? node->childAt(i) : m_tree->topLevelAt(i); };
-    const int at = insertionRow(childAt(first));
+    const MenuNode *node = m_tree->nodeAt(parent);
+    insertSiblings(node ? node->childAt(first) : m_tree->topLevelAt(first), last - first + 1);
+    return true;
+}
+
+void ShownRows::insertSiblings(MenuNode *first, int count)
+{
+    if (!childrenShown(first->parent()))
+        return;
+    const int at = insertionRow(first);
+    if (!affordable(m_rows.size() - size_t(at))) {
+        invalidate();
+        return;
+    }
     std::vector<MenuNode *> added;
-    for (int i = first; i <= last; ++i) {
-        MenuNode *child = childAt(i);
+    MenuNode *child = first;
+    for (int i = 0; i < count && child; ++i, child = child->next()) {
         for (MenuNode *shown = child; shown; shown = nextShownWithin(shown, child))
             added.push_back(shown);
     }
     m_rows.insert(m_rows.begin() + at, added.begin(), added.end());
     countLevels(at, at + int(added.size()), 1);
+}
+
+bool ShownRows::toggleRows(MenuNode *node, bool expanded)
+{
+    if (m_outOfDate || !node)
+        return false;
+    if (!node->child() || !isShown(node))
+        return true;
+    const int row = rowOf(node);
+    if (row < 0)
+        return false;
+    if (expanded) {
+        insertSiblings(node->child(), node->childCount());
+        return true;
+    }
+    int end = int(m_rows.size());
+    for (const MenuNode *up = node; up; up = up->parent()) {
+        if (const MenuNode *next = up->next()) {
+            end = rowOf(next);
+            break;
+        }
+    }
+    if (end <= row || !affordable(m_rows.size() - size_t(row)))
+        return false;
+    countLevels(row + 1, end, -1);
+    m_rows.erase(m_rows.begin() + row + 1, m_rows.begin() + end);
+    return true;
+}
+
+// Changes one after the other, with no look at the rows between them ("alles öffnen" opens
+// each node on its own), would move the rows' tail again and again: beyond the work of a
+// rebuild, the rows are rebuilt when next read instead.
+bool ShownRows::affordable(size_t work) const
+{
+    if (m_workSinceRead + work > m_rows.size() + 64)
+        return false;
+    m_workSinceRead += work;
     return true;
 }
 
@@ -228,6 +298,7 @@ void ShownRows::countLevels(int from, int to, qsizetype sign) const
 
 const std::vector<MenuNode *> &ShownRows::nodes() const
 {
+    m_workSinceRead = 0;
     if (m_outOfDate)
         rebuild();
     return m_rows;

@@ -16,8 +16,10 @@ class QModelIndex;
 // they are needed after a change of the tree. So a million shown nodes cost 8 bytes each.
 // A local change leaves the rest of the list as it is: nodes added or removed under a shown,
 // open parent (or at the top level) insert or erase their own rows, nodes under a hidden or
-// closed one change no row, and a move among the children of one open parent (nach oben,
-// nach unten) rotates the rows it passes; any other change rebuilds the rows.
+// closed one change no row, a node opened or closed inserts or erases its subtree's rows,
+// a move among the children of one open parent (nach oben, nach
+// unten) rotates the rows it passes, and any other move erases the moved rows and inserts
+// them where the nodes went; any other change rebuilds the rows.
 class ShownRows
 {
 public:
@@ -61,6 +63,13 @@ private:
     int insertionRow(const MenuNode *node) const;
     bool planRemoval(const QModelIndex &parent, int first, int last);
     bool insertRows(const QModelIndex &parent, int first, int last);
+    // The rows of the count siblings from first and their shown subtrees, where they belong.
+    void insertSiblings(MenuNode *first, int count);
+    // The rows of the node's subtree come or go with its expanded state.
+    bool toggleRows(MenuNode *node, bool expanded);
+    // Whether changing the rows at a cost of work row moves stays within a rebuild's cost since
+    // the rows were last read; counts it when it does.
+    bool affordable(size_t work) const;
     // Counts the rows of each level, rows from..to having gone (-1) or come (+1).
     void countLevels(int from, int to, qsizetype sign) const;
 
@@ -79,12 +88,21 @@ private:
         int end = 0;
     };
     std::optional<Removal> m_removal;
+    // The nodes of a move that is not a rotation: their rows go with m_removal and come back
+    // where the nodes went.
+    struct Moved
+    {
+        MenuNode *first = nullptr;
+        int count = 0;
+    };
+    std::optional<Moved> m_moved;
 
     MenuTree *m_tree = nullptr;
     std::vector<QMetaObject::Connection> m_connections;
     mutable std::vector<MenuNode *> m_rows;
     // The rows of each level, the deepest last with rows.
     mutable std::vector<qsizetype> m_levelCounts;
+    mutable size_t m_workSinceRead = 0;
     mutable bool m_outOfDate = true;
     // The ancestors of the node rowOf looks for, kept to spare an allocation a look-up.
     mutable std::vector<const MenuNode *> m_path;

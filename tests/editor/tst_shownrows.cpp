@@ -72,8 +72,9 @@ private slots:
     void eachChangeIsToldOnce();
     void movesAmongSiblingsKeepTheRowsARebuildGives_data();
     void movesAmongSiblingsKeepTheRowsARebuildGives();
-    // Nodes added and removed insert and erase their own rows; the rows and the deepest level
-    // are those a rebuild of the same tree gives, in the open, in closed and in hidden parts.
+    // Nodes added, removed, opened and closed insert and erase their own rows; the rows and the
+    // deepest level are those a rebuild of the same tree gives, in the open, in closed and in
+    // hidden parts, and after many changes unread.
     void additionsAndRemovalsKeepTheRowsARebuildGives_data();
     void additionsAndRemovalsKeepTheRowsARebuildGives();
 };
@@ -297,10 +298,17 @@ void TestShownRows::additionsAndRemovalsKeepTheRowsARebuildGives()
     for (int step = 0; step < 400; ++step) {
         MenuNode *node = anyNode();
         const int toldBefore = told;
+        // Nodes already so are no change to tell.
+        bool mayTellNothing = false;
         // A removal may have taken the whole tree.
-        switch (node ? random.bounded(5) : 1) {
+        switch (node ? random.bounded(6) : 1) {
         case 0:
             tree.setExpanded(node, !node->isExpanded());
+            break;
+        case 5:
+            // Each node on its own, with no look at the rows between.
+            tree.setExpandedFrom(node, random.bounded(2));
+            mayTellNothing = true;
             break;
         case 1:
         case 2:
@@ -310,7 +318,7 @@ void TestShownRows::additionsAndRemovalsKeepTheRowsARebuildGives()
             tree.remove(node);
             break;
         }
-        QVERIFY(told > toldBefore);
+        QVERIFY(told > toldBefore || mayTellNothing);
         ShownRows rebuilt;
         rebuilt.setTree(&tree);
         QCOMPARE(rows.nodes(), rebuilt.nodes());
