@@ -171,10 +171,10 @@ int ShownRows::rowStart(const MenuNode *parent, int i) const
 {
     const int count = parent ? parent->childCount() : m_tree->topLevelCount();
     if (i < count)
-        return rowOf(parent ? parent->childAt(i) : m_tree->topLevelAt(i));
+        return searchRow(parent ? parent->childAt(i) : m_tree->topLevelAt(i));
     for (const MenuNode *up = parent; up; up = up->parent()) {
         if (const MenuNode *next = up->next())
-            return rowOf(next);
+            return searchRow(next);
     }
     return int(m_rows.size());
 }
@@ -243,7 +243,7 @@ bool ShownRows::toggleRows(MenuNode *node, bool expanded)
         return false;
     if (!node->child() || !isShown(node))
         return true;
-    const int row = rowOf(node);
+    const int row = searchRow(node);
     if (row < 0)
         return false;
     if (expanded) {
@@ -253,7 +253,7 @@ bool ShownRows::toggleRows(MenuNode *node, bool expanded)
     int end = int(m_rows.size());
     for (const MenuNode *up = node; up; up = up->parent()) {
         if (const MenuNode *next = up->next()) {
-            end = rowOf(next);
+            end = searchRow(next);
             break;
         }
     }
@@ -266,10 +266,13 @@ bool ShownRows::toggleRows(MenuNode *node, bool expanded)
 
 // Changes one after the other, with no look at the rows between them ("alles öffnen" opens
 // each node on its own), would move the rows' tail again and again: beyond the work of a
-// rebuild, the rows are rebuilt when next read instead.
+// rebuild, the rows are rebuilt when next read instead. A row moved in memory costs about an
+// eighth of a row found again by a rebuild's walk over the nodes; a change's binary searches
+// count as a thousand rows.
 bool ShownRows::affordable(size_t work) const
 {
-    if (m_workSinceRead + work > m_rows.size() + 64)
+    work += 1024;
+    if (m_workSinceRead + work > 8 * m_rows.size() + 4096)
         return false;
     m_workSinceRead += work;
     return true;
@@ -364,11 +367,11 @@ int ShownRows::rowOf(const MenuNode *node, int nearFrom, int nearCount) const
     const int to = std::clamp(nearFrom + std::max(0, nearCount), from, int(shown.size()));
     if (const auto near = std::find(begin + from, begin + to, node); near != begin + to)
         return int(near - begin);
-    m_path.clear();
-    for (const MenuNode *up = node; up; up = up->parent())
-        m_path.push_back(up);
-    std::reverse(m_path.begin(), m_path.end());
-    const auto found = std::partition_point(begin, shown.end(),
-                                            [this](const MenuNode *row) { return comesBefore(row, m_path); });
-    return found != shown.end() && *found == node ? int(found - begin) : -1;
+    return searchRow(node);
+}
+
+int ShownRows::searchRow(const MenuNode *node) const
+{
+    const int row = insertionRow(node);
+    return row < int(m_rows.size()) && m_rows[size_t(row)] == node ? row : -1;
 }

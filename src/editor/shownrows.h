@@ -61,6 +61,8 @@ private:
     int rowStart(const MenuNode *parent, int i) const;
     // The first row whose node comes after the node in pre-order: where its row goes.
     int insertionRow(const MenuNode *node) const;
+    // The row of a shown node, the rows being up to date; looking counts as no read of them.
+    int searchRow(const MenuNode *node) const;
     bool planRemoval(const QModelIndex &parent, int first, int last);
     bool insertRows(const QModelIndex &parent, int first, int last);
     // The rows of the count siblings from first and their shown subtrees, where they belong.
