@@ -239,7 +239,9 @@ void ShownRows::insertSiblings(MenuNode *first, int count)
 
 bool ShownRows::toggleRows(MenuNode *node, bool expanded)
 {
-    if (m_outOfDate || !node)
+    // Of nodes opened or closed one after the other with no look at the rows between ("alles
+    // öffnen" opens each node on its own), the first changes its rows and the next rebuild them.
+    if (m_outOfDate || !node || std::exchange(m_toggledSinceRead, true))
         return false;
     if (!node->child() || !isShown(node))
         return true;
@@ -302,6 +304,7 @@ void ShownRows::countLevels(int from, int to, qsizetype sign) const
 const std::vector<MenuNode *> &ShownRows::nodes() const
 {
     m_workSinceRead = 0;
+    m_toggledSinceRead = false;
     if (m_outOfDate)
         rebuild();
     return m_rows;

@@ -105,6 +105,7 @@ private:
     // The rows of each level, the deepest last with rows.
     mutable std::vector<qsizetype> m_levelCounts;
     mutable size_t m_workSinceRead = 0;
+    mutable bool m_toggledSinceRead = false;
     mutable bool m_outOfDate = true;
     // The ancestors of the node rowOf looks for, kept to spare an allocation a look-up.
     mutable std::vector<const MenuNode *> m_path;
