@@ -344,13 +344,7 @@ EntryCounts countEntry(const MenuNode *node, QStringView function, int displayWi
         return counts;
     const EntryCheck check = checkEntryNamed(node, function, displayWidth, Detail::Counts, charset,
                                              [] { return QString(); });
-    counts.bytes = check.bytes;
-    counts.errors = check.errors;
-    counts.warnings = check.warnings;
-    counts.submenu = check.submenu;
-    counts.hasKnownWord = check.hasKnownWord;
-    counts.word = check.word;
-    return counts;
+    return static_cast<const EntryCounts &>(check);
 }
 
 EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, int displayWidth, Detail detail,
@@ -363,14 +357,8 @@ EntryCheck checkEntry(const MenuTree &tree, const MenuNode *node, QStringView fu
                       DisplayCharset charset, ShownTexts *kept)
 {
     if (detail == Detail::Counts) {
-        const EntryCounts counts = countEntry(node, function, displayWidth, charset);
         EntryCheck check;
-        check.bytes = counts.bytes;
-        check.errors = counts.errors;
-        check.warnings = counts.warnings;
-        check.submenu = counts.submenu;
-        check.hasKnownWord = counts.hasKnownWord;
-        check.word = counts.word;
+        static_cast<EntryCounts &>(check) = countEntry(node, function, displayWidth, charset);
         return check;
     }
     return checkEntryNamed(node, function, displayWidth, detail, charset,

@@ -20,22 +20,6 @@ struct NodeFinding
     QString message;
 };
 
-// The findings of one entry that its own text and function text decide, with what its menu's
-// check needs of it. Errors are the export's refusals of the entry; warnings a display text
-// wider than displayWidth (0 checks no width), an empty display text, a command node without a
-// routine and a submenu node with a function text, which the export drops; they name the
-// entry by what the device shows of it, as a check of the tables does.
-struct EntryCheck
-{
-    // Only with Detail::Messages; the counts always.
-    std::vector<NodeFinding> findings;
-    int errors = 0;
-    int warnings = 0;
-    qsizetype bytes = 0;
-    bool submenu = false;
-    bool hasKnownWord = false;
-    quint16 word = 0;
-};
 // What an index of a tree keeps of an entry's check: its counts, and what its menu's check needs.
 struct EntryCounts
 {
@@ -45,6 +29,16 @@ struct EntryCounts
     bool submenu = false;
     bool hasKnownWord = false;
     quint16 word = 0;
+};
+// The findings of one entry that its own text and function text decide, with what its menu's
+// check needs of it. Errors are the export's refusals of the entry; warnings a display text
+// wider than displayWidth (0 checks no width), an empty display text, a command node without a
+// routine and a submenu node with a function text, which the export drops; they name the
+// entry by what the device shows of it, as a check of the tables does.
+struct EntryCheck : EntryCounts
+{
+    // Only with Detail::Messages; the counts always.
+    std::vector<NodeFinding> findings;
 };
 // The counts of what checkEntry finds at the entry with function as its function text. Most
 // entries, a display text of its own bytes and a plain routine name or none, are counted without
