@@ -106,6 +106,18 @@ qsizetype separatorIn(QStringView tag)
 
 } // namespace
 
+void appendNumber(QString &text, qsizetype number)
+{
+    char16_t digits[20];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    std::reverse(digits, digits + count);
+    text.append(QStringView(digits, count));
+}
+
 int readNumber(QStringView text)
 {
     const NumberText number = parseNumber(text);

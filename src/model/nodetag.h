@@ -10,6 +10,9 @@ class MenuTree;
 // digits up to the first other character; 0 when the text does not start that way.
 // A value beyond the range of int is held at its nearest end.
 int readNumber(QStringView text);
+// Appends the decimal digits of a number that is not negative, without the string
+// QString::number would make: outline numbers are written a row at a time.
+void appendNumber(QString &text, qsizetype number);
 
 // The node tag is the menu number, the first "|", then the function text.
 QString functionTextOf(const MenuNode *node);

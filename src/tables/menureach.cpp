@@ -2,27 +2,11 @@
 
 #include "devicelimits.h"
 #include "menuname.h"
+#include "nodetag.h"
 
 #include <algorithm>
 #include <numeric>
 #include <string_view>
-
-namespace {
-
-// Without the string QString::number makes.
-void appendNumber(QString &text, qsizetype number)
-{
-    char16_t digits[20];
-    int count = 0;
-    do {
-        digits[count++] = char16_t(u'0' + number % 10);
-        number /= 10;
-    } while (number > 0);
-    std::reverse(digits, digits + count);
-    text.append(QStringView(digits, count));
-}
-
-} // namespace
 
 bool MenuReach::opensMenu(const MenuCommand &command, int menuCount)
 {

@@ -209,19 +209,6 @@ std::vector<QStringView> displayTexts(const DeviceTables &tables, int menu, QStr
     return texts;
 }
 
-// Outline numbers are written digit by digit, as a number per node would cost a string.
-void appendNumber(QString &text, qsizetype number)
-{
-    char16_t digits[20];
-    int count = 0;
-    do {
-        digits[count++] = char16_t(u'0' + number % 10);
-        number /= 10;
-    } while (number > 0);
-    while (count > 0)
-        text += QChar(digits[--count]);
-}
-
 // A node text whose display text is text: one that holds " :" keeps it only with an
 // annotation of its own behind it.
 void appendNodeText(QString &text, QStringView displayText)
