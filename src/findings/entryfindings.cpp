@@ -207,10 +207,13 @@ private:
 };
 
 // The characters of the display text that a display of a character ROM shows as others, each
-// once.
-std::vector<std::pair<QChar, QChar>> charactersShownOtherwise(const MenuNode *node, DisplayCharset charset)
+// with the one it shows: the warnings of a check for such a display alone.
+using ShownOtherwise = std::vector<std::pair<QChar, QChar>>;
+
+// Those characters of the node's display text, each once.
+ShownOtherwise charactersShownOtherwise(const MenuNode *node, DisplayCharset charset)
 {
-    std::vector<std::pair<QChar, QChar>> found;
+    ShownOtherwise found;
     if (charset == DisplayCharset::Windows1252)
         return found;
     for (const QChar character : displayText(node->text())) {
@@ -229,11 +232,6 @@ bool isBlankOnly(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
 }
 
-// The counts of an entry in which the export finds nothing to refuse, decided without its check,
-// which builds a list of faults and a numbering for each entry: a display text that is its own
-// bytes, and for a command node a command that is a plain ASCII name or none, which the export
-// writes as they stand. False where the export's check has to look. "laden" asks it of every
-// entry, and nearly every entry is such a one.
 // The warnings of an entry, each as the check finds it.
 struct EntryWarnings
 {
@@ -245,10 +243,11 @@ struct EntryWarnings
     int count() const { return int(empty) + int(droppedFunction) + int(withoutRoutine) + int(tooWide); }
 };
 
-// The characters of the display text that a display of a character ROM shows as others, each
-// with the one it shows: the warnings of a check for such a display alone.
-using ShownOtherwise = std::vector<std::pair<QChar, QChar>>;
-
+// The counts of an entry in which the export finds nothing to refuse, decided without its check,
+// which builds a list of faults and a numbering for each entry: a display text that is its own
+// bytes, and for a command node a command that is a plain ASCII name or none, which the export
+// writes as they stand. False where the export's check has to look. "laden" asks it of every
+// entry, and nearly every entry is such a one.
 inline bool countPlainEntry(const MenuNode *node, QStringView function, int displayWidth, EntryCounts &counts,
                             EntryWarnings &warnings)
 {
