@@ -12,14 +12,13 @@ class QModelIndex;
 
 // The rows a view of the menu tree shows: every node whose ancestors are all expanded, in
 // pre-order, one row a node. It keeps nothing per node: the expanded state is the nodes'
-// own flag, and the rows are one list of node pointers, rebuilt in one walk the first time
-// they are needed after a change of the tree. So a million shown nodes cost 8 bytes each.
-// A local change leaves the rest of the list as it is: nodes added or removed under a shown,
-// open parent (or at the top level) insert or erase their own rows, nodes under a hidden or
-// closed one change no row, a node opened or closed inserts or erases its subtree's rows,
-// a move among the children of one open parent (nach oben, nach
-// unten) rotates the rows it passes, and any other move erases the moved rows and inserts
-// them where the nodes went; any other change rebuilds the rows.
+// own flag, and the rows are one list of node pointers, so a million shown nodes cost 8 bytes
+// each. A local change leaves the rest of the list as it is: nodes added or removed under a
+// shown, open parent (or at the top level) insert or erase their own rows, nodes under a
+// hidden or closed one change no row, a node opened or closed inserts or erases its subtree's
+// rows, a move among the children of one open parent (nach oben, nach unten) rotates the rows
+// it passes, and any other move erases the moved rows and inserts them where the nodes went.
+// Any other change has the rows rebuilt in one walk the first time they are needed after it.
 class ShownRows
 {
 public:
